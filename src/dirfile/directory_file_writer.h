@@ -1,0 +1,51 @@
+// Writes directory files, one at a time: named after an IdCode, in the
+// current directory, every line ended by CR LF, every piece handed to the
+// file system at once (no buffer of our own), so a failure leaves in the
+// file everything written before it.
+#pragma once
+
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "failure/open_files.h"
+#include "platform/platform.h"
+
+namespace zelvane::dirfile {
+
+inline constexpr std::string_view kLineEnd = "\r\n";
+
+class DirectoryFileWriter {
+ public:
+  DirectoryFileWriter(platform::Platform& platform, failure::OpenFiles& openFiles)
+      : platform_(platform), openFiles_(openFiles) {}
+
+  // Opens the directory file `name` (an IdCode and "."), empty. The name
+  // reaches the file system with a-z as A-Z. A name that could leave the
+  // current directory or that holds a wildcard is refused. IdCodes that
+  // differ only in letter case name one file: a name created earlier in the
+  // run is opened again at its end, so it gathers the entries of all of
+  // them rather than losing the earlier ones.
+  void Create(std::string_view name);
+
+  // Appends each line and its CR LF.
+  void WriteEntry(const std::vector<std::string>& lines);
+
+  // Cuts the file at its position (its end) and closes it.
+  void Close();
+
+ private:
+  void OpenExisting(platform::FileHandle handle, const std::string& diskName);
+  void WritePiece(std::string_view bytes, failure::FailureLocation location);
+
+  platform::Platform& platform_;
+  failure::OpenFiles& openFiles_;
+  platform::FileHandle handle_ = -1;
+  std::set<std::string> createdThisRun_;
+};
+
+// The name as it reaches the file system: a-z folded to A-Z, nothing else.
+std::string DiskNameOf(std::string_view name);
+
+}  // namespace zelvane::dirfile

@@ -1,0 +1,55 @@
+// One FileBase record as the lines of its directory-file entry.
+//
+// The first line is the 33-column entry head, then the first piece of the
+// description from column 34:
+//
+//   columns  1-12  file name, left-aligned (a 13th character is dropped)
+//   column     13  blank
+//   columns 14-21  size in decimal, right-aligned
+//   columns 22-23  blanks
+//   columns 24-31  date, the first 8 bytes of the date field, "/" as "-"
+//   columns 32-33  blanks
+//
+// Every further line is the continuation prefix (31 blanks, "| ") and the
+// next piece of the description, wrapped at blanks within 45 columns.
+// Nothing is validated: every record gives an entry, whatever its bytes.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "filebase/file_base_record.h"
+
+namespace zelvane::dirfile {
+
+inline constexpr std::size_t kEntryHeadWidth = 33;
+inline constexpr std::string_view kContinuationPrefix = "                               | ";
+static_assert(kContinuationPrefix.size() == kEntryHeadWidth);
+
+// The description lines, each the continuation prefix and its text.
+using DescriptionLines = std::vector<std::string>;
+
+// Breaks the description text (trailing blanks already removed) into lines.
+DescriptionLines WrapDescription(std::string_view text);
+
+class EntryFormatter {
+ public:
+  EntryFormatter();
+
+  // The lines of the record's entry, without line ends. Replaces every "/"
+  // of the record's date field by "-", in the record itself.
+  std::vector<std::string> FormatEntry(filebase::FileBaseRecord& record);
+
+ private:
+  void FillHead(filebase::FileBaseRecord& record);
+
+  // Made once and reused: each entry rewrites all three data column groups,
+  // while the blank columns between them stay blank. A size too wide for
+  // its columns widens this entry's head (see FillHead).
+  std::string entryHead_;
+  std::string wideHead_;
+};
+
+}  // namespace zelvane::dirfile

@@ -1,0 +1,63 @@
+#include "driver/conversion.h"
+
+#include <algorithm>
+
+#include "dirfile/directory_file_writer.h"
+#include "dirfile/entry_formatter.h"
+#include "driver/print.h"
+
+namespace zelvane::driver {
+namespace {
+
+constexpr std::string_view kProcessing = "Processing ";
+constexpr std::string_view kFirstPass = "First Pass...  Building directory name list...";
+constexpr std::string_view kSecondPass = "Second Pass...  Building Quorvex directory files...";
+constexpr std::string_view kBuilding = "-> Building ";
+constexpr std::string_view kDone = " - Done!";
+constexpr std::string_view kDirectoryFileSuffix = ".";
+
+void BuildDirectoryFile(filebase::FileBaseReader& reader, std::int32_t recordCount, const std::string& idCode,
+                        Console& console, dirfile::EntryFormatter& formatter,
+                        dirfile::DirectoryFileWriter& writer) {
+  const std::string fileName = idCode + std::string(kDirectoryFileSuffix);
+  writer.Create(fileName);
+  PrintLine(console, {kBuilding, fileName});
+  for (std::int32_t number = 1; number <= recordCount; ++number) {
+    filebase::FileBaseRecord& record = reader.ReadRecord(number);
+    if (filebase::IdCodeOf(record) == idCode) writer.WriteEntry(formatter.FormatEntry(record));
+  }
+  writer.Close();
+}
+
+}  // namespace
+
+DirectoryNameList BuildDirectoryNameList(filebase::FileBaseReader& reader, std::int32_t recordCount) {
+  DirectoryNameList names;
+  for (std::int32_t number = 1; number <= recordCount; ++number) {
+    std::string idCode = filebase::IdCodeOf(reader.ReadRecord(number));
+    if (std::find(names.begin(), names.end(), idCode) == names.end()) names.push_back(std::move(idCode));
+  }
+  return names;
+}
+
+void RunConversion(platform::Platform& platform, Console& console, failure::OpenFiles& openFiles,
+                   std::string_view fileBaseName) {
+  filebase::FileBaseReader reader(platform, openFiles);
+  reader.Open(fileBaseName);
+  PrintLine(console, {kProcessing, fileBaseName});
+  PrintLine(console, {kFirstPass});
+  console.ConsoleEndLine();
+
+  dirfile::EntryFormatter formatter;
+  const std::int32_t recordCount = reader.RecordCount();
+  const DirectoryNameList names = BuildDirectoryNameList(reader, recordCount);
+
+  PrintLine(console, {kSecondPass});
+  dirfile::DirectoryFileWriter writer(platform, openFiles);
+  for (const std::string& idCode : names) {
+    BuildDirectoryFile(reader, recordCount, idCode, console, formatter, writer);
+  }
+  PrintLine(console, {kDone});
+}
+
+}  // namespace zelvane::driver

@@ -1,0 +1,14 @@
+// The FileBase name as the user typed it, in the fixed form the converter
+// works with: blanks (0x20 only) removed at both ends, letters folded to
+// upper case. Inner blanks stay, so several words make one name; a tab at
+// either end stays too. Empty means no argument.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace zelvane::driver {
+
+std::string FileBaseNameFrom(std::string_view commandTail);
+
+}  // namespace zelvane::driver

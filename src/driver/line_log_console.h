@@ -1,0 +1,29 @@
+// The console where there is no screen (cron, CI, a pipeline): a line log on
+// standard error, so batch runs still show progress and failures in their
+// logs. Every byte is shown as its glyph (no control actions), a line end is
+// "\n", clearing does nothing, and nothing wraps.
+#pragma once
+
+#include <string_view>
+
+#include "driver/console.h"
+#include "platform/platform.h"
+
+namespace zelvane::driver {
+
+class LineLogConsole : public Console {
+ public:
+  explicit LineLogConsole(platform::Platform& platform) : platform_(platform) {}
+
+  void ConsoleClear() override {}
+  void ConsoleWrite(std::string_view text) override;
+  void ConsoleEndLine() override;
+  // A line still unfinished (the failure message) gets its line end.
+  void ConsoleFinish() override;
+
+ private:
+  platform::Platform& platform_;
+  bool lineOpen_ = false;
+};
+
+}  // namespace zelvane::driver

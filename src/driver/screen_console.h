@@ -1,0 +1,42 @@
+// The console on a text-mode screen.
+//
+// The screen is a grid of cells with a cursor; these rules decide what the
+// grid holds, and the display only shows it. The bottom line of the screen
+// is never written: only the lines above it (the console lines) scroll.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "driver/console.h"
+#include "platform/platform.h"
+#include "platform/screen_grid.h"
+
+namespace zelvane::driver {
+
+class ScreenConsole : public Console {
+ public:
+  explicit ScreenConsole(platform::Display& display);
+
+  void ConsoleClear() override;
+  void ConsoleWrite(std::string_view text) override;
+  void ConsoleEndLine() override;
+  void ConsoleFinish() override;
+
+  const platform::ScreenGrid& grid() const { return grid_; }
+
+ private:
+  int LastConsoleLine() const { return grid_.height - 1; }
+  void Blank();
+  void WriteByte(std::uint8_t byte);
+  void PutCell(std::uint8_t byte);
+  void NextLine();
+  void ScrollUp();
+  void Tab();
+  void Show();
+
+  platform::Display& display_;
+  platform::ScreenGrid grid_;
+};
+
+}  // namespace zelvane::driver

@@ -1,0 +1,36 @@
+// How a failing step ends the run.
+//
+// No step tests its own results: a step that fails calls RaiseFailure, which
+// never returns. It throws a Failure that only the program's entry catches
+// (driver/converter.cc); there the message is shown, every open file is
+// closed and the program ends with the failure number as its exit status.
+#pragma once
+
+#include <optional>
+
+#include "driver/console.h"
+#include "failure/failure_location.h"
+#include "failure/failure_number.h"
+#include "platform/platform.h"
+
+namespace zelvane::failure {
+
+struct Failure {
+  FailureNumber number = 0;
+  std::optional<FailureLocation> location;  // none from kFirstWithoutLocation on
+
+  bool operator==(const Failure&) const = default;
+};
+
+[[noreturn]] void RaiseFailure(FailureNumber number, FailureLocation location);
+
+// Raises the failure that the refusal rule gives for `status`, unless the
+// call succeeded.
+void CheckCall(const platform::Platform& platform, const platform::DosStatus& status,
+               FailureLocation location);
+
+// Shows the failure message: on a new line, "Error", the number and, below
+// 241, " at pgm-ctr:" and the location. No line end follows it.
+void ShowFailure(driver::Console& console, const Failure& failure);
+
+}  // namespace zelvane::failure

@@ -1,0 +1,32 @@
+#include "failure/failure_location.h"
+
+#include <array>
+
+namespace zelvane::failure {
+namespace {
+
+constexpr std::array kFailureLocations = {
+    FailureLocationInfo{FailureLocation::kExistenceFindFirst, "looking for the FileBase (directory search)"},
+    FailureLocationInfo{FailureLocation::kExistenceFindNext, "looking for the FileBase (next search entry)"},
+    FailureLocationInfo{FailureLocation::kEndOfRunClose, "closing the FileBase at the end of the run"},
+    FailureLocationInfo{FailureLocation::kFileBaseOpen, "opening the FileBase"},
+    FailureLocationInfo{FailureLocation::kFileBaseLength, "taking the length of the FileBase"},
+    FailureLocationInfo{FailureLocation::kRecordNumber, "checking a record number"},
+    FailureLocationInfo{FailureLocation::kRecordRead, "reading a FileBase record"},
+    FailureLocationInfo{FailureLocation::kDirectoryFileOpen, "opening an existing directory file"},
+    FailureLocationInfo{FailureLocation::kDirectoryFileCreate, "creating a directory file"},
+    FailureLocationInfo{FailureLocation::kDirectoryFileRewind, "rewinding an existing directory file"},
+    FailureLocationInfo{FailureLocation::kDirectoryFileEmpty, "emptying an existing directory file"},
+    FailureLocationInfo{FailureLocation::kDirectoryFileAppend, "moving to the end of a directory file made earlier in the run"},
+    FailureLocationInfo{FailureLocation::kDirectoryFileWriteLine, "writing a line of a directory file"},
+    FailureLocationInfo{FailureLocation::kDirectoryFileWriteLineEnd, "writing the CR LF of a line of a directory file"},
+    FailureLocationInfo{FailureLocation::kDirectoryFileCut, "cutting a directory file at its end before closing it"},
+    FailureLocationInfo{FailureLocation::kDirectoryFileClose, "closing a directory file"},
+    FailureLocationInfo{FailureLocation::kMemory, "building a text in memory"},
+};
+
+}  // namespace
+
+std::span<const FailureLocationInfo> AllFailureLocations() { return kFailureLocations; }
+
+}  // namespace zelvane::failure

@@ -1,0 +1,45 @@
+// Reads the FileBase: opened once, its record count taken once, then any
+// record read by its number, straight from the file. Exactly one record is
+// held in memory, the one read last; the FileBase is never written to.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "failure/open_files.h"
+#include "filebase/file_base_record.h"
+#include "platform/platform.h"
+
+namespace zelvane::filebase {
+
+class FileBaseReader {
+ public:
+  FileBaseReader(platform::Platform& platform, failure::OpenFiles& openFiles)
+      : platform_(platform), openFiles_(openFiles) {}
+
+  // Opens the FileBase for reading. The file stays open until the end of
+  // the run, which closes it with every other open file.
+  void Open(std::string_view name);
+
+  // The number of records: the length over 338, rounded to the nearest
+  // whole number, a tie to the even one. So a part record at the end counts
+  // when it holds more than half a record; it then reads with zero fill.
+  std::int32_t RecordCount();
+
+  // Reads record `number` (from 1) into the current record and returns it.
+  // Bytes behind the end of the file read as NUL bytes.
+  FileBaseRecord& ReadRecord(std::int32_t number);
+
+  FileBaseRecord& CurrentRecord() { return current_; }
+
+ private:
+  platform::Platform& platform_;
+  failure::OpenFiles& openFiles_;
+  platform::FileHandle handle_ = -1;
+  FileBaseRecord current_;
+};
+
+// The record count for a file of `length` bytes (see RecordCount).
+std::int32_t RecordCountForLength(std::uint64_t length);
+
+}  // namespace zelvane::filebase

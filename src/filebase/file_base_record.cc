@@ -1,0 +1,18 @@
+#include "filebase/file_base_record.h"
+
+namespace zelvane::filebase {
+
+std::int32_t FileBaseRecord::FileSize() const {
+  std::uint32_t value = 0;
+  const std::string_view field = Field(kFileSizeField);
+  for (std::size_t i = field.size(); i-- > 0;) {
+    value = (value << 8) | static_cast<std::uint8_t>(field[i]);
+  }
+  return static_cast<std::int32_t>(value);  // two's complement
+}
+
+std::string CutAtNul(std::string_view field) { return std::string(field.substr(0, field.find('\0'))); }
+
+std::string IdCodeOf(const FileBaseRecord& record) { return CutAtNul(record.IdCodeField()); }
+
+}  // namespace zelvane::filebase

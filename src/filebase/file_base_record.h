@@ -1,0 +1,62 @@
+// One record of an UltraBBS 2.x FileBase file.
+//
+// A FileBase is a run of fixed-length 338-byte records, one per listed file,
+// with no header and nothing between them. The converter reads five fields;
+// the bytes between them carry things it does not use, but hold their
+// places: every field is found by its offset alone.
+//
+//   offset width field
+//        0    13 FileName     text ending at the first NUL byte
+//       13     4 FileSize     signed 32-bit, least significant byte first
+//       17    83 (not read)
+//       95     9 FileDate     date text, e.g. "03/15/92" and a NUL byte
+//      104     2 (not read)
+//      106     5 IdCode       text ending at the first NUL byte
+//      111   225 Description  text; a NUL byte is an ordinary byte here
+//      336     2 (not read)
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace zelvane::filebase {
+
+inline constexpr std::size_t kRecordSize = 338;
+
+struct FieldSpan {
+  std::size_t offset;
+  std::size_t width;
+};
+
+inline constexpr FieldSpan kFileNameField{0, 13};
+inline constexpr FieldSpan kFileSizeField{13, 4};
+inline constexpr FieldSpan kFileDateField{95, 9};
+inline constexpr FieldSpan kIdCodeField{106, 5};
+inline constexpr FieldSpan kDescriptionField{111, 225};
+
+struct FileBaseRecord {
+  std::array<char, kRecordSize> bytes{};
+
+  std::string_view Field(FieldSpan field) const { return {bytes.data() + field.offset, field.width}; }
+  std::span<char> MutableField(FieldSpan field) { return {bytes.data() + field.offset, field.width}; }
+
+  std::string_view FileName() const { return Field(kFileNameField); }
+  std::int32_t FileSize() const;
+  std::string_view FileDate() const { return Field(kFileDateField); }
+  std::span<char> MutableFileDate() { return MutableField(kFileDateField); }
+  std::string_view IdCodeField() const { return Field(kIdCodeField); }
+  std::string_view Description() const { return Field(kDescriptionField); }
+};
+
+// The bytes of a fixed-width text field before its first NUL byte, or all
+// of them.
+std::string CutAtNul(std::string_view field);
+
+// The record's IdCode: CutAtNul of its IdCode field, 0 to 5 bytes.
+std::string IdCodeOf(const FileBaseRecord& record);
+
+}  // namespace zelvane::filebase

@@ -1,0 +1,124 @@
+// The seam between the converter and the operating system.
+//
+// The converter was designed for MS-DOS and still thinks in its terms: file
+// handles, MS-DOS error codes, a directory search with attribute masks, a
+// text-mode screen. `Platform` offers exactly those services; LinuxPlatform
+// carries them out on Linux, and the tests substitute an in-memory or a
+// fault-injecting platform. No code outside src/platform calls the host.
+//
+// Every call that can fail returns a DosStatus. "Missing" is not a special
+// case of the interface: a file that does not exist comes back as MS-DOS
+// error 2 (file not found), a missing directory part as 3 (path not found),
+// and it is the caller that decides whether absence is a failure.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/dos_status.h"
+#include "platform/screen_grid.h"
+
+namespace zelvane::platform {
+
+using FileHandle = int;
+
+enum class Access { kReadOnly, kWriteOnly, kReadWrite };
+
+// How a name is looked up in its directory. MS-DOS names know no letter
+// case; Linux names do. kFoldCase finds an entry whatever its case (the
+// spelling given wins where several entries match); kExact takes the name
+// exactly as given.
+enum class NameMatch { kExact, kFoldCase };
+
+enum class SeekOrigin { kStart, kCurrent, kEnd };
+
+// Attribute bits of a directory entry and of a search mask.
+namespace attribute {
+inline constexpr std::uint8_t kReadOnly = 0x01;
+inline constexpr std::uint8_t kHidden = 0x02;
+inline constexpr std::uint8_t kSystem = 0x04;
+inline constexpr std::uint8_t kVolumeLabel = 0x08;
+inline constexpr std::uint8_t kDirectory = 0x10;
+inline constexpr std::uint8_t kArchive = 0x20;
+}  // namespace attribute
+
+struct DirEntry {
+  std::string name;
+  std::uint8_t attributes = 0;
+};
+
+struct ScreenSize {
+  int width = 80;
+  int height = 25;
+};
+
+// The text-mode display. The console decides what the screen holds; the
+// display only makes the physical screen look like that.
+class Display {
+ public:
+  virtual ~Display() = default;
+  // The screen's size, fixed when the display was opened.
+  virtual ScreenSize Size() const = 0;
+  // Makes the screen show `grid`, cursor included.
+  virtual void Show(const ScreenGrid& grid) = 0;
+  // Sounds the bell (with the next Show, at the latest).
+  virtual void Bell() = 0;
+  // The program ends: leave the screen and the cursor as they are, restore
+  // the terminal's own colours.
+  virtual void Release() = 0;
+};
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // --- The program's environment ---
+  // The command tail: everything typed behind the command name, one text.
+  virtual std::string CommandTail() const = 0;
+  // The major MS-DOS version whose error conventions the platform follows.
+  virtual int DosMajorVersion() const = 0;
+
+  // --- Files ---
+  // Opens an existing file. Error 2 when there is none of that name.
+  virtual DosStatus Open(std::string_view name, Access access, NameMatch match, FileHandle* handle) = 0;
+  // Creates a new empty file with ordinary attributes, opened for writing.
+  // An existing entry of that name, a dangling link included, is refused
+  // (error 5): creation never goes through a link or empties a file.
+  virtual DosStatus Create(std::string_view name, FileHandle* handle) = 0;
+  // The length of the file in bytes; 0 for anything but a disk file.
+  virtual DosStatus Length(FileHandle handle, std::uint64_t* length) = 0;
+  // Sets the position and reads up to `count` bytes there, in one request.
+  // Fewer bytes than asked (even none) mean the file ends.
+  virtual DosStatus ReadAt(FileHandle handle, std::uint64_t position, char* into, std::size_t count,
+                           std::size_t* transferred) = 0;
+  // Writes at the current position; `transferred` tells how many bytes the
+  // file system stored (fewer than asked: the disk is full).
+  virtual DosStatus Write(FileHandle handle, std::string_view bytes, std::size_t* transferred) = 0;
+  virtual DosStatus SetPosition(FileHandle handle, std::int64_t offset, SeekOrigin origin,
+                                std::uint64_t* position) = 0;
+  // Cuts the file at its current position.
+  virtual DosStatus Truncate(FileHandle handle) = 0;
+  // Closes the handle; it is released even when the close is refused.
+  virtual DosStatus Close(FileHandle handle) = 0;
+
+  // --- Directory search ---
+  // Starts a search: the pattern's directory part says where, its last part
+  // may hold "*" and "?". Entries whose attributes are not admitted by the
+  // mask (ordinary files always are) are passed over. Error 2 or 18 when
+  // nothing matches, 3 when the directory part does not exist.
+  virtual DosStatus FindFirst(std::string_view pattern, std::uint8_t attributeMask, DirEntry* found) = 0;
+  // The next match of the search begun last; error 18 when none is left.
+  virtual DosStatus FindNext(DirEntry* found) = 0;
+
+  // --- Console ---
+  // The text-mode display, or null where the program has none (no
+  // controlling terminal): then console texts go to the line log.
+  virtual std::unique_ptr<Display> OpenDisplay() = 0;
+  // Appends UTF-8 text to the line log (standard error).
+  virtual void WriteLineLog(std::string_view text) = 0;
+};
+
+}  // namespace zelvane::platform

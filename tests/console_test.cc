@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include "support/case_name.h"
+
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "driver/line_log_console.h"
+#include "driver/screen_console.h"
+#include "support/memory_platform.h"
+
+namespace zelvane::driver {
+namespace {
+
+using testing::MemoryPlatform;
+
+struct EndLine {};
+struct Clear {};
+using Step = std::variant<std::string, EndLine, Clear>;
+
+void Apply(Console& console, const std::vector<Step>& steps) {
+  for (const Step& step : steps) {
+    if (const auto* text = std::get_if<std::string>(&step)) console.ConsoleWrite(*text);
+    if (std::holds_alternative<EndLine>(step)) console.ConsoleEndLine();
+    if (std::holds_alternative<Clear>(step)) console.ConsoleClear();
+  }
+}
+
+struct ScreenCase {
+  const char* name;
+  int width;
+  int height;
+  std::vector<Step> steps;
+  std::vector<std::string> lines;  // the top lines of the screen; the rest blank
+  int cursorLine;
+  int cursorColumn;
+};
+
+class ScreenConsoleTest : public ::testing::TestWithParam<ScreenCase> {};
+
+TEST_P(ScreenConsoleTest, FollowsTheWriteRules) {
+  const ScreenCase& c = GetParam();
+  MemoryPlatform platform;
+  platform.SetScreenSize(c.width, c.height);
+  auto display = platform.OpenDisplay();
+  ScreenConsole console(*display);
+  console.ConsoleClear();
+  Apply(console, c.steps);
+
+  std::vector<std::string> expected = c.lines;
+  expected.resize(static_cast<std::size_t>(c.height));
+  EXPECT_EQ(platform.ScreenLines(), expected);
+  EXPECT_EQ(platform.display().shown.cursorLine, c.cursorLine);
+  EXPECT_EQ(platform.display().shown.cursorColumn, c.cursorColumn);
+}
+
+std::string Letters(std::size_t n) {
+  std::string text;
+  for (std::size_t i = 0; i < n; ++i) text += static_cast<char>('a' + i % 26);
+  return text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScreenConsoleTest,
+    ::testing::Values(
+        ScreenCase{"TextAndLineEnd", 80, 25, {std::string("Hello"), EndLine{}, std::string("World")},
+                   {"Hello", "World"}, 2, 6},
+        // A text that does not fit the rest of the line but fits a line starts on the next.
+        ScreenCase{"WrapsBeforeATextThatDoesNotFit", 10, 5, {std::string("abcdef"), std::string("ghijk")},
+                   {"abcdef", "ghijk"}, 2, 6},
+        ScreenCase{"ATextThatJustFitsStaysOnItsLine", 10, 5, {std::string("abcdef"), std::string("ghij")},
+                   {"abcdefghij"}, 2, 1},
+        // A text longer than a line starts where the cursor is and runs on.
+        ScreenCase{"LongerThanALineIsNotMoved", 10, 5, {std::string("ab"), Letters(12)},
+                   {"ababcdefgh", "ijkl"}, 2, 5},
+        // A text that ends in the last column, then a line end: an empty line.
+        ScreenCase{"FullLineThenLineEndLeavesAnEmptyLine", 80, 25, {Letters(80), EndLine{}, std::string("x")},
+                   {Letters(80), "", "x"}, 3, 2},
+        ScreenCase{"ProcessingAndASeventyCharacterName", 80, 25, {std::string("Processing "), Letters(70), EndLine{}},
+                   {"Processing", Letters(70)}, 3, 1},
+        ScreenCase{"ProcessingAndASixtyNineCharacterName", 80, 25,
+                   {std::string("Processing "), Letters(69), EndLine{}},
+                   {"Processing " + Letters(69), ""}, 3, 1},
+        ScreenCase{"TabStops", 80, 25, {std::string("\tA\tB"), EndLine{}, std::string("1234567\tC\t\tD")},
+                   {"        A       B", "1234567 C               D"}, 2, 26},
+        ScreenCase{"TabAtTheLastColumnEndsTheLine", 10, 5, {std::string("123456789\tX")}, {"123456789", "X"}, 2, 2},
+        ScreenCase{"LineFeedAndCarriageReturnEndTheLine", 80, 25, {std::string("a\nb\rc")}, {"a", "b", "c"}, 3, 2},
+        ScreenCase{"VerticalTabGoesHome", 80, 25, {std::string("abc"), EndLine{}, std::string("d\x0bX")},
+                   {"Xbc", "d"}, 1, 2},
+        ScreenCase{"FormFeedClears", 80, 25, {std::string("abc"), EndLine{}, std::string("d\x0cX")}, {"X"}, 1, 2},
+        ScreenCase{"CursorMoves", 80, 25, {std::string("abc\x1d\x1dX\x1f" "Y\x1e\x1cZ")}, {"aXc Z", "  Y"}, 1, 6},
+        ScreenCase{"CursorMovesStopAtTheEdges", 3, 3, {std::string("\x1d\x1e" "a\x1f\x1f\x1f" "b\x1c\x1c\x1c")},
+                   {"a", " b"}, 2, 3},
+        ScreenCase{"OtherControlBytesAreShown", 80, 25, {std::string("\x01\x1b\x7f")}, {"\x01\x1b\x7f"}, 1, 4},
+        // Only the lines above the bottom one scroll; the top one is lost.
+        ScreenCase{"ScrollsTheConsoleLines", 10, 4,
+                   {std::string("1"), EndLine{}, std::string("2"), EndLine{}, std::string("3"), EndLine{},
+                    std::string("4")},
+                   {"2", "3", "4", ""}, 3, 2},
+        ScreenCase{"WritingTheLastColumnOfTheLastConsoleLineScrolls", 4, 3,
+                   {std::string("ab"), EndLine{}, std::string("cdef")}, {"cdef", "", ""}, 2, 1}),
+    testing::CaseName());
+
+TEST(ScreenConsoleTest, BellRingsAndShowsNothing) {
+  MemoryPlatform platform;
+  auto display = platform.OpenDisplay();
+  ScreenConsole console(*display);
+  console.ConsoleClear();
+  console.ConsoleWrite("a\x07" "b");
+  EXPECT_EQ(platform.display().bells, 1);
+  EXPECT_EQ(platform.ScreenLines()[0], "ab");
+}
+
+TEST(ScreenConsoleTest, ClearBlanksTheBottomLineTooAndFinishReleasesTheDisplay) {
+  MemoryPlatform platform;
+  platform.SetScreenSize(5, 3);
+  auto display = platform.OpenDisplay();
+  ScreenConsole console(*display);
+  console.ConsoleWrite("\x1f\x1f\x1f" "abcdefghijklmn");  // the cursor never reaches line 3
+  console.ConsoleClear();
+  EXPECT_EQ(platform.ScreenLines(), (std::vector<std::string>{"", "", ""}));
+  console.ConsoleFinish();
+  EXPECT_TRUE(platform.display().released);
+}
+
+struct LogCase {
+  const char* name;
+  std::vector<Step> steps;
+  std::string log;
+};
+
+class LineLogConsoleTest : public ::testing::TestWithParam<LogCase> {};
+
+TEST_P(LineLogConsoleTest, WritesGlyphsAndLineEnds) {
+  MemoryPlatform platform;
+  LineLogConsole console(platform);
+  Apply(console, GetParam().steps);
+  console.ConsoleFinish();
+  EXPECT_EQ(platform.lineLog(), GetParam().log);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LineLogConsoleTest,
+    ::testing::Values(
+        LogCase{"LinesAndEmptyLines", {Clear{}, std::string("Banner"), EndLine{}, EndLine{}}, "Banner\n\n"},
+        LogCase{"NoWrapping", {std::string(100, 'x'), EndLine{}}, std::string(100, 'x') + "\n"},
+        LogCase{"UnfinishedLineGetsItsLineEnd", {EndLine{}, std::string("Error"), std::string(" 76")}, "\nError 76\n"},
+        // Control bytes act on nothing: each is shown as its glyph.
+        LogCase{"BytesAsGlyphs", {std::string("\x81\x07\x1b[2J"), EndLine{}}, "\xC3\xBC\xE2\x80\xA2\xE2\x86\x90[2J\n"}),
+    testing::CaseName());
+
+}  // namespace
+}  // namespace zelvane::driver

@@ -1,0 +1,198 @@
+// The whole program on the in-memory platform: command tail in, screen,
+// directory files and exit status out.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "dirfile/entry_formatter.h"
+#include "driver/conversion.h"
+#include "driver/converter.h"
+#include "support/fault_platform.h"
+#include "support/memory_platform.h"
+#include "support/records.h"
+
+namespace zelvane::driver {
+namespace {
+
+using testing::Call;
+using testing::Entry;
+using testing::FileBaseOf;
+using testing::MemoryPlatform;
+using Lines = std::vector<std::string>;
+
+const Lines kBanner = {"ZELVANE - Directory file converter V2.0",
+                       "Copyright (C) 2026 The ZELVANE Authors",
+                       "Released under the MIT License",
+                       "",
+                       "Converts UltraBBS 2.x directory files to",
+                       "Quorvex 14.x format.",
+                       ""};
+const Lines kUsage = {"Program use information:",
+                      "",
+                      "ZELVANE infile",
+                      "",
+                      "Where infile is the name of your UltraBBS 2.x FileBase file.",
+                      "Files with the same names as the UltraBBS ID codes will be",
+                      "created in the same directory containing the file lists",
+                      "in Quorvex 14.x format.",
+                      ""};
+
+Lines Concat(std::initializer_list<Lines> parts) {
+  Lines all;
+  for (const Lines& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+Lines ScreenTop(const MemoryPlatform& platform, std::size_t lines) {
+  Lines screen = platform.ScreenLines();
+  for (std::size_t i = lines; i < screen.size(); ++i) EXPECT_EQ(screen[i], "") << "line " << i + 1;
+  screen.resize(lines);
+  return screen;
+}
+
+// The entry's single line for a record made by Entry() with a description.
+std::string LineOf(const std::string& fileName, const std::string& description) {
+  std::string head = fileName;
+  head.resize(12, ' ');
+  return head + "     1234  01-02-93  " + description;
+}
+
+TEST(ConverterTest, WithoutAnArgumentShowsTheBannerAndTheUsage) {
+  for (const std::string tail : {"", "   "}) {
+    MemoryPlatform platform;
+    platform.SetCommandTail(tail);
+    EXPECT_EQ(RunConverter(platform), 0);
+    EXPECT_EQ(ScreenTop(platform, 16), Concat({kBanner, kUsage}));
+    EXPECT_EQ(platform.display().shown.cursorLine, 17);
+    EXPECT_EQ(platform.display().shown.cursorColumn, 1);
+    EXPECT_TRUE(platform.calls().empty()) << "no file is opened, created or searched for";
+    EXPECT_TRUE(platform.display().released);
+  }
+}
+
+TEST(ConverterTest, ANameThatMatchesNothingShowsTheUsage) {
+  MemoryPlatform platform;
+  platform.SetCommandTail("none.dat");
+  EXPECT_EQ(RunConverter(platform), 0);
+  EXPECT_EQ(ScreenTop(platform, 16), Concat({kBanner, kUsage}));
+  EXPECT_EQ(platform.calls(), Lines{"FindFirst NONE.DAT"});
+}
+
+TEST(ConverterTest, ConvertsEachIdCodeIntoItsOwnFileInRecordOrder) {
+  MemoryPlatform platform;
+  const std::string fileBase = FileBaseOf({Entry("A", "ONE.ZIP", "first"), Entry("B", "TWO.ZIP", "second"),
+                                           Entry("A", "THREE.ZIP", "third"), Entry("C", "FOUR.ZIP", "fourth"),
+                                           Entry("B", "FIVE.ZIP", "fifth")});
+  platform.AddFile("FB.DAT", fileBase);
+  platform.SetCommandTail(" fb.dat  ");
+  EXPECT_EQ(RunConverter(platform), 0);
+
+  EXPECT_EQ(ScreenTop(platform, 15),
+            Concat({kBanner,
+                    {"Processing FB.DAT", "First Pass...  Building directory name list...", "",
+                     "Second Pass...  Building Quorvex directory files...", "-> Building A.", "-> Building B.",
+                     "-> Building C.", " - Done!"}}));
+  EXPECT_EQ(platform.Content("A."), LineOf("ONE.ZIP", "first") + "\r\n" + LineOf("THREE.ZIP", "third") + "\r\n");
+  EXPECT_EQ(platform.Content("B."), LineOf("TWO.ZIP", "second") + "\r\n" + LineOf("FIVE.ZIP", "fifth") + "\r\n");
+  EXPECT_EQ(platform.Content("C."), LineOf("FOUR.ZIP", "fourth") + "\r\n");
+  EXPECT_EQ(platform.Content("FB.DAT"), fileBase);
+  EXPECT_EQ(platform.OpenHandleCount(), 0u);
+  // The FileBase is read R x (n + 1) times, and each line is two writes.
+  EXPECT_EQ(platform.CallCount(Call::kReadAt), 5 * 4);
+  EXPECT_EQ(platform.CallCount(Call::kWrite), 5 * 2);
+}
+
+TEST(ConverterTest, AnEmptyFileBaseCreatesNoFile) {
+  MemoryPlatform platform;
+  platform.AddFile("FB.DAT", std::string(169, 'x'));
+  platform.SetCommandTail("FB.DAT");
+  EXPECT_EQ(RunConverter(platform), 0);
+  EXPECT_EQ(ScreenTop(platform, 12),
+            Concat({kBanner,
+                    {"Processing FB.DAT", "First Pass...  Building directory name list...", "",
+                     "Second Pass...  Building Quorvex directory files...", " - Done!"}}));
+  EXPECT_EQ(platform.FileNames(), Lines{"FB.DAT"});
+  EXPECT_EQ(platform.CallCount(Call::kReadAt), 0);
+}
+
+TEST(ConverterTest, ConvertsMoreThanTwoHundredIdCodes) {
+  std::vector<testing::RecordSpec> records;
+  for (int i = 0; i < 300; ++i) records.push_back(Entry("I" + std::to_string(i)));
+  MemoryPlatform platform;
+  platform.SetNoDisplay();
+  platform.AddFile("FB.DAT", FileBaseOf(records));
+  platform.SetCommandTail("FB.DAT");
+  EXPECT_EQ(RunConverter(platform), 0);
+  EXPECT_EQ(platform.FileNames().size(), 301u);
+  EXPECT_EQ(platform.Content("I299."), LineOf("FILE.ZIP", "") + "\r\n");
+  EXPECT_TRUE(platform.lineLog().ends_with("-> Building I299.\n - Done!\n"));
+}
+
+TEST(ConverterTest, ALowerCaseIdCodeNamesItsFileInCapitals) {
+  MemoryPlatform platform;
+  platform.AddFile("FB.DAT", FileBaseOf({Entry("misc", "X.ZIP", "x")}));
+  platform.SetCommandTail("FB.DAT");
+  EXPECT_EQ(RunConverter(platform), 0);
+  EXPECT_EQ(platform.ScreenLines()[11], "-> Building misc.");
+  EXPECT_EQ(platform.Content("MISC."), LineOf("X.ZIP", "x") + "\r\n");
+}
+
+TEST(ConverterTest, IdCodesDifferingInATrailingBlankAreTwoFiles) {
+  MemoryPlatform platform;
+  platform.AddFile("FB.DAT", FileBaseOf({Entry("A", "ONE"), Entry("A ", "TWO")}));
+  platform.SetCommandTail("FB.DAT");
+  EXPECT_EQ(RunConverter(platform), 0);
+  EXPECT_EQ(platform.Content("A."), LineOf("ONE", "") + "\r\n");
+  EXPECT_EQ(platform.Content("A ."), LineOf("TWO", "") + "\r\n");
+}
+
+TEST(ConverterTest, AnEmptyIdCodeFailsAfterTheEarlierFilesAreComplete) {
+  MemoryPlatform platform;
+  platform.AddFile("FB.DAT", FileBaseOf({Entry("A", "ONE"), Entry("", "TWO"), Entry("B", "THREE")}));
+  platform.SetCommandTail("FB.DAT");
+  EXPECT_EQ(RunConverter(platform), 75);
+  const Lines screen = platform.ScreenLines();
+  EXPECT_EQ(screen[11], "-> Building A.");
+  EXPECT_EQ(screen[12], "");
+  EXPECT_EQ(screen[13], "Error 75 at pgm-ctr: 3202");
+  EXPECT_EQ(platform.Content("A."), LineOf("ONE", "") + "\r\n");
+  EXPECT_FALSE(platform.Exists("B."));
+  EXPECT_EQ(platform.OpenHandleCount(), 0u);
+  EXPECT_EQ(platform.display().shown.cursorLine, 14);
+  EXPECT_EQ(platform.display().shown.cursorColumn, 26);
+}
+
+TEST(ConverterTest, AWildcardArgumentIsRefusedBeforeAnyProgressLine) {
+  MemoryPlatform platform;
+  platform.AddFile("FB.DAT", FileBaseOf({Entry("A")}));
+  platform.SetCommandTail("f*");
+  EXPECT_EQ(RunConverter(platform), 64);
+  EXPECT_EQ(ScreenTop(platform, 9), Concat({kBanner, {"", "Error 64 at pgm-ctr: 2101"}}));
+}
+
+TEST(ConverterTest, AFailureClosesTheDirectoryFileBeforeTheFileBase) {
+  MemoryPlatform memory;
+  memory.AddFile("FB.DAT", FileBaseOf({Entry("A", "ONE", "text")}));
+  memory.SetCommandTail("FB.DAT");
+  testing::FaultInjectingPlatform platform(memory);
+  platform.FailCall(Call::kWrite, 2, platform::DosStatus::DiskFull());
+  EXPECT_EQ(RunConverter(platform), 61);
+  EXPECT_EQ(memory.Content("A."), LineOf("ONE", "text"));
+  ASSERT_EQ(memory.closedHandles().size(), 2u);
+  EXPECT_GT(memory.closedHandles()[0], memory.closedHandles()[1]);
+  EXPECT_EQ(memory.ScreenLines()[13], "Error 61 at pgm-ctr: 3207");
+}
+
+TEST(ConverterTest, WithoutADisplayTheLineLogGetsTheSameLines) {
+  MemoryPlatform platform;
+  platform.SetNoDisplay();
+  platform.SetCommandTail("nodir/fb.dat");
+  EXPECT_EQ(RunConverter(platform), 76);
+  std::string expected;
+  for (const std::string& line : kBanner) expected += line + "\n";
+  EXPECT_EQ(platform.lineLog(), expected + "\nError 76 at pgm-ctr: 1101\n");
+}
+
+}  // namespace
+}  // namespace zelvane::driver

@@ -1,0 +1,180 @@
+#include "dirfile/directory_file_writer.h"
+
+#include <gtest/gtest.h>
+
+#include "support/case_name.h"
+
+#include <functional>
+#include <string>
+
+#include "failure/failure.h"
+#include "support/fault_platform.h"
+#include "support/memory_platform.h"
+
+namespace zelvane::dirfile {
+namespace {
+
+using failure::Failure;
+using failure::FailureLocation;
+using platform::DosStatus;
+using testing::Call;
+
+// Stores only part of the n-th write, as a full disk does.
+class ShortWritePlatform : public testing::PlatformWrapper {
+ public:
+  ShortWritePlatform(platform::Platform& target, int nth, std::size_t stored)
+      : PlatformWrapper(target), nth_(nth), stored_(stored) {}
+  DosStatus Write(platform::FileHandle handle, std::string_view bytes, std::size_t* transferred) override {
+    if (++writes_ == nth_) bytes = bytes.substr(0, stored_);
+    return PlatformWrapper::Write(handle, bytes, transferred);
+  }
+
+ private:
+  int nth_;
+  std::size_t stored_;
+  int writes_ = 0;
+};
+
+class DirectoryFileWriterTest : public ::testing::Test {
+ protected:
+  Failure FailureOf(const std::function<void()>& step) {
+    try {
+      step();
+    } catch (const Failure& failure) {
+      return failure;
+    }
+    ADD_FAILURE() << "no failure";
+    return {};
+  }
+  void WriteFile(const std::string& name, const std::vector<std::string>& lines) {
+    writer.Create(name);
+    writer.WriteEntry(lines);
+    writer.Close();
+  }
+
+  testing::MemoryPlatform memory;
+  testing::FaultInjectingPlatform platform{memory};
+  failure::OpenFiles openFiles;
+  DirectoryFileWriter writer{platform, openFiles};
+};
+
+TEST_F(DirectoryFileWriterTest, EndsEveryLineWithCrLfAndNothingElse) {
+  WriteFile("UTIL.", {"first", "second"});
+  writer.Create("UTIL2.");
+  writer.WriteEntry({"head only"});
+  writer.Close();
+  EXPECT_EQ(memory.Content("UTIL."), "first\r\nsecond\r\n");
+  EXPECT_EQ(memory.Content("UTIL2."), "head only\r\n");
+  EXPECT_TRUE(openFiles.empty());
+  EXPECT_EQ(memory.OpenHandleCount(), 0u);
+}
+
+TEST_F(DirectoryFileWriterTest, HandsEveryLineAndLineEndToTheFileSystemAtOnce) {
+  writer.Create("A.");
+  writer.WriteEntry({"one", "two"});
+  EXPECT_EQ(memory.Content("A."), "one\r\ntwo\r\n");  // before the close
+  EXPECT_EQ(memory.CallCount(Call::kWrite), 4);
+}
+
+TEST_F(DirectoryFileWriterTest, NamesTheFileInCapitalsAToZOnly) {
+  WriteFile("misc\x84.", {"x"});
+  EXPECT_EQ(memory.FileNames(), std::vector<std::string>{"MISC\x84."});
+}
+
+TEST_F(DirectoryFileWriterTest, EmptiesAnOldFileOfThatName) {
+  memory.AddFile("UTIL.", "old contents that are longer\r\n");
+  WriteFile("UTIL.", {"new"});
+  EXPECT_EQ(memory.Content("UTIL."), "new\r\n");
+  EXPECT_EQ(memory.CallCount(Call::kCreate), 0);
+}
+
+TEST_F(DirectoryFileWriterTest, LeavesAFileOfAnotherLetterCaseAlone) {
+  memory.AddFile("a.", "someone else's");
+  WriteFile("a.", {"new"});
+  EXPECT_EQ(memory.Content("a."), "someone else's");
+  EXPECT_EQ(memory.Content("A."), "new\r\n");
+}
+
+TEST_F(DirectoryFileWriterTest, IdCodesThatDifferOnlyInCaseGatherInOneFile) {
+  memory.AddFile("AB.", "from an earlier run\r\n");
+  WriteFile("ab.", {"first"});
+  WriteFile("Ab.", {"second"});
+  WriteFile("AB.", {"third"});
+  EXPECT_EQ(memory.Content("AB."), "first\r\nsecond\r\nthird\r\n");
+}
+
+struct CreateFailureCase {
+  const char* name;
+  std::string fileName;
+  Failure failure;
+};
+
+class DirectoryFileCreateTest : public DirectoryFileWriterTest,
+                                public ::testing::WithParamInterface<CreateFailureCase> {};
+
+TEST_P(DirectoryFileCreateTest, RefusesNamesAndFilesItMayNotWrite) {
+  memory.AddFile("RO.", "kept", true);
+  memory.AddDirectory("DIR.");
+  EXPECT_EQ(FailureOf([&] { writer.Create(GetParam().fileName); }), GetParam().failure);
+  EXPECT_EQ(memory.Content("RO."), "kept");
+  EXPECT_EQ(memory.FileNames(), std::vector<std::string>{"RO."});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DirectoryFileCreateTest,
+    ::testing::Values(CreateFailureCase{"Star", "A*.", {64, FailureLocation::kDirectoryFileOpen}},
+                      CreateFailureCase{"QuestionMark", "A?.", {64, FailureLocation::kDirectoryFileOpen}},
+                      // A name from the FileBase must not choose another directory.
+                      CreateFailureCase{"Separator", "../X.", {64, FailureLocation::kDirectoryFileOpen}},
+                      CreateFailureCase{"ReadOnlyFile", "ro.", {75, FailureLocation::kDirectoryFileOpen}},
+                      CreateFailureCase{"Directory", "DIR.", {75, FailureLocation::kDirectoryFileOpen}},
+                      // The name of an empty IdCode names the current directory.
+                      CreateFailureCase{"DotAlone", ".", {75, FailureLocation::kDirectoryFileCreate}}),
+    testing::CaseName());
+
+TEST_F(DirectoryFileWriterTest, AShortWriteIsAFullDiskAndKeepsWhatWasStored) {
+  ShortWritePlatform shortWrites(memory, 3, 2);
+  DirectoryFileWriter full(shortWrites, openFiles);
+  full.Create("A.");
+  EXPECT_EQ(FailureOf([&] { full.WriteEntry({"one", "two"}); }),
+            (Failure{61, FailureLocation::kDirectoryFileWriteLine}));
+  EXPECT_EQ(memory.Content("A."), "one\r\ntw");
+}
+
+struct StepFailureCase {
+  const char* name;
+  Call call;
+  int occurrence;
+  DosStatus refusal;
+  Failure failure;
+};
+
+class DirectoryFileStepTest : public DirectoryFileWriterTest,
+                              public ::testing::WithParamInterface<StepFailureCase> {};
+
+TEST_P(DirectoryFileStepTest, EachStepReportsItsOwnLocation) {
+  memory.AddFile("OLD.", "old");
+  const StepFailureCase& c = GetParam();
+  platform.FailCall(c.call, c.occurrence, c.refusal);
+  EXPECT_EQ(FailureOf([&] {
+              WriteFile("NEW.", {"line"});
+              WriteFile("OLD.", {"line"});
+            }),
+            c.failure);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DirectoryFileStepTest,
+    ::testing::Values(
+        StepFailureCase{"Open", Call::kOpen, 1, DosStatus::Error(4), {67, FailureLocation::kDirectoryFileOpen}},
+        StepFailureCase{"Create", Call::kCreate, 1, DosStatus::Error(19), {70, FailureLocation::kDirectoryFileCreate}},
+        StepFailureCase{"Line", Call::kWrite, 1, DosStatus::DiskFull(), {61, FailureLocation::kDirectoryFileWriteLine}},
+        StepFailureCase{"LineEnd", Call::kWrite, 2, DosStatus::Error(29), {72, FailureLocation::kDirectoryFileWriteLineEnd}},
+        StepFailureCase{"Cut", Call::kTruncate, 1, DosStatus::Device(0), {70, FailureLocation::kDirectoryFileCut}},
+        StepFailureCase{"Close", Call::kClose, 1, DosStatus::Device(12), {57, FailureLocation::kDirectoryFileClose}},
+        StepFailureCase{"Rewind", Call::kSetPosition, 1, DosStatus::Error(25), {72, FailureLocation::kDirectoryFileRewind}},
+        StepFailureCase{"Empty", Call::kTruncate, 2, DosStatus::Error(5), {75, FailureLocation::kDirectoryFileEmpty}}),
+    testing::CaseName());
+
+}  // namespace
+}  // namespace zelvane::dirfile

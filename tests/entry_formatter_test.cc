@@ -1,0 +1,176 @@
+#include "dirfile/entry_formatter.h"
+
+#include <gtest/gtest.h>
+
+#include "support/case_name.h"
+
+#include <string>
+#include <vector>
+
+#include "support/records.h"
+
+namespace zelvane::dirfile {
+namespace {
+
+using testing::RecordOf;
+using testing::RecordSpec;
+using Lines = std::vector<std::string>;
+
+const std::string kPrefix(kContinuationPrefix);
+
+// The texts of the description lines (everything after column 33).
+Lines TextsOf(const DescriptionLines& lines) {
+  Lines texts;
+  for (const std::string& line : lines) {
+    EXPECT_EQ(line.substr(0, kEntryHeadWidth), kPrefix);
+    texts.push_back(line.substr(kEntryHeadWidth));
+  }
+  return texts;
+}
+
+TEST(EntryFormatterTest, FormatsTheFileListSorterExampleByteForByte) {
+  RecordSpec spec{"FLSORT.ZIP", 48213, std::string("03/15/92\0", 9), "UTIL",
+                  "Utility that sorts the file lists of a board by date, size or name, and prints a summary of "
+                  "each area."};
+  filebase::FileBaseRecord record = RecordOf(spec);
+  EntryFormatter formatter;
+  const Lines lines = formatter.FormatEntry(record);
+  const Lines expected = {
+      "FLSORT.ZIP      48213  03-15-92  Utility that sorts the file lists of a board ",
+      kPrefix + "by date, size or name, and prints a summary ",
+      kPrefix + "of each area.",
+  };
+  EXPECT_EQ(lines, expected);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0].size(), 78u);
+  EXPECT_EQ(lines[1].size(), 77u);
+  EXPECT_EQ(lines[2].size(), 46u);
+}
+
+std::string Repeat(char c, std::size_t n) { return std::string(n, c); }
+
+struct WrapCase {
+  const char* name;
+  std::string text;
+  Lines texts;
+};
+
+class WrapDescriptionTest : public ::testing::TestWithParam<WrapCase> {};
+
+TEST_P(WrapDescriptionTest, BreaksAtTheRightMostBlankOfEachWindow) {
+  EXPECT_EQ(TextsOf(WrapDescription(GetParam().text)), GetParam().texts);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WrapDescriptionTest,
+    ::testing::Values(
+        WrapCase{"Empty", "", {}},
+        WrapCase{"FortyFiveCharactersFitOneLine", Repeat('a', 45), {Repeat('a', 45)}},
+        // 46 characters never fit one line: the break is the blank at 41.
+        WrapCase{"FortySixSplitAtTheOnlyBlank", Repeat('a', 40) + " " + Repeat('b', 5),
+                 {Repeat('a', 40) + " ", Repeat('b', 5)}},
+        // A blank at 46 gives the longest first line: 45 characters and the blank.
+        WrapCase{"BlankAtFortySix", Repeat('a', 45) + " " + Repeat('b', 10),
+                 {Repeat('a', 45) + " ", Repeat('b', 10)}},
+        WrapCase{"LeadingBlanksTakeRoomButAreNotShown", "   " + Repeat('c', 11), {Repeat('c', 11)}},
+        WrapCase{"FiftyBlanksThenText", Repeat(' ', 50) + "abc", {"", "abc"}},
+        // Blanks in front of the break stay at the end of the line.
+        WrapCase{"TwoBlanksBeforeTheWordThatDoesNotFit", Repeat('a', 42) + "  " + Repeat('w', 10),
+                 {Repeat('a', 42) + "  ", Repeat('w', 10)}},
+        // Later lines hold up to 44 characters and their break blank.
+        WrapCase{"SecondLineWindow", Repeat('a', 10) + " " + Repeat('b', 44) + " " + Repeat('c', 40),
+                 {Repeat('a', 10) + " ", Repeat('b', 44) + " ", Repeat('c', 40)}},
+        WrapCase{"NulBytesAreOrdinaryCharacters", std::string("ab\0cd", 5), {std::string("ab\0cd", 5)}},
+        // No blank in the window: the window is cut whole and nothing is
+        // written twice.
+        WrapCase{"NoBlankInTheFirstWindow", Repeat('x', 46) + Repeat('y', 10), {Repeat('x', 46), Repeat('y', 10)}},
+        WrapCase{"NoBlankInALaterWindow", "a " + Repeat('x', 50),
+                 {"a ", Repeat('x', 45), Repeat('x', 5)}}),
+    testing::CaseName());
+
+TEST(WrapDescriptionTest, KeepsEveryLineOfALongDescription) {
+  // 35 words of 5 letters: 7 per line, so 225 characters take 6 lines, all kept.
+  std::string text;
+  for (int word = 0; word < 37; ++word) text += "wordy ";
+  text = text.substr(0, 225);
+  text.erase(text.find_last_not_of(' ') + 1);
+  const DescriptionLines lines = WrapDescription(text);
+  std::string joined;
+  for (const std::string& text_line : TextsOf(lines)) joined += text_line;
+  EXPECT_GT(lines.size(), 5u);
+  EXPECT_EQ(joined, text);
+}
+
+struct HeadCase {
+  const char* name;
+  std::string fileName;
+  std::int32_t size;
+  std::string date;
+  std::string head;  // the expected first line, description empty
+};
+
+class EntryHeadTest : public ::testing::TestWithParam<HeadCase> {};
+
+TEST_P(EntryHeadTest, PutsNameSizeAndDateInTheirColumns) {
+  const HeadCase& c = GetParam();
+  filebase::FileBaseRecord record = RecordOf(RecordSpec{c.fileName, c.size, c.date, "A", ""});
+  EntryFormatter formatter;
+  EXPECT_EQ(formatter.FormatEntry(record), Lines{c.head});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EntryHeadTest,
+    ::testing::Values(
+        HeadCase{"SizeZero", "A.ZIP", 0, "01/02/93", "A.ZIP               0  01-02-93  "},
+        HeadCase{"SevenDigits", "A.ZIP", 9999999, "01/02/93", "A.ZIP         9999999  01-02-93  "},
+        HeadCase{"Negative", "A.ZIP", -5, "01/02/93", "A.ZIP              -5  01-02-93  "},
+        HeadCase{"EightDigitsFillTheColumns", "A.ZIP", 12345678, "01/02/93", "A.ZIP        12345678  01-02-93  "},
+        // Wider sizes keep every digit and push the rest of the line right.
+        HeadCase{"TenDigitsPushTheDate", "A.ZIP", 2147483647, "01/02/93", "A.ZIP        2147483647  01-02-93  "},
+        HeadCase{"MostNegative", "A.ZIP", -2147483647 - 1, "01/02/93", "A.ZIP        -2147483648  01-02-93  "},
+        HeadCase{"TwelveCharacterName", "ABCDEFGH.ZIP", 1, "01/02/93", "ABCDEFGH.ZIP        1  01-02-93  "},
+        HeadCase{"ThirteenthCharacterDropped", "ABCDEFGHI.ZIP", 1, "01/02/93", "ABCDEFGHI.ZI        1  01-02-93  "},
+        HeadCase{"EmptyName", "", 1, "01/02/93", "                    1  01-02-93  "},
+        HeadCase{"ShortDateKeepsItsNulBytes", "A", 1, "1/2/92",
+                 std::string("A                   1  1-2-92\0\0  ", 33)},
+        HeadCase{"NinthDateByteDropped", "A", 1, "12/31/199", "A                   1  12-31-19  "}),
+    testing::CaseName());
+
+TEST(EntryFormatterTest, BlankDescriptionGivesTheHeadAlone) {
+  filebase::FileBaseRecord record = RecordOf(RecordSpec{"A.ZIP", 1, "01/02/93", "A", std::string(225, ' ')});
+  EntryFormatter formatter;
+  const Lines lines = formatter.FormatEntry(record);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].size(), kEntryHeadWidth);
+}
+
+TEST(EntryFormatterTest, NothingOfAnEarlierEntryRemainsInTheHead) {
+  EntryFormatter formatter;
+  filebase::FileBaseRecord wide = RecordOf(RecordSpec{"LONGNAME.ZIP", -2000000000, "12/31/99", "A", "x"});
+  filebase::FileBaseRecord narrow = RecordOf(RecordSpec{"B", 7, "1/1/90", "A", "y"});
+  formatter.FormatEntry(wide);
+  EXPECT_EQ(formatter.FormatEntry(narrow), Lines{std::string("B                   7  1-1-90\0\0  y", 34)});
+}
+
+TEST(EntryFormatterTest, DateSlashesAreReplacedInTheRecordItself) {
+  filebase::FileBaseRecord record = RecordOf(RecordSpec{"A", 1, "03/15/9/", "A", ""});
+  EntryFormatter formatter;
+  formatter.FormatEntry(record);
+  EXPECT_EQ(record.FileDate(), std::string("03-15-9-\0", 9));
+}
+
+TEST(EntryFormatterTest, KeepsNulBytesOfTheDescription) {
+  // A part record zero-filled by the reader ends its description in NULs.
+  filebase::FileBaseRecord record = RecordOf(RecordSpec{"A", 1, "01/02/93", "A", "abc"});
+  std::fill(record.bytes.begin() + 200, record.bytes.end(), '\0');
+  EntryFormatter formatter;
+  const Lines lines = formatter.FormatEntry(record);
+  std::string text;
+  for (std::size_t i = 0; i < lines.size(); ++i) text += lines[i].substr(kEntryHeadWidth);
+  EXPECT_EQ(text.substr(0, 3), "abc");
+  EXPECT_NE(text.find('\0'), std::string::npos);
+  EXPECT_EQ(text.back(), '\0');
+}
+
+}  // namespace
+}  // namespace zelvane::dirfile

@@ -1,0 +1,169 @@
+#include "filebase/file_base_reader.h"
+
+#include <gtest/gtest.h>
+
+#include "support/case_name.h"
+
+#include <string>
+
+#include "failure/failure.h"
+#include "support/fault_platform.h"
+#include "support/memory_platform.h"
+#include "support/records.h"
+
+namespace zelvane::filebase {
+namespace {
+
+using failure::Failure;
+using failure::FailureLocation;
+using platform::DosStatus;
+using testing::Call;
+using testing::MemoryPlatform;
+
+struct CountCase {
+  std::uint64_t length;
+  std::int32_t count;
+};
+
+class RecordCountTest : public ::testing::TestWithParam<CountCase> {};
+
+TEST_P(RecordCountTest, RoundsToTheNearestWholeRecordTiesToEven) {
+  EXPECT_EQ(RecordCountForLength(GetParam().length), GetParam().count);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RecordCountTest,
+                         ::testing::Values(CountCase{0, 0}, CountCase{168, 0}, CountCase{169, 0}, CountCase{170, 1},
+                                           CountCase{338, 1}, CountCase{339, 1}, CountCase{507, 2},
+                                           CountCase{2 * 338 + 169, 2}, CountCase{845, 2},
+                                           CountCase{3 * 338 + 169, 4}, CountCase{3 * 338 + 168, 3},
+                                           CountCase{std::uint64_t{1} << 40, 2147483647}));
+
+class FileBaseReaderTest : public ::testing::Test {
+ protected:
+  FileBaseReader& OpenWith(const std::string& content) {
+    memory.AddFile("FB.DAT", content);
+    reader.Open("FB.DAT");
+    return reader;
+  }
+  Failure FailureOf(const std::function<void()>& step) {
+    try {
+      step();
+    } catch (const Failure& failure) {
+      return failure;
+    }
+    ADD_FAILURE() << "no failure";
+    return {};
+  }
+
+  MemoryPlatform memory;
+  testing::FaultInjectingPlatform platform{memory};
+  failure::OpenFiles openFiles;
+  FileBaseReader reader{platform, openFiles};
+};
+
+TEST_F(FileBaseReaderTest, ReadsRecordsByNumberAndZeroFillsAPartRecord) {
+  const std::string first = testing::FileBaseOf({testing::Entry("A", "ONE.ZIP")});
+  const std::string second = testing::FileBaseOf({testing::Entry("B", "TWO.ZIP")});
+  OpenWith(first + second.substr(0, 170));
+  ASSERT_EQ(reader.RecordCount(), 2);
+
+  EXPECT_EQ(IdCodeOf(reader.ReadRecord(2)), "B");
+  EXPECT_EQ(std::string(reader.CurrentRecord().bytes.data(), 170), second.substr(0, 170));
+  EXPECT_EQ(std::string(reader.CurrentRecord().bytes.data() + 170, 168), std::string(168, '\0'));
+  EXPECT_EQ(CutAtNul(reader.ReadRecord(1).FileName()), "ONE.ZIP");
+  EXPECT_EQ(std::string(reader.CurrentRecord().bytes.data(), kRecordSize), first);
+  // Wholly behind the end: all NUL bytes, no failure.
+  EXPECT_EQ(std::string(reader.ReadRecord(5).bytes.data(), kRecordSize), std::string(kRecordSize, '\0'));
+  EXPECT_EQ(memory.calls().back(), "ReadAt 1352 338");
+}
+
+TEST_F(FileBaseReaderTest, OpensTheFileBaseReadOnlyWhateverItsCase) {
+  memory.AddFile("fb.dat", "", true);
+  reader.Open("FB.DAT");
+  EXPECT_EQ(memory.calls().back(), "Open FB.DAT read-only");
+  EXPECT_EQ(reader.RecordCount(), 0);
+  EXPECT_EQ(memory.OpenHandleCount(), 1u);
+  openFiles.CloseAll(platform, FailureLocation::kEndOfRunClose);
+  EXPECT_EQ(memory.OpenHandleCount(), 0u);
+}
+
+TEST_F(FileBaseReaderTest, RefusesRecordNumbersOutsideTheFile) {
+  OpenWith("");
+  for (std::int32_t number : {0, -1, 12707004}) {
+    EXPECT_EQ(FailureOf([&] { reader.ReadRecord(number); }), (Failure{63, FailureLocation::kRecordNumber}))
+        << number;
+  }
+  reader.ReadRecord(12707003);  // its end still lies below 2^32
+}
+
+struct OpenFailureCase {
+  const char* name;
+  std::string fileName;
+  Failure failure;
+};
+
+class FileBaseOpenTest : public FileBaseReaderTest, public ::testing::WithParamInterface<OpenFailureCase> {};
+
+TEST_P(FileBaseOpenTest, RefusesWhatCannotBeRead) {
+  memory.AddFile("FB.DAT", "");
+  memory.AddDirectory("AREA");
+  EXPECT_EQ(FailureOf([&] { reader.Open(GetParam().fileName); }), GetParam().failure);
+  EXPECT_TRUE(openFiles.empty());
+  EXPECT_EQ(memory.FileNames(), std::vector<std::string>{"FB.DAT"});  // nothing created
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FileBaseOpenTest,
+    ::testing::Values(OpenFailureCase{"Wildcard", "F*.DAT", {64, FailureLocation::kFileBaseOpen}},
+                      OpenFailureCase{"QuestionMark", "FB.DA?", {64, FailureLocation::kFileBaseOpen}},
+                      OpenFailureCase{"Empty", "", {64, FailureLocation::kFileBaseOpen}},
+                      OpenFailureCase{"Directory", "AREA", {75, FailureLocation::kFileBaseOpen}},
+                      // It vanished after the existence test: a failure, not an empty conversion.
+                      OpenFailureCase{"Absent", "GONE.DAT", {53, FailureLocation::kFileBaseOpen}}),
+    testing::CaseName());
+
+TEST_F(FileBaseReaderTest, ReportsRefusedLengthAndReads) {
+  OpenWith(testing::FileBaseOf({testing::Entry("A")}));
+  platform.FailCall(Call::kLength, 1, DosStatus::Device(2));
+  EXPECT_EQ(FailureOf([&] { reader.RecordCount(); }), (Failure{71, FailureLocation::kFileBaseLength}));
+  platform.FailCall(Call::kReadAt, 1, DosStatus::Error(30));
+  EXPECT_EQ(FailureOf([&] { reader.ReadRecord(1); }), (Failure{72, FailureLocation::kRecordRead}));
+}
+
+struct FieldCase {
+  std::string field;
+  std::string cut;
+};
+
+class CutAtNulTest : public ::testing::TestWithParam<FieldCase> {};
+
+TEST_P(CutAtNulTest, KeepsTheBytesBeforeTheFirstNul) { EXPECT_EQ(CutAtNul(GetParam().field), GetParam().cut); }
+
+INSTANTIATE_TEST_SUITE_P(Cases, CutAtNulTest,
+                         ::testing::Values(FieldCase{std::string("AB\0xy", 5), "AB"},
+                                           FieldCase{std::string("\0ABCD", 5), ""}, FieldCase{"ABCDE", "ABCDE"},
+                                           FieldCase{std::string("ab \0\0", 5), "ab "},
+                                           FieldCase{std::string("TWELVE.CHARS\0", 13), "TWELVE.CHARS"},
+                                           FieldCase{"THIRTEEN.CHRS", "THIRTEEN.CHRS"}));
+
+struct SizeCase {
+  std::string bytes;
+  std::int32_t size;
+};
+
+class FileSizeTest : public ::testing::TestWithParam<SizeCase> {};
+
+TEST_P(FileSizeTest, IsLittleEndianTwosComplement) {
+  FileBaseRecord record;
+  std::copy(GetParam().bytes.begin(), GetParam().bytes.end(), record.bytes.begin() + kFileSizeField.offset);
+  EXPECT_EQ(record.FileSize(), GetParam().size);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FileSizeTest,
+                         ::testing::Values(SizeCase{std::string("\x2C\x01\0\0", 4), 300},
+                                           SizeCase{"\xFF\xFF\xFF\xFF", -1},
+                                           SizeCase{std::string("\0\0\0\x80", 4), -2147483647 - 1},
+                                           SizeCase{"\xFF\xFF\xFF\x7F", 2147483647}));
+
+}  // namespace
+}  // namespace zelvane::filebase

@@ -1,0 +1,97 @@
+// Platforms that stand between the converter and another platform.
+//
+// PlatformWrapper forwards every call, so a test double overrides only what
+// it changes. FaultInjectingPlatform makes one chosen file or directory call
+// fail with a chosen refusal, without carrying it out (a refused Close still
+// releases the handle, as a real close does).
+#pragma once
+
+#include <optional>
+
+#include "platform/platform.h"
+#include "support/memory_platform.h"
+
+namespace zelvane::testing {
+
+class PlatformWrapper : public platform::Platform {
+ public:
+  explicit PlatformWrapper(platform::Platform& target) : target_(target) {}
+
+  std::string CommandTail() const override { return target_.CommandTail(); }
+  int DosMajorVersion() const override { return target_.DosMajorVersion(); }
+  platform::DosStatus Open(std::string_view name, platform::Access access, platform::NameMatch match,
+                           platform::FileHandle* handle) override {
+    return target_.Open(name, access, match, handle);
+  }
+  platform::DosStatus Create(std::string_view name, platform::FileHandle* handle) override {
+    return target_.Create(name, handle);
+  }
+  platform::DosStatus Length(platform::FileHandle handle, std::uint64_t* length) override {
+    return target_.Length(handle, length);
+  }
+  platform::DosStatus ReadAt(platform::FileHandle handle, std::uint64_t position, char* into, std::size_t count,
+                             std::size_t* transferred) override {
+    return target_.ReadAt(handle, position, into, count, transferred);
+  }
+  platform::DosStatus Write(platform::FileHandle handle, std::string_view bytes, std::size_t* transferred) override {
+    return target_.Write(handle, bytes, transferred);
+  }
+  platform::DosStatus SetPosition(platform::FileHandle handle, std::int64_t offset, platform::SeekOrigin origin,
+                                  std::uint64_t* position) override {
+    return target_.SetPosition(handle, offset, origin, position);
+  }
+  platform::DosStatus Truncate(platform::FileHandle handle) override { return target_.Truncate(handle); }
+  platform::DosStatus Close(platform::FileHandle handle) override { return target_.Close(handle); }
+  platform::DosStatus FindFirst(std::string_view pattern, std::uint8_t attributeMask,
+                                platform::DirEntry* found) override {
+    return target_.FindFirst(pattern, attributeMask, found);
+  }
+  platform::DosStatus FindNext(platform::DirEntry* found) override { return target_.FindNext(found); }
+  std::unique_ptr<platform::Display> OpenDisplay() override { return target_.OpenDisplay(); }
+  void WriteLineLog(std::string_view text) override { target_.WriteLineLog(text); }
+
+ private:
+  platform::Platform& target_;
+};
+
+class FaultInjectingPlatform : public PlatformWrapper {
+ public:
+  using PlatformWrapper::PlatformWrapper;
+
+  // Fails the `nth` (from 1) file or directory call of any kind.
+  void FailNthCall(int nth, platform::DosStatus refusal);
+  // Fails the `occurrence`-th (from 1) call of the kind `call`.
+  void FailCall(Call call, int occurrence, platform::DosStatus refusal);
+
+  // How many file and directory calls were made, and whether the fault hit.
+  int callsMade() const { return callsMade_; }
+  bool faultHit() const { return faultHit_; }
+
+  platform::DosStatus Open(std::string_view name, platform::Access access, platform::NameMatch match,
+                           platform::FileHandle* handle) override;
+  platform::DosStatus Create(std::string_view name, platform::FileHandle* handle) override;
+  platform::DosStatus Length(platform::FileHandle handle, std::uint64_t* length) override;
+  platform::DosStatus ReadAt(platform::FileHandle handle, std::uint64_t position, char* into, std::size_t count,
+                             std::size_t* transferred) override;
+  platform::DosStatus Write(platform::FileHandle handle, std::string_view bytes, std::size_t* transferred) override;
+  platform::DosStatus SetPosition(platform::FileHandle handle, std::int64_t offset, platform::SeekOrigin origin,
+                                  std::uint64_t* position) override;
+  platform::DosStatus Truncate(platform::FileHandle handle) override;
+  platform::DosStatus Close(platform::FileHandle handle) override;
+  platform::DosStatus FindFirst(std::string_view pattern, std::uint8_t attributeMask,
+                                platform::DirEntry* found) override;
+  platform::DosStatus FindNext(platform::DirEntry* found) override;
+
+ private:
+  // The refusal to give for this call instead of making it, if any.
+  std::optional<platform::DosStatus> Intercept(Call call);
+
+  int callsMade_ = 0;
+  std::map<Call, int> callsOfKind_;
+  bool faultHit_ = false;
+  std::optional<int> failNth_;
+  std::optional<std::pair<Call, int>> failKind_;
+  platform::DosStatus refusal_;
+};
+
+}  // namespace zelvane::testing
