@@ -1,9 +1,11 @@
 # Thin wrapper around CMake for the common commands.
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+PREFIX     ?= /usr/local
+DESTDIR    ?=
 JOBS       ?= $(shell nproc)
 
-.PHONY: all build test unit-test asan-test demo clean
+.PHONY: all build test unit-test asan-test demo fuzz fuzz-smoke valgrind bench install clean
 
 all: build
 
@@ -22,8 +24,27 @@ asan-test:
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# Converts the bundled sample FileBase in a scratch directory.
 demo: build
 	@scripts/demo.sh $(BUILD)
 
+# Each fuzz target for a bounded time (fuzz), or a few seconds (fuzz-smoke).
+fuzz:
+	scripts/fuzz.sh long
+
+fuzz-smoke:
+	scripts/fuzz.sh smoke
+
+# The end-to-end runs of the binary under valgrind's memcheck.
+valgrind: build
+	scripts/valgrind.sh $(BUILD)
+
+# The whole run against its system-call floor; results in bench/results.csv.
+bench: build
+	scripts/bench.sh $(BUILD)
+
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) build-fuzz
