@@ -1,0 +1,191 @@
+// The conversion through the built binary, on a real terminal and real files.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/records.h"
+#include "support/terminal_runner.h"
+
+namespace zelvane::testing {
+namespace {
+
+using Lines = std::vector<std::string>;
+namespace fs = std::filesystem;
+
+const Lines kBanner = {"ZELVANE - Directory file converter V2.0",
+                       "Copyright (C) 2026 The ZELVANE Authors",
+                       "Released under the MIT License",
+                       "",
+                       "Converts UltraBBS 2.x directory files to",
+                       "Quorvex 14.x format.",
+                       ""};
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+Lines FilesIn(const std::string& directory) {
+  Lines names;
+  for (const auto& entry : fs::directory_iterator(directory)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The screen's top rows, checking that every row below them is blank.
+Lines Top(const TerminalRun& run, std::size_t rows) {
+  for (std::size_t i = rows; i < run.rows.size(); ++i) EXPECT_EQ(run.rows[i], "") << "row " << i + 1;
+  return Lines(run.rows.begin(), run.rows.begin() + static_cast<std::ptrdiff_t>(std::min(rows, run.rows.size())));
+}
+
+Lines WithBanner(const Lines& lines) {
+  Lines all = kBanner;
+  all.insert(all.end(), lines.begin(), lines.end());
+  return all;
+}
+
+RunOptions Options(const TemporaryDirectory& directory, std::vector<std::string> args) {
+  RunOptions options;
+  options.args = std::move(args);
+  options.workingDirectory = directory.path();
+  return options;
+}
+
+const std::string kLongDescription =
+    "Utility that sorts the file lists of a board by date, size or name, and prints a summary of each area.";
+
+TEST(ConversionEndToEndTest, ConvertsEveryIdCodeIntoItsFileByteForByte) {
+  TemporaryDirectory directory;
+  const std::string fileBase = FileBaseOf({
+      {"FLSORT.ZIP", 48213, "03/15/92", "A", kLongDescription},
+      {"TWO.ARJ", 300, "1/2/92", "B", "second"},
+      {"THREE.LZH", -1, "12/31/91", "A", ""},
+      {"FOUR.EXE", 7, "01/01/90", "C", "fourth"},
+      {"FIVE.ZIP", 0, "02/02/92", "B", "fifth"},
+  });
+  WriteFile(directory / "fb.dat", fileBase);
+
+  const TerminalRun run = RunOnTerminal(Options(directory, {"fb.dat"}));
+  EXPECT_EQ(run.exitStatus, 0);
+  EXPECT_EQ(Top(run, 15), WithBanner({"Processing FB.DAT", "First Pass...  Building directory name list...", "",
+                                      "Second Pass...  Building Quorvex directory files...", "-> Building A.",
+                                      "-> Building B.", "-> Building C.", " - Done!"}));
+  EXPECT_EQ(run.cursorLine, 16);
+  EXPECT_EQ(run.cursorColumn, 1);
+  EXPECT_EQ(run.stdoutBytes, "");
+
+  const std::string prefix(31, ' ');
+  EXPECT_EQ(ReadFile(directory / "A."),
+            "FLSORT.ZIP      48213  03-15-92  Utility that sorts the file lists of a board \r\n" + prefix +
+                "| by date, size or name, and prints a summary \r\n" + prefix + "| of each area.\r\n" +
+                "THREE.LZH          -1  12-31-91  \r\n");
+  EXPECT_EQ(ReadFile(directory / "B."), std::string("TWO.ARJ           300  1-2-92\0\0  second\r\n", 41) +
+                                            "FIVE.ZIP            0  02-02-92  fifth\r\n");
+  EXPECT_EQ(ReadFile(directory / "C."), "FOUR.EXE            7  01-01-90  fourth\r\n");
+  EXPECT_EQ(FilesIn(directory.path()), (Lines{"A.", "B.", "C.", "fb.dat"}));
+  EXPECT_EQ(ReadFile(directory / "fb.dat"), fileBase);
+}
+
+TEST(ConversionEndToEndTest, AnEmptyFileBaseConvertsToNothing) {
+  TemporaryDirectory directory;
+  WriteFile(directory / "FB.DAT", "");
+  const TerminalRun run = RunOnTerminal(Options(directory, {"FB.DAT"}));
+  EXPECT_EQ(run.exitStatus, 0);
+  EXPECT_EQ(Top(run, 12), WithBanner({"Processing FB.DAT", "First Pass...  Building directory name list...", "",
+                                      "Second Pass...  Building Quorvex directory files...", " - Done!"}));
+  EXPECT_EQ(FilesIn(directory.path()), Lines{"FB.DAT"});
+}
+
+TEST(ConversionEndToEndTest, ALowerCaseIdCodeIsShownAsItIsAndNamesItsFileInCapitals) {
+  TemporaryDirectory directory;
+  WriteFile(directory / "FB.DAT", FileBaseOf({Entry("misc", "X.ZIP", "x")}));
+  const TerminalRun run = RunOnTerminal(Options(directory, {"fb.dat"}));
+  EXPECT_EQ(run.exitStatus, 0);
+  EXPECT_EQ(run.rows[11], "-> Building misc.");
+  EXPECT_EQ(FilesIn(directory.path()), (Lines{"FB.DAT", "MISC."}));
+}
+
+TEST(ConversionEndToEndTest, ConvertsThreeHundredIdCodes) {
+  TemporaryDirectory directory;
+  std::vector<RecordSpec> records;
+  for (int i = 0; i < 300; ++i) records.push_back(Entry("I" + std::to_string(i), "F" + std::to_string(i)));
+  WriteFile(directory / "FB.DAT", FileBaseOf(records));
+  const ProcessRun run = RunWithoutTerminal(Options(directory, {"FB.DAT"}));
+  EXPECT_EQ(run.exitStatus, 0);
+  EXPECT_EQ(FilesIn(directory.path()).size(), 301u);
+  EXPECT_EQ(ReadFile(directory / "I299."), "F299             1234  01-02-93  \r\n");
+  EXPECT_TRUE(run.stderrBytes.ends_with("-> Building I299.\n - Done!\n"));
+  EXPECT_EQ(run.stdoutBytes, "");
+}
+
+struct FailureCase {
+  const char* name;
+  std::vector<RecordSpec> records;
+  std::string argument;
+  int failure;
+  std::string location;
+  bool progressShown;  // whether the "Processing " line came before the failure
+  Lines filesAfter;
+};
+
+class ConversionFailureTest : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(ConversionFailureTest, EndsWithTheFailureNumberAsExitStatus) {
+  const FailureCase& c = GetParam();
+  TemporaryDirectory directory;
+  const std::string fileBase = FileBaseOf(c.records);
+  WriteFile(directory / "FB.DAT", fileBase);
+  fs::create_directory(directory / "AREA");
+  const TerminalRun run = RunOnTerminal(Options(directory, {c.argument}));
+  EXPECT_EQ(run.exitStatus, c.failure);
+
+  const std::string message = "Error " + std::to_string(c.failure) + " at pgm-ctr: " + c.location;
+  const auto row = std::find(run.rows.begin(), run.rows.end(), message);
+  ASSERT_NE(row, run.rows.end()) << "no failure message " << message;
+  const auto line = static_cast<int>(row - run.rows.begin()) + 1;
+  EXPECT_EQ(run.rows[static_cast<std::size_t>(line - 2)], "");  // an empty line before it
+  EXPECT_EQ(run.cursorLine, line);
+  EXPECT_EQ(run.cursorColumn, static_cast<int>(message.size()) + 1);
+  EXPECT_EQ(Lines(run.rows.begin(), run.rows.begin() + 7), kBanner);
+  EXPECT_EQ(run.rows[7] == "Processing " + c.argument, c.progressShown) << run.rows[7];
+
+  Lines expectedFiles = c.filesAfter;
+  expectedFiles.insert(expectedFiles.end(), {"AREA", "FB.DAT"});
+  std::sort(expectedFiles.begin(), expectedFiles.end());
+  EXPECT_EQ(FilesIn(directory.path()), expectedFiles);
+  for (const std::string& name : c.filesAfter) {
+    EXPECT_EQ(ReadFile(directory / name), "FILE.ZIP         1234  01-02-93  complete\r\n") << name;
+  }
+  EXPECT_EQ(ReadFile(directory / "FB.DAT"), fileBase);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ConversionFailureTest,
+    ::testing::Values(
+        // A pattern passes the existence test; the open refuses it.
+        FailureCase{"WildcardArgument", {Entry("A")}, "F*", 64, "2101", false, {}},
+        FailureCase{"DirectoryAsFileBase", {Entry("A")}, "AREA", 75, "2101", false, {}},
+        // The earlier files are complete when the empty IdCode's "." is refused.
+        FailureCase{"EmptyIdCode",
+                    {Entry("A", "FILE.ZIP", "complete"), Entry(""), Entry("B")},
+                    "FB.DAT", 75, "3201", true, {"A."}},
+        FailureCase{"WildcardIdCode",
+                    {Entry("A", "FILE.ZIP", "complete"), Entry("X*")},
+                    "FB.DAT", 64, "3201", true, {"A."}},
+        FailureCase{"IdCodeLeavingTheDirectory",
+                    {Entry("A", "FILE.ZIP", "complete"), Entry("../X")},
+                    "FB.DAT", 64, "3201", true, {"A."}}),
+    [](const ::testing::TestParamInfo<FailureCase>& test) { return std::string(test.param.name); });
+
+}  // namespace
+}  // namespace zelvane::testing
