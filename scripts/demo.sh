@@ -1,0 +1,54 @@
+#!/bin/sh
+# Converts the bundled sample FileBase in a fresh scratch directory and shows
+# what the converter wrote there.
+#
+#   scripts/demo.sh BUILD_DIR
+#
+# BUILD_DIR holds the built converter; a relative path is taken from the
+# current directory, or else from the top of the source tree (what
+# `make demo` passes), so the script runs from anywhere.
+set -eu
+
+script_dir=$(CDPATH='' cd -- "$(dirname -- "$0")" && pwd)
+source_dir=$(dirname -- "$script_dir")
+sample=$source_dir/examples/sample.fb
+# The directory file shown in full; its entries wrap to several lines.
+shown_area=UTIL
+
+if [ $# -ne 1 ]; then
+  echo "usage: $0 BUILD_DIR" >&2
+  exit 2
+fi
+
+case $1 in
+  /*) build_dir=$1 ;;
+  *) if [ -d "$1" ]; then build_dir=$(cd -- "$1" && pwd); else build_dir=$source_dir/$1; fi ;;
+esac
+converter=$build_dir/zelvane
+if [ ! -x "$converter" ]; then
+  echo "demo: no converter at $converter; build it first (make build)" >&2
+  exit 1
+fi
+
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/zelvane-demo.XXXXXX")
+cp -- "$sample" "$scratch/"
+
+# The converter takes the screen for its banner and progress lines.
+(cd -- "$scratch" && "$converter" sample.fb)
+
+echo
+echo "Files in $scratch (bytes, name):"
+for file in "$scratch"/*; do
+  printf '%10s  %s\n' "$(wc -c < "$file")" "$(basename -- "$file")"
+done
+
+shown=$scratch/$shown_area.
+if [ ! -f "$shown" ]; then
+  echo "demo: the converter wrote no $shown_area. file" >&2
+  exit 1
+fi
+echo
+echo "$shown_area. (cat -v: ^M is the CR of each CR LF line end):"
+cat -v -- "$shown"
+echo
+echo "The scratch directory $scratch is kept; remove it with: rm -r $scratch"

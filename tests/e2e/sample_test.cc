@@ -1,0 +1,181 @@
+// The make_filebase tool as a program, and the bundled sample it built.
+#include <gtest/gtest.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "filebase/file_base_record.h"
+#include "filebase_source.h"
+
+extern char** environ;
+
+namespace zelvane::filebase_source {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+struct ToolRun {
+  int exitStatus = -1;
+  std::string errors;  // what the tool wrote to stderr
+};
+
+class MakeFilebaseTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "make_filebase_test.XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    if (!dir_.empty()) fs::remove_all(dir_, ignored);
+  }
+
+  // Runs the built tool with `args`, stdout and stderr into files of dir_.
+  ToolRun Run(const std::vector<std::string>& args) const {
+    const fs::path errorsPath = dir_ / "stderr.txt";
+    std::vector<char*> argv{const_cast<char*>(ZELVANE_MAKE_FILEBASE)};
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorsPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    ToolRun run;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    EXPECT_EQ(spawned, 0) << "cannot start " << argv[0];
+    if (spawned != 0) return run;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.errors = ReadFile(errorsPath);
+    fs::remove(errorsPath);
+    return run;
+  }
+
+  // The entries of dir_, to show that a failed run left nothing behind.
+  std::vector<std::string> Entries() const {
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir_)) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(MakeFilebaseTest, CommittedSampleIsExactlyWhatTheToolBuildsFromItsSource) {
+  const fs::path examples = fs::path(ZELVANE_SOURCE_DIR) / "examples";
+  const fs::path built = dir_ / "sample.fb";
+  const ToolRun run = Run({(examples / "sample.txt").string(), built.string()});
+  ASSERT_EQ(run.exitStatus, 0) << run.errors;
+
+  const std::string fresh = ReadFile(built);
+  const std::string committed = ReadFile(examples / "sample.fb");
+  ASSERT_FALSE(committed.empty());
+  EXPECT_EQ(committed.size() % filebase::kRecordSize, 0u);
+  EXPECT_EQ(fresh.size(), committed.size());
+  EXPECT_TRUE(fresh == committed) << "examples/sample.fb is stale: rebuild it from examples/sample.txt";
+}
+
+TEST_F(MakeFilebaseTest, WritesTheRecordsOfTheSourceBackToBack) {
+  const std::string source =
+      "# two records\n"
+      "FIRST.ZIP\t300\t03/15/92\tUTIL\tThe first.\n"
+      "SECOND.ARJ\t-1\t1/2/92\\x00\\x00\\x00\tmisc\tM\\x81ller\n";
+  WriteFile(dir_ / "in.txt", source);
+  const ToolRun run = Run({(dir_ / "in.txt").string(), (dir_ / "out.fb").string()});
+  ASSERT_EQ(run.exitStatus, 0) << run.errors;
+  EXPECT_EQ(run.errors, "");
+  const RecordSpec expected[] = {{"FIRST.ZIP", 300, "03/15/92", "UTIL", "The first."},
+                                 {"SECOND.ARJ", -1, std::string("1/2/92\0\0\0", 9), "misc", "M\x81ller"}};
+  EXPECT_TRUE(ReadFile(dir_ / "out.fb") == EncodeFileBase(expected));
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"in.txt", "out.fb"}));
+}
+
+TEST_F(MakeFilebaseTest, EmptySourceGivesAnEmptyFileBase) {
+  WriteFile(dir_ / "in.txt", "# nothing yet\n");
+  const ToolRun run = Run({(dir_ / "in.txt").string(), (dir_ / "out.fb").string()});
+  ASSERT_EQ(run.exitStatus, 0) << run.errors;
+  ASSERT_TRUE(fs::exists(dir_ / "out.fb"));
+  EXPECT_EQ(fs::file_size(dir_ / "out.fb"), 0u);
+}
+
+// A bad source and what stderr must name.
+struct BadSource {
+  std::string text;
+  std::string mentions;
+};
+
+TEST_F(MakeFilebaseTest, BadSourceFailsNamingTheLineAndLeavesNoOutput) {
+  const std::string good = "GOOD.ZIP\t1\t01/01/91\tUTIL\tfine\n";
+  const BadSource cases[] = {
+      {good + "SHORT.ZIP\t1\t01/01/91\tUTIL\n", "line 2"},
+      {good + good + "BAD.ZIP\tbig\t01/01/91\tUTIL\tx\n", "line 3: size"},
+      {"#\n" + good + "BAD.ZIP\t1\t01/01/91\tUTIL\tbad \\escape\n", "line 3: description"},
+      {good + "BAD.ZIP\t1\t01/01/91\tTOOLONG\tx\n", "line 2: IdCode"},
+  };
+  for (const BadSource& c : cases) {
+    WriteFile(dir_ / "in.txt", c.text);
+    const ToolRun run = Run({(dir_ / "in.txt").string(), (dir_ / "out.fb").string()});
+    EXPECT_EQ(run.exitStatus, 1) << c.text;
+    EXPECT_NE(run.errors.find(c.mentions), std::string::npos) << "\"" << c.mentions << "\" not in: " << run.errors;
+    EXPECT_EQ(Entries(), std::vector<std::string>{"in.txt"}) << c.text;
+  }
+}
+
+TEST_F(MakeFilebaseTest, FailedRunLeavesAnExistingOutputAsItWas) {
+  WriteFile(dir_ / "out.fb", "older contents");
+  WriteFile(dir_ / "in.txt", "A\t1\t\t\n");
+  const ToolRun run = Run({(dir_ / "in.txt").string(), (dir_ / "out.fb").string()});
+  EXPECT_EQ(run.exitStatus, 1);
+  EXPECT_EQ(ReadFile(dir_ / "out.fb"), "older contents");
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"in.txt", "out.fb"}));
+}
+
+TEST_F(MakeFilebaseTest, ImpossibleRunsFailWithAMessage) {
+  WriteFile(dir_ / "in.txt", "A\t1\t\t\t\n");
+  const std::string in = (dir_ / "in.txt").string();
+  const std::string out = (dir_ / "out.fb").string();
+  const std::vector<std::vector<std::string>> runs = {
+      {},
+      {in},
+      {in, out, "extra"},
+      {(dir_ / "missing.txt").string(), out},
+      {dir_.string(), out},
+      {in, (dir_ / "no" / "such" / "dir" / "out.fb").string()},
+  };
+  for (const std::vector<std::string>& args : runs) {
+    const ToolRun run = Run(args);
+    EXPECT_EQ(run.exitStatus, 1) << args.size() << " arguments";
+    EXPECT_NE(run.errors.find("make_filebase: "), std::string::npos) << run.errors;
+    EXPECT_EQ(Entries(), std::vector<std::string>{"in.txt"});
+  }
+}
+
+}  // namespace
+}  // namespace zelvane::filebase_source
