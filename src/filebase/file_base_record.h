@@ -8,7 +8,7 @@
 //   offset width field
 //        0    13 FileName     text ending at the first NUL byte
 //       13     4 FileSize     signed 32-bit, least significant byte first
-//       17    83 (not read)
+//       17    78 (not read)
 //       95     9 FileDate     date text, e.g. "03/15/92" and a NUL byte
 //      104     2 (not read)
 //      106     5 IdCode       text ending at the first NUL byte

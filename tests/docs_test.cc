@@ -1,0 +1,187 @@
+// The README's reference tables against the code they describe, so that the
+// two cannot drift apart. Each table sits between "<!-- begin NAME -->" and
+// "<!-- end NAME -->" lines; its first row is the header, the second the
+// separator, every further row one entry.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "failure/failure_location.h"
+#include "failure/failure_number.h"
+#include "failure/refusal.h"
+#include "filebase/file_base_record.h"
+#include "platform/dos_status.h"
+
+namespace zelvane {
+namespace {
+
+using Row = std::vector<std::string>;
+
+const std::string kReadmePath = std::string(ZELVANE_SOURCE_DIR) + "/README.md";
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream content;
+  content << file.rdbuf();
+  return content.str();
+}
+
+std::string Trimmed(const std::string& text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return "";
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// "| a | b |" gives {"a", "b"}. A bar written "\|" belongs to its cell.
+Row CellsOf(const std::string& line) {
+  Row cells;
+  std::string cell;
+  for (std::size_t i = 1; i < line.size(); ++i) {
+    if (line[i] == '\\' && i + 1 < line.size() && line[i + 1] == '|') {
+      cell += '|';
+      ++i;
+    } else if (line[i] == '|') {
+      cells.push_back(Trimmed(cell));
+      cell.clear();
+    } else {
+      cell += line[i];
+    }
+  }
+  return cells;
+}
+
+// The entry rows of the table `name`; fails the test when the README has no
+// such table or it is not a table.
+std::vector<Row> TableRows(const std::string& readme, const std::string& name) {
+  const std::string begin = "<!-- begin " + name + " -->";
+  const std::string end = "<!-- end " + name + " -->";
+  std::istringstream lines(readme);
+  std::vector<std::string> tableLines;
+  bool inside = false;
+  bool closed = false;
+  for (std::string line; std::getline(lines, line);) {
+    if (line == begin) {
+      inside = true;
+    } else if (line == end && inside) {
+      closed = true;
+      break;
+    } else if (inside && !line.empty()) {
+      tableLines.push_back(line);
+    }
+  }
+  EXPECT_TRUE(closed) << "README.md has no table between \"" << begin << "\" and \"" << end << "\"";
+  if (!closed) return {};
+  for (const std::string& line : tableLines) {
+    EXPECT_TRUE(line.starts_with('|') && line.ends_with('|')) << "not a table row: " << line;
+  }
+  if (tableLines.size() < 2) {
+    ADD_FAILURE() << "table " << name << " has no header and separator";
+    return {};
+  }
+  EXPECT_EQ(tableLines[1].find_first_not_of("|- "), std::string::npos) << "not a separator: " << tableLines[1];
+  std::vector<Row> rows;
+  for (std::size_t i = 2; i < tableLines.size(); ++i) rows.push_back(CellsOf(tableLines[i]));
+  return rows;
+}
+
+std::vector<Row> ReadmeTable(const std::string& name) {
+  const std::string readme = ReadFile(kReadmePath);
+  EXPECT_FALSE(readme.empty()) << "cannot read " << kReadmePath;
+  return TableRows(readme, name);
+}
+
+// The decimal number a cell holds, or -1.
+long NumberIn(const std::string& cell) {
+  if (cell.empty() || cell.find_first_not_of("0123456789") != std::string::npos) return -1;
+  return std::stol(cell);
+}
+
+TEST(Readme, FailureLocationTableListsEveryLocationWithItsStep) {
+  std::vector<std::pair<long, std::string>> documented;
+  for (const Row& row : ReadmeTable("failure-locations")) {
+    ASSERT_GE(row.size(), 2u) << "a location row needs its number and step";
+    documented.emplace_back(NumberIn(row[0]), row[1]);
+  }
+
+  std::vector<std::pair<long, std::string>> inCode;
+  for (const failure::FailureLocationInfo& info : failure::AllFailureLocations()) {
+    inCode.emplace_back(static_cast<long>(info.location), std::string(info.step));
+  }
+
+  EXPECT_EQ(documented, inCode);
+}
+
+// Every number a run can end with: whatever the refusal rule gives for any
+// answer of the system, and the program's own checks.
+std::set<long> ReachableFailureNumbers() {
+  std::set<long> numbers;
+  const auto add = [&](failure::FailureNumber number) { numbers.insert(number); };
+  for (std::uint16_t code = 0; code <= 31; ++code) add(failure::FailureForErrorCode(code));
+  for (std::uint8_t device = 0; device <= 15; ++device) add(failure::FailureForDeviceError(device));
+  for (const int version : {2, 3}) {
+    for (std::uint16_t code = 0; code <= 300; ++code) {
+      add(failure::FailureForRefusal(platform::DosStatus::Error(code), version));
+    }
+    add(failure::FailureForRefusal(platform::DosStatus::DiskFull(), version));
+  }
+  for (const failure::FailureNumber own :
+       {failure::kOutOfMemory, failure::kDiskFull, failure::kBadRecordNumber, failure::kBadFileName}) {
+    add(own);
+  }
+  return numbers;
+}
+
+TEST(Readme, FailureNumberTableListsExactlyTheNumbersARunCanEndWith) {
+  std::set<long> documented;
+  for (const Row& row : ReadmeTable("failure-numbers")) {
+    ASSERT_GE(row.size(), 3u) << "a failure row needs its number, meaning and cause";
+    const long number = NumberIn(row[0]);
+    EXPECT_NE(number, -1) << "not a failure number: " << row[0];
+    EXPECT_TRUE(documented.insert(number).second) << "failure " << number << " is listed twice";
+    EXPECT_FALSE(row[1].empty()) << "failure " << number << " has no meaning";
+    EXPECT_FALSE(row[2].empty()) << "failure " << number << " has no typical cause";
+  }
+
+  EXPECT_EQ(documented, ReachableFailureNumbers());
+}
+
+// The record table must tile the whole record, and the fields the converter
+// reads must stand where the reader takes them from.
+TEST(Readme, FileBaseRecordTableMatchesTheRecordLayout) {
+  const std::map<std::string, filebase::FieldSpan> fields = {
+      {"FileName", filebase::kFileNameField}, {"FileSize", filebase::kFileSizeField},
+      {"FileDate", filebase::kFileDateField}, {"IdCode", filebase::kIdCodeField},
+      {"Description", filebase::kDescriptionField},
+  };
+  std::set<std::string> documentedFields;
+  long nextOffset = 0;
+  for (const Row& row : ReadmeTable("filebase-record")) {
+    ASSERT_GE(row.size(), 3u) << "a record row needs offset, width and field";
+    const long offset = NumberIn(row[0]);
+    const long width = NumberIn(row[1]);
+    const std::string& field = row[2];
+    SCOPED_TRACE("field " + field);
+    EXPECT_EQ(offset, nextOffset) << "a gap or an overlap before this row";
+    EXPECT_GT(width, 0);
+    nextOffset = offset + width;
+    if (field == "(not read)") continue;
+    const auto known = fields.find(field);
+    ASSERT_NE(known, fields.end()) << "no such field in the record";
+    EXPECT_EQ(offset, static_cast<long>(known->second.offset));
+    EXPECT_EQ(width, static_cast<long>(known->second.width));
+    documentedFields.insert(field);
+  }
+  EXPECT_EQ(nextOffset, static_cast<long>(filebase::kRecordSize)) << "the rows do not end at the record's end";
+  EXPECT_EQ(documentedFields.size(), fields.size()) << "a field the converter reads is missing";
+}
+
+}  // namespace
+}  // namespace zelvane
