@@ -1,0 +1,13 @@
+// Reading the names a directory holds.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace zelvane::platform {
+
+// The names of the entries of `directory` ("." and ".." among them), in
+// byte order. Returns 0, or the errno of the refusal (names then empty).
+int ListDirectory(const std::string& directory, std::vector<std::string>* names);
+
+}  // namespace zelvane::platform
