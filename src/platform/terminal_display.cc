@@ -1,0 +1,93 @@
+#include "platform/terminal_display.h"
+
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/terminal_frame.h"
+
+namespace zelvane::platform {
+namespace {
+
+// The controlling terminal, whatever standard output was redirected to.
+constexpr const char* kControllingTerminal = "/dev/tty";
+
+ScreenSize TerminalSize(int fd) {
+  ScreenSize size;  // the usual text mode when the terminal cannot tell
+  winsize window{};
+  if (ioctl(fd, TIOCGWINSZ, &window) != 0) return size;
+  if (window.ws_col != 0) size.width = window.ws_col;
+  if (window.ws_row != 0) size.height = window.ws_row;
+  return size;
+}
+
+// Hands every byte to the terminal, across interrupted and partial writes.
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = write(fd, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+class TerminalDisplay final : public Display {
+ public:
+  TerminalDisplay(int fd, ScreenSize size) : fd_(fd), size_(size) {}
+  TerminalDisplay(const TerminalDisplay&) = delete;
+  TerminalDisplay& operator=(const TerminalDisplay&) = delete;
+
+  ~TerminalDisplay() override {
+    if (!released_) Release();
+    close(fd_);
+  }
+
+  ScreenSize Size() const override { return size_; }
+
+  void Show(const ScreenGrid& grid) override {
+    // One write per frame, so the terminal never shows half of one.
+    const std::string frame = BuildFrame(shown_, grid, bellPending_);
+    bellPending_ = false;
+    released_ = false;
+    if (frame.empty()) return;
+    if (WriteAll(fd_, frame)) {
+      shown_ = grid;
+    } else {
+      shown_.reset();  // what arrived is unknown: the next frame starts afresh
+    }
+  }
+
+  void Bell() override { bellPending_ = true; }
+
+  void Release() override {
+    WriteAll(fd_, BuildReleaseFrame(bellPending_));
+    bellPending_ = false;
+    released_ = true;
+  }
+
+ private:
+  int fd_;
+  ScreenSize size_;
+  std::optional<ScreenGrid> shown_;  // what the terminal shows now
+  bool bellPending_ = false;
+  bool released_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Display> OpenTerminalDisplay() {
+  const int fd = open(kControllingTerminal, O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return nullptr;  // no controlling terminal: cron, CI, nohup
+  return std::make_unique<TerminalDisplay>(fd, TerminalSize(fd));
+}
+
+}  // namespace zelvane::platform

@@ -1,0 +1,83 @@
+#include "platform/terminal_frame.h"
+
+#include <string_view>
+
+#include "platform/cp437.h"
+
+namespace zelvane::platform {
+namespace {
+
+constexpr std::string_view kControlSequenceIntroducer = "\x1b[";
+// Light grey on black, the normal colours of the PC text display.
+constexpr std::string_view kNormalColours = "\x1b[0;37;40m";
+constexpr std::string_view kTerminalColours = "\x1b[0m";
+// Erases the whole screen in the colours in force, so set them first.
+constexpr std::string_view kClearScreen = "\x1b[2J";
+constexpr char kBell = '\a';
+
+void AppendCursorTo(std::string& frame, int line, int column) {
+  frame += kControlSequenceIntroducer;
+  frame += std::to_string(line);
+  frame += ';';
+  frame += std::to_string(column);
+  frame += 'H';
+}
+
+// Terminals agree on the width of ASCII only: box drawing and symbols are
+// one column on most, two on some. So only after an ASCII glyph is the
+// cursor trusted to stand on the next cell; any other glyph is followed by
+// an explicit move, which keeps a wide rendering from shifting the line.
+bool CursorFollowsGlyph(std::string_view glyph) { return glyph.size() == 1; }
+
+std::string ChangedCells(const ScreenGrid& before, const ScreenGrid& wanted) {
+  std::string cells;
+  bool cursorOnCell = false;
+  for (int line = 1; line <= wanted.height; ++line) {
+    for (int column = 1; column <= wanted.width; ++column) {
+      const std::uint8_t byte = wanted.At(line, column);
+      if (byte == before.At(line, column)) {
+        cursorOnCell = false;
+        continue;
+      }
+      if (!cursorOnCell) AppendCursorTo(cells, line, column);
+      const std::string_view glyph = Cp437Glyph(byte);
+      cells += glyph;
+      // After the last column the terminal waits to wrap (or wraps, or
+      // scrolls at the bottom): never write on from there.
+      cursorOnCell = column < wanted.width && CursorFollowsGlyph(glyph);
+    }
+  }
+  return cells;
+}
+
+bool SameShape(const ScreenGrid& a, const ScreenGrid& b) { return a.width == b.width && a.height == b.height; }
+
+}  // namespace
+
+std::string BuildFrame(const std::optional<ScreenGrid>& shown, const ScreenGrid& wanted, bool bell) {
+  const bool trusted = shown.has_value() && SameShape(*shown, wanted);
+  // A cleared terminal shows a blank grid.
+  const ScreenGrid before = trusted ? *shown : ScreenGrid(wanted.width, wanted.height);
+  const std::string cells = ChangedCells(before, wanted);
+
+  std::string frame;
+  if (!trusted) {
+    frame += kNormalColours;
+    frame += kClearScreen;
+  } else if (!cells.empty()) {
+    frame += kNormalColours;
+  }
+  frame += cells;
+  const bool cursorMoved = before.cursorLine != wanted.cursorLine || before.cursorColumn != wanted.cursorColumn;
+  if (!trusted || !cells.empty() || cursorMoved) AppendCursorTo(frame, wanted.cursorLine, wanted.cursorColumn);
+  if (bell) frame += kBell;
+  return frame;
+}
+
+std::string BuildReleaseFrame(bool bell) {
+  std::string frame(kTerminalColours);
+  if (bell) frame += kBell;
+  return frame;
+}
+
+}  // namespace zelvane::platform

@@ -1,0 +1,101 @@
+// The runner the end-to-end tests stand on, checked with the shell as the
+// program: what it passes in, what it brings back, and that it never hangs.
+#include "support/terminal_runner.h"
+
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace zelvane::testing {
+namespace {
+
+// Prints its arguments, each followed by "|", and a variable, writes to
+// standard error and ends with status 3.
+RunOptions EchoingShell() {
+  RunOptions options;
+  options.program = "/bin/sh";
+  options.args = {"-c", "printf '%s|' \"$@\" \"$PROBE\"; printf 'to stderr' >&2; exit 3", "sh",
+                  "a\tb", "\x81'\"$HOME\\", " ", ""};
+  options.environment = {"PROBE=x  y"};
+  return options;
+}
+
+const std::string kEchoed = "a\tb|\x81'\"$HOME\\| ||x  y|";
+
+TEST(TerminalRunner, PassesArgumentsAndEnvironmentByteForByte) {
+  const TerminalRun onTerminal = RunOnTerminal(EchoingShell());
+  EXPECT_EQ(onTerminal.exitStatus, 3);
+  EXPECT_EQ(onTerminal.stdoutBytes, kEchoed);
+  EXPECT_EQ(onTerminal.stderrBytes, "to stderr");
+
+  const ProcessRun withoutTerminal = RunWithoutTerminal(EchoingShell());
+  EXPECT_EQ(withoutTerminal.exitStatus, 3);
+  EXPECT_EQ(withoutTerminal.stdoutBytes, kEchoed);
+  EXPECT_EQ(withoutTerminal.stderrBytes, "to stderr");
+}
+
+RunOptions Shell(const std::string& script) {
+  RunOptions options;
+  options.program = "/bin/sh";
+  options.args = {"-c", script};
+  return options;
+}
+
+TEST(TerminalRunner, ShowsTheScreenAndTheCursorOfATerminalOfTheGivenSize) {
+  RunOptions options = Shell("stty size; printf '\\033[2;5Hhello   \\033[30;100Hz\\033[3;7H' >/dev/tty");
+  options.width = 100;
+  options.height = 30;
+
+  const TerminalRun run = RunOnTerminal(options);
+
+  EXPECT_EQ(run.exitStatus, 0);
+  EXPECT_EQ(run.stdoutBytes, "30 100\n");
+  ASSERT_EQ(run.rows.size(), 30u);
+  EXPECT_EQ(run.rows[0], "");
+  EXPECT_EQ(run.rows[1], "    hello");  // trailing blanks trimmed
+  EXPECT_EQ(run.rows[29], std::string(99, ' ') + "z");
+  EXPECT_EQ(run.cursorLine, 3);
+  EXPECT_EQ(run.cursorColumn, 7);
+}
+
+TEST(TerminalRunner, RunsInTheWorkingDirectory) {
+  TemporaryDirectory directory;
+  RunOptions options = Shell("pwd");
+  options.workingDirectory = directory.path();
+  EXPECT_EQ(RunOnTerminal(options).stdoutBytes, directory.path() + "\n");
+  EXPECT_EQ(RunWithoutTerminal(options).stdoutBytes, directory.path() + "\n");
+}
+
+TEST(TerminalRunner, WithoutATerminalThereIsNoControllingTerminal) {
+  const std::string opensTerminal = "exec 3<>/dev/tty";
+  EXPECT_EQ(RunOnTerminal(Shell(opensTerminal)).exitStatus, 0);
+  EXPECT_NE(RunWithoutTerminal(Shell(opensTerminal)).exitStatus, 0);
+  // Nor any input.
+  EXPECT_EQ(RunWithoutTerminal(Shell("cat")).exitStatus, 0);
+}
+
+TEST(TerminalRunner, ReportsAnEndBySignal) {
+  const std::string killsItself = "kill -TERM $$";
+  EXPECT_EQ(RunOnTerminal(Shell(killsItself)).exitStatus, 128 + 15);
+  EXPECT_EQ(RunWithoutTerminal(Shell(killsItself)).exitStatus, 128 + 15);
+}
+
+RunOptions Sleeper() {
+  RunOptions options;
+  options.program = "/bin/sleep";
+  options.args = {"60"};
+  options.timeoutSeconds = 1;
+  return options;
+}
+
+void RunSleeperOnTerminal() { EXPECT_EQ(RunOnTerminal(Sleeper()).exitStatus, -1); }
+void RunSleeperWithoutTerminal() { EXPECT_EQ(RunWithoutTerminal(Sleeper()).exitStatus, -1); }
+
+TEST(TerminalRunner, FailsTheTestInsteadOfWaitingForAProgramThatDoesNotEnd) {
+  EXPECT_NONFATAL_FAILURE(RunSleeperOnTerminal(), "did not end within 1 s on the terminal");
+  EXPECT_NONFATAL_FAILURE(RunSleeperWithoutTerminal(), "did not end within 1 s without a terminal");
+}
+
+}  // namespace
+}  // namespace zelvane::testing

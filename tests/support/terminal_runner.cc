@@ -1,0 +1,437 @@
+#include "support/terminal_runner.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <string_view>
+#include <thread>
+
+extern char** environ;
+
+namespace zelvane::testing {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The locale every run gets, so that tmux takes and shows UTF-8.
+constexpr std::string_view kLocale = "LANG=C.UTF-8";
+// Variables of the test's own environment that would change what tmux or
+// the program make of the locale, or make tmux believe it is nested.
+constexpr std::string_view kDroppedVariables[] = {"LANG", "LC_ALL", "LC_CTYPE", "TMUX", "TMUX_PANE"};
+
+// Everything comes from this file before the session exists, so nothing
+// races the program: no status bar takes a row, a dead pane stays for
+// inspection and shows no "Pane is dead" line.
+constexpr std::string_view kTmuxConfig =
+    "set -g status off\n"
+    "set -g remain-on-exit on\n"
+    "set -g remain-on-exit-format \"\"\n";
+
+constexpr std::string_view kSessionName = "run";
+constexpr auto kPollInterval = std::chrono::milliseconds(20);
+// For tmux's own commands, which answer at once.
+constexpr int kTmuxCommandSeconds = 10;
+
+std::string VariableName(std::string_view entry) { return std::string(entry.substr(0, entry.find('='))); }
+
+bool IsDropped(const std::string& name, const std::vector<std::string>& extra) {
+  for (std::string_view dropped : kDroppedVariables) {
+    if (name == dropped) return true;
+  }
+  for (const std::string& entry : extra) {
+    if (name == VariableName(entry)) return true;
+  }
+  return false;
+}
+
+std::vector<std::string> RunEnvironment(const std::vector<std::string>& extra) {
+  std::vector<std::string> environment;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    if (!IsDropped(VariableName(*entry), extra)) environment.emplace_back(*entry);
+  }
+  environment.emplace_back(kLocale);
+  environment.insert(environment.end(), extra.begin(), extra.end());
+  return environment;
+}
+
+std::vector<char*> NullTerminated(std::vector<std::string>& texts) {
+  std::vector<char*> pointers;
+  for (std::string& text : texts) pointers.push_back(text.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+int ExitStatusOf(int waitStatus) {
+  if (WIFEXITED(waitStatus)) return WEXITSTATUS(waitStatus);
+  if (WIFSIGNALED(waitStatus)) return 128 + WTERMSIG(waitStatus);
+  return -1;
+}
+
+struct Spawned {
+  bool finished = false;  // false: the deadline passed and it was killed
+  int exitStatus = -1;
+  std::string stdoutBytes;
+  std::string stderrBytes;
+};
+
+// Closes the descriptor it holds when it goes.
+class Descriptor {
+ public:
+  Descriptor() = default;
+  explicit Descriptor(int fd) : fd_(fd) {}
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() { Close(); }
+  int get() const { return fd_; }
+  void Close() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+// Drains the child's two pipes until both end or the deadline passes.
+bool Collect(int outFd, int errFd, Clock::time_point deadline, Spawned& spawned) {
+  pollfd fds[2] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
+  std::string* sinks[2] = {&spawned.stdoutBytes, &spawned.stderrBytes};
+  int open = 2;
+  while (open > 0) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) return false;
+    const int ready = poll(fds, 2, static_cast<int>(left));
+    if (ready < 0 && errno != EINTR) return false;
+    for (int i = 0; i < 2 && ready > 0; ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      char buffer[4096];
+      const ssize_t got = read(fds[i].fd, buffer, sizeof buffer);
+      if (got > 0) {
+        sinks[i]->append(buffer, static_cast<std::size_t>(got));
+      } else if (got == 0 || errno != EINTR) {
+        fds[i].fd = -1;
+        --open;
+      }
+    }
+  }
+  return true;
+}
+
+bool WaitUntil(pid_t pid, Clock::time_point deadline, int* waitStatus) {
+  while (true) {
+    const pid_t done = waitpid(pid, waitStatus, WNOHANG);
+    if (done == pid) return true;
+    if (done < 0 && errno != EINTR) return false;
+    if (Clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(kPollInterval);
+  }
+}
+
+// Runs `argv` in a session of its own (so without a controlling terminal),
+// stdin from /dev/null, its output captured; killed, with everything it
+// started in its process group, when the deadline passes.
+Spawned Spawn(std::vector<std::string> argv, std::vector<std::string> environment,
+              const std::string& workingDirectory, int timeoutSeconds) {
+  Spawned spawned;
+  int outPipe[2];
+  int errPipe[2];
+  if (pipe2(outPipe, O_CLOEXEC) != 0) return spawned;
+  if (pipe2(errPipe, O_CLOEXEC) != 0) {
+    close(outPipe[0]);
+    close(outPipe[1]);
+    return spawned;
+  }
+  Descriptor outRead(outPipe[0]), outWrite(outPipe[1]), errRead(errPipe[0]), errWrite(errPipe[1]);
+  // Everything the child needs is made before the fork.
+  std::vector<char*> args = NullTerminated(argv);
+  std::vector<char*> envp = NullTerminated(environment);
+  const char* directory = workingDirectory.empty() ? nullptr : workingDirectory.c_str();
+
+  const pid_t pid = fork();
+  if (pid < 0) return spawned;
+  if (pid == 0) {
+    setsid();
+    const int devNull = open("/dev/null", O_RDONLY);
+    if (devNull < 0 || dup2(devNull, STDIN_FILENO) < 0) _exit(126);
+    if (dup2(outWrite.get(), STDOUT_FILENO) < 0 || dup2(errWrite.get(), STDERR_FILENO) < 0) _exit(126);
+    if (directory != nullptr && chdir(directory) != 0) {
+      constexpr char kMessage[] = "runner: cannot change to the working directory\n";
+      [[maybe_unused]] ssize_t ignored = write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
+      _exit(126);
+    }
+    execvpe(args[0], args.data(), envp.data());
+    constexpr char kMessage[] = "runner: cannot execute the program\n";
+    [[maybe_unused]] ssize_t ignored = write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
+    _exit(127);
+  }
+  outWrite.Close();
+  errWrite.Close();
+
+  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(timeoutSeconds);
+  int waitStatus = 0;
+  if (Collect(outRead.get(), errRead.get(), deadline, spawned) && WaitUntil(pid, deadline, &waitStatus)) {
+    spawned.finished = true;
+    spawned.exitStatus = ExitStatusOf(waitStatus);
+    return spawned;
+  }
+  kill(-pid, SIGKILL);
+  waitpid(pid, &waitStatus, 0);
+  return spawned;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+void WriteFile(const std::string& path, std::string_view content) {
+  std::ofstream file(path, std::ios::binary);
+  file.write(content.data(), static_cast<std::streamsize>(content.size()));
+}
+
+// One word for the shell, whatever bytes it holds: inside single quotes
+// only the quote itself needs care.
+std::string ShellQuoted(std::string_view word) {
+  std::string quoted = "'";
+  for (char c : word) {
+    if (c == '\'') {
+      quoted += "'\\''";
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + "'";
+}
+
+std::string CurrentDirectory() {
+  std::error_code error;
+  return std::filesystem::current_path(error).string();
+}
+
+std::vector<std::string> ProgramCommand(const RunOptions& options) {
+  std::vector<std::string> command = options.commandPrefix;
+  command.push_back(options.program);
+  command.insert(command.end(), options.args.begin(), options.args.end());
+  return command;
+}
+
+// The script the pane runs: the program's output to files, its directory,
+// its environment, and the program under tty_wrapper, which reports the
+// terminal's answer to its cursor query in `syncFile`.
+std::string PaneScript(const RunOptions& options, const TemporaryDirectory& scratch, const std::string& syncFile) {
+  const std::string directory = options.workingDirectory.empty() ? CurrentDirectory() : options.workingDirectory;
+  std::string script = "exec >" + ShellQuoted(scratch / "stdout") + " 2>" + ShellQuoted(scratch / "stderr") + "\n";
+  script += "cd " + ShellQuoted(directory) + " || exit 125\n";
+  script += "exec env";
+  for (const std::string& entry : options.environment) script += " " + ShellQuoted(entry);
+  script += " " + ShellQuoted(ZELVANE_TTY_WRAPPER) + " " + ShellQuoted(syncFile);
+  for (const std::string& word : ProgramCommand(options)) script += " " + ShellQuoted(word);
+  return script + "\n";
+}
+
+// A tmux server of the test's own, on a socket in the run's scratch
+// directory (so nothing is left behind in tmux's shared socket directory);
+// killed when the object goes.
+class TmuxServer {
+ public:
+  TmuxServer(const std::string& socketFile, const std::string& configFile)
+      : socketFile_(socketFile), configFile_(configFile), environment_(RunEnvironment({})) {}
+  TmuxServer(const TmuxServer&) = delete;
+  TmuxServer& operator=(const TmuxServer&) = delete;
+
+  ~TmuxServer() {
+    if (!started_) return;
+    const Spawned killed = Command({"kill-server"});
+    if ((!killed.finished || killed.exitStatus != 0) && serverPid_ > 0) kill(serverPid_, SIGKILL);
+  }
+
+  Spawned Command(std::vector<std::string> arguments) const {
+    std::vector<std::string> argv = {"tmux", "-S", socketFile_, "-f", configFile_};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return Spawn(argv, environment_, "", kTmuxCommandSeconds);
+  }
+
+  // Starts the server with one detached session running `argv`.
+  bool Start(int width, int height, std::vector<std::string> argv, std::string* whyNot) {
+    std::vector<std::string> arguments = {"new-session", "-d", "-s", std::string(kSessionName),
+                                          "-x", std::to_string(width), "-y", std::to_string(height)};
+    arguments.insert(arguments.end(), argv.begin(), argv.end());
+    const Spawned started = Command(arguments);
+    started_ = true;
+    if (!started.finished || started.exitStatus != 0) {
+      *whyNot = "tmux new-session failed (status " + std::to_string(started.exitStatus) + "): " + started.stderrBytes;
+      return false;
+    }
+    const std::string pid = Query("#{pid}");
+    serverPid_ = pid.empty() ? 0 : std::stoi(pid);
+    return true;
+  }
+
+  // A format of the session's pane, expanded; empty when tmux cannot say.
+  std::string Query(const std::string& format) const {
+    Spawned answer = Command({"display-message", "-p", "-t", std::string(kSessionName), format});
+    if (!answer.finished || answer.exitStatus != 0) return {};
+    while (!answer.stdoutBytes.empty() && answer.stdoutBytes.back() == '\n') answer.stdoutBytes.pop_back();
+    return answer.stdoutBytes;
+  }
+
+  // tmux 3.3 now and then misses the SIGCHLD of the pane's process: the
+  // pane is dead, its process a zombie, its status never known. Another
+  // SIGCHLD makes it reap.
+  void RemindOfChildren() const {
+    if (serverPid_ > 0) kill(serverPid_, SIGCHLD);
+  }
+
+  std::string CapturePane() const {
+    return Command({"capture-pane", "-p", "-t", std::string(kSessionName)}).stdoutBytes;
+  }
+
+ private:
+  std::string socketFile_;
+  std::string configFile_;
+  std::vector<std::string> environment_;
+  bool started_ = false;
+  pid_t serverPid_ = 0;
+};
+
+// The exit status of the pane's process once tmux knows it: its own
+// status, or 128 + n after signal n; nullopt while it runs (or while tmux
+// has seen the pane close but not yet the process end).
+std::optional<int> DeadPaneStatus(const std::string& state) {
+  // "dead:status:signal", the last two empty while unknown.
+  const std::size_t first = state.find(':');
+  const std::size_t second = state.find(':', first + 1);
+  if (first == std::string::npos || second == std::string::npos || state.substr(0, first) != "1") return std::nullopt;
+  const std::string status = state.substr(first + 1, second - first - 1);
+  const std::string signal = state.substr(second + 1);
+  if (!status.empty()) return std::stoi(status);
+  if (!signal.empty()) return 128 + std::stoi(signal);
+  return std::nullopt;
+}
+
+// Waits for the pane's process to end; its exit status, or nullopt. The
+// pane's last state as tmux told it goes to `lastState`.
+std::optional<int> WaitForDeadPane(const TmuxServer& server, int timeoutSeconds, std::string* lastState) {
+  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(timeoutSeconds);
+  while (Clock::now() < deadline) {
+    *lastState = server.Query("#{pane_dead}:#{pane_dead_status}:#{pane_dead_signal}");
+    if (const std::optional<int> status = DeadPaneStatus(*lastState)) return status;
+    if (lastState->starts_with("1:")) server.RemindOfChildren();
+    std::this_thread::sleep_for(kPollInterval);
+  }
+  return std::nullopt;
+}
+
+// The captured rows, trailing blanks trimmed, exactly `height` of them.
+std::vector<std::string> ScreenRows(const std::string& captured, int height) {
+  std::vector<std::string> rows;
+  std::istringstream lines(captured);
+  for (std::string row; rows.size() < static_cast<std::size_t>(height) && std::getline(lines, row);) {
+    row.erase(row.find_last_not_of(' ') + 1);
+    rows.push_back(row);
+  }
+  rows.resize(static_cast<std::size_t>(height));
+  return rows;
+}
+
+std::string ScreenForMessage(const std::vector<std::string>& rows) {
+  std::string text;
+  for (const std::string& row : rows) text += "  |" + row + "\n";
+  return text;
+}
+
+}  // namespace
+
+TemporaryDirectory::TemporaryDirectory() {
+  const char* base = getenv("TMPDIR");
+  std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/zelvane-XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr) {
+    ADD_FAILURE() << "cannot make a temporary directory from " << pattern;
+  }
+  path_ = pattern;
+}
+
+TemporaryDirectory::~TemporaryDirectory() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+TerminalRun RunOnTerminal(const RunOptions& options) {
+  TerminalRun run;
+  TemporaryDirectory scratch;
+  const std::string configFile = scratch / "tmux.conf";
+  const std::string scriptFile = scratch / "run.sh";
+  const std::string syncFile = scratch / "cursor";
+  WriteFile(configFile, kTmuxConfig);
+  WriteFile(scriptFile, PaneScript(options, scratch, syncFile));
+
+  TmuxServer server(scratch / "tmux.socket", configFile);
+  std::string whyNot;
+  if (!server.Start(options.width, options.height, {"/bin/sh", scriptFile}, &whyNot)) {
+    ADD_FAILURE() << whyNot;
+    return run;
+  }
+  std::string paneState;
+  const std::optional<int> exitStatus = WaitForDeadPane(server, options.timeoutSeconds, &paneState);
+  run.rows = ScreenRows(server.CapturePane(), options.height);
+  if (!exitStatus) {
+    ADD_FAILURE() << options.program << " did not end within " << options.timeoutSeconds
+                  << " s on the terminal (tmux: dead, status, signal \"" << paneState << "\"); the screen shows:\n"
+                  << ScreenForMessage(run.rows);
+    return run;
+  }
+  std::istringstream cursor(server.Query("#{cursor_y} #{cursor_x}"));
+  cursor >> run.cursorLine >> run.cursorColumn;
+  ++run.cursorLine;
+  ++run.cursorColumn;
+  run.stdoutBytes = ReadFile(scratch / "stdout");
+  run.stderrBytes = ReadFile(scratch / "stderr");
+
+  // tty_wrapper's cursor query proves the terminal took in all output.
+  std::istringstream answer(ReadFile(syncFile));
+  int answeredLine = 0;
+  int answeredColumn = 0;
+  if (!(answer >> answeredLine >> answeredColumn)) {
+    ADD_FAILURE() << "the terminal never answered tty_wrapper's cursor query, so the screen may miss output;"
+                  << " stderr: " << run.stderrBytes;
+    return run;
+  }
+  if (answeredLine != run.cursorLine || answeredColumn != run.cursorColumn) {
+    ADD_FAILURE() << "the cursor moved after the program ended: the terminal answered " << answeredLine << ","
+                  << answeredColumn << ", tmux shows " << run.cursorLine << "," << run.cursorColumn;
+    return run;
+  }
+  run.exitStatus = *exitStatus;
+  return run;
+}
+
+ProcessRun RunWithoutTerminal(const RunOptions& options) {
+  ProcessRun run;
+  const Spawned spawned =
+      Spawn(ProgramCommand(options), RunEnvironment(options.environment), options.workingDirectory,
+            options.timeoutSeconds);
+  run.stdoutBytes = spawned.stdoutBytes;
+  run.stderrBytes = spawned.stderrBytes;
+  if (!spawned.finished) {
+    ADD_FAILURE() << options.program << " did not end within " << options.timeoutSeconds
+                  << " s without a terminal; stderr so far: " << run.stderrBytes;
+    return run;
+  }
+  run.exitStatus = spawned.exitStatus;
+  return run;
+}
+
+}  // namespace zelvane::testing

@@ -1,0 +1,80 @@
+// Runs the built program the way a user does: on a real terminal (a
+// detached tmux session of a given size) or with no terminal at all.
+//
+// RunOnTerminal gives back the screen as the terminal shows it once the
+// program has ended: one text per screen row, in UTF-8, with the blanks at
+// the end of each row removed (a row that shows nothing is ""), and the
+// cursor, 1-based. The program runs under tty_wrapper, which makes sure
+// the terminal has taken in all of its output; the command prefix applies
+// to the program only, not to the wrapper. Both runs capture standard
+// output and standard error in files or pipes of the runner's own, opened
+// before any prefix drops privileges.
+//
+// Neither run can hang a test: every wait is bounded by timeoutSeconds, and
+// a run that does not finish, or whose terminal does not answer, fails the
+// current test with a message saying so (exitStatus is then -1).
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace zelvane::testing {
+
+struct RunOptions {
+  // Arguments to the program; any bytes but NUL (0x81, tabs, escapes...).
+  std::vector<std::string> args;
+  // Where the program runs; empty: the test's own working directory.
+  std::string workingDirectory;
+  // Runs the program through this, e.g. {"setpriv", "--reuid=65534", ...}
+  // or {"prlimit", "--nofile=5:5"}.
+  std::vector<std::string> commandPrefix;
+  // Extra VAR=value entries for the program's environment.
+  std::vector<std::string> environment;
+  int width = 80;
+  int height = 25;
+  std::string program = ZELVANE_BINARY;
+  int timeoutSeconds = 30;
+};
+
+struct TerminalRun {
+  // The program's exit status; 128 + n after signal n; -1 when the run
+  // failed (the test has been failed already).
+  int exitStatus = -1;
+  std::vector<std::string> rows;  // exactly `height` rows
+  int cursorLine = 0;
+  int cursorColumn = 0;
+  std::string stdoutBytes;
+  std::string stderrBytes;
+};
+
+struct ProcessRun {
+  int exitStatus = -1;  // as in TerminalRun
+  std::string stdoutBytes;
+  std::string stderrBytes;
+};
+
+// Inside a fresh tmux server of its own, on a screen of width x height.
+TerminalRun RunOnTerminal(const RunOptions& options);
+
+// In a new session (so with no controlling terminal), stdin from /dev/null.
+ProcessRun RunWithoutTerminal(const RunOptions& options);
+
+// A directory of its own under $TMPDIR (or /tmp), removed with everything
+// in it when the object goes. Created 0700: a run that drops privileges
+// needs its permissions opened.
+class TemporaryDirectory {
+ public:
+  TemporaryDirectory();
+  ~TemporaryDirectory();
+  TemporaryDirectory(const TemporaryDirectory&) = delete;
+  TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
+
+  const std::string& path() const { return path_; }
+  // `path()` + "/" + name.
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+}  // namespace zelvane::testing
