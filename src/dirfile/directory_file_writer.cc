@@ -43,17 +43,21 @@ void DirectoryFileWriter::Create(std::string_view name) {
 
 void DirectoryFileWriter::OpenExisting(platform::FileHandle handle, const std::string& diskName) {
   handle_ = handle;
-  openFiles_.Add(handle_, failure::CloseKind::kCutThenClose);
+  // Closing cuts a directory file at its position. Until the position is
+  // where the writing goes on, a failure must close the file without a cut,
+  // or it would throw away the entries gathered in it before.
+  openFiles_.Add(handle_, failure::CloseKind::kPlain);
   std::uint64_t position = 0;
   if (createdThisRun_.contains(diskName)) {
     failure::CheckCall(platform_, platform_.SetPosition(handle_, 0, platform::SeekOrigin::kEnd, &position),
                        FailureLocation::kDirectoryFileAppend);
-    return;
+  } else {
+    // An old file of that name: reuse it, empty.
+    failure::CheckCall(platform_, platform_.SetPosition(handle_, 0, platform::SeekOrigin::kStart, &position),
+                       FailureLocation::kDirectoryFileRewind);
+    failure::CheckCall(platform_, platform_.Truncate(handle_), FailureLocation::kDirectoryFileEmpty);
   }
-  // An old file of that name: reuse it, empty.
-  failure::CheckCall(platform_, platform_.SetPosition(handle_, 0, platform::SeekOrigin::kStart, &position),
-                     FailureLocation::kDirectoryFileRewind);
-  failure::CheckCall(platform_, platform_.Truncate(handle_), FailureLocation::kDirectoryFileEmpty);
+  openFiles_.SetCloseKind(handle_, failure::CloseKind::kCutThenClose);
 }
 
 void DirectoryFileWriter::WritePiece(std::string_view bytes, FailureLocation location) {

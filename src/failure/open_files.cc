@@ -8,6 +8,12 @@ namespace zelvane::failure {
 
 void OpenFiles::Add(platform::FileHandle handle, CloseKind kind) { files_.push_back({handle, kind}); }
 
+void OpenFiles::SetCloseKind(platform::FileHandle handle, CloseKind kind) {
+  for (OpenFile& file : files_) {
+    if (file.handle == handle) file.kind = kind;
+  }
+}
+
 void OpenFiles::Remove(platform::FileHandle handle) {
   std::erase_if(files_, [handle](const OpenFile& file) { return file.handle == handle; });
 }

@@ -16,6 +16,8 @@ enum class CloseKind { kPlain, kCutThenClose };
 class OpenFiles {
  public:
   void Add(platform::FileHandle handle, CloseKind kind);
+  // From now on the file is closed the `kind` way.
+  void SetCloseKind(platform::FileHandle handle, CloseKind kind);
   // The file's owner closes it itself from here on.
   void Remove(platform::FileHandle handle);
   bool empty() const { return files_.empty(); }
