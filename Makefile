@@ -13,8 +13,9 @@ build:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
-# Every unit and end-to-end test, then the same suite under ASan + UBSan.
-test: unit-test asan-test
+# Every unit and end-to-end test, the same suite under ASan + UBSan, a few
+# seconds of each fuzz target, and the binary's runs under valgrind.
+test: unit-test asan-test fuzz-smoke valgrind
 
 unit-test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

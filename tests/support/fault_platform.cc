@@ -1,38 +1,58 @@
 #include "support/fault_platform.h"
 
+#include <algorithm>
+
 namespace zelvane::testing {
 
 using platform::DosStatus;
 
 void FaultInjectingPlatform::FailNthCall(int nth, DosStatus refusal) {
-  failNth_ = nth;
-  refusal_ = refusal;
+  faults_.push_back(Fault{nth, std::nullopt, refusal});
 }
 
 void FaultInjectingPlatform::FailCall(Call call, int occurrence, DosStatus refusal) {
-  failKind_ = {call, occurrence};
-  refusal_ = refusal;
+  faults_.push_back(Fault{std::nullopt, std::pair{call, occurrence}, refusal});
+}
+
+void FaultInjectingPlatform::StoreOnlyPartOfWrite(int occurrence, std::size_t stored) {
+  shortWrite_ = {occurrence, stored};
+}
+
+void FaultInjectingPlatform::NoteFaultHit() {
+  ++faultsHit_;
+  if (faultHit_) return;
+  faultHit_ = true;
+  openAtFault_ = openHandles_;
 }
 
 std::optional<DosStatus> FaultInjectingPlatform::Intercept(Call call) {
   ++callsMade_;
+  if (watcher_) watcher_(call, callsMade_);
   const int ofKind = ++callsOfKind_[call];
-  const bool hit = (failNth_ && *failNth_ == callsMade_) ||
-                   (failKind_ && failKind_->first == call && failKind_->second == ofKind);
-  if (!hit) return std::nullopt;
-  faultHit_ = true;
-  return refusal_;
+  for (const Fault& fault : faults_) {
+    const bool hit = (fault.nth && *fault.nth == callsMade_) ||
+                     (fault.ofKind && fault.ofKind->first == call && fault.ofKind->second == ofKind);
+    if (!hit) continue;
+    NoteFaultHit();
+    return fault.refusal;
+  }
+  return std::nullopt;
+}
+
+DosStatus FaultInjectingPlatform::Opened(DosStatus status, const platform::FileHandle* handle) {
+  if (status.ok()) openHandles_.push_back(*handle);
+  return status;
 }
 
 DosStatus FaultInjectingPlatform::Open(std::string_view name, platform::Access access, platform::NameMatch match,
                                        platform::FileHandle* handle) {
   if (auto refusal = Intercept(Call::kOpen)) return *refusal;
-  return PlatformWrapper::Open(name, access, match, handle);
+  return Opened(PlatformWrapper::Open(name, access, match, handle), handle);
 }
 
 DosStatus FaultInjectingPlatform::Create(std::string_view name, platform::FileHandle* handle) {
   if (auto refusal = Intercept(Call::kCreate)) return *refusal;
-  return PlatformWrapper::Create(name, handle);
+  return Opened(PlatformWrapper::Create(name, handle), handle);
 }
 
 DosStatus FaultInjectingPlatform::Length(platform::FileHandle handle, std::uint64_t* length) {
@@ -49,6 +69,10 @@ DosStatus FaultInjectingPlatform::ReadAt(platform::FileHandle handle, std::uint6
 DosStatus FaultInjectingPlatform::Write(platform::FileHandle handle, std::string_view bytes,
                                         std::size_t* transferred) {
   if (auto refusal = Intercept(Call::kWrite)) return *refusal;
+  if (shortWrite_ && shortWrite_->first == callsOfKind_[Call::kWrite] && shortWrite_->second < bytes.size()) {
+    NoteFaultHit();
+    bytes = bytes.substr(0, shortWrite_->second);
+  }
   return PlatformWrapper::Write(handle, bytes, transferred);
 }
 
@@ -64,8 +88,15 @@ DosStatus FaultInjectingPlatform::Truncate(platform::FileHandle handle) {
 }
 
 DosStatus FaultInjectingPlatform::Close(platform::FileHandle handle) {
+  const bool faultedBefore = faultHit_;
   const std::optional<DosStatus> refusal = Intercept(Call::kClose);
   const DosStatus closed = PlatformWrapper::Close(handle);  // released either way
+  std::erase(openHandles_, handle);
+  if (faultedBefore) {
+    closedAfterFault_.push_back(handle);
+  } else if (faultHit_) {
+    openAtFault_ = openHandles_;  // this close met the fault: what is left open
+  }
   return refusal ? *refusal : closed;
 }
 

@@ -1,12 +1,16 @@
 // Platforms that stand between the converter and another platform.
 //
 // PlatformWrapper forwards every call, so a test double overrides only what
-// it changes. FaultInjectingPlatform makes one chosen file or directory call
-// fail with a chosen refusal, without carrying it out (a refused Close still
-// releases the handle, as a real close does).
+// it changes. FaultInjectingPlatform makes chosen file or directory calls
+// fail with a chosen refusal, without carrying them out (a refused Close
+// still releases the handle, as a real close does), or lets a write store
+// only its first bytes, as a disk that fills up does.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <optional>
+#include <vector>
 
 #include "platform/platform.h"
 #include "support/memory_platform.h"
@@ -60,12 +64,26 @@ class FaultInjectingPlatform : public PlatformWrapper {
 
   // Fails the `nth` (from 1) file or directory call of any kind.
   void FailNthCall(int nth, platform::DosStatus refusal);
-  // Fails the `occurrence`-th (from 1) call of the kind `call`.
+  // Fails the `occurrence`-th (from 1) call of the kind `call`. Each of
+  // these calls adds a fault; the ones set earlier stay.
   void FailCall(Call call, int occurrence, platform::DosStatus refusal);
+  // The `occurrence`-th (from 1) Write hands only its first `stored` bytes
+  // on and reports that count, with success: a disk that is now full.
+  void StoreOnlyPartOfWrite(int occurrence, std::size_t stored);
 
-  // How many file and directory calls were made, and whether the fault hit.
+  // Called before every file or directory call, with its kind and its
+  // number (from 1), before the call is made or refused.
+  void WatchCalls(std::function<void(Call call, int nth)> watcher) { watcher_ = std::move(watcher); }
+
+  // How many file and directory calls were made, and whether a fault hit.
   int callsMade() const { return callsMade_; }
   bool faultHit() const { return faultHit_; }
+  int faultsHit() const { return faultsHit_; }
+  // The handles still open once the call that met the first fault has
+  // returned, in the order they were opened; and the handles closed after
+  // that call, in the order closed.
+  const std::vector<platform::FileHandle>& openAtFault() const { return openAtFault_; }
+  const std::vector<platform::FileHandle>& closedAfterFault() const { return closedAfterFault_; }
 
   platform::DosStatus Open(std::string_view name, platform::Access access, platform::NameMatch match,
                            platform::FileHandle* handle) override;
@@ -83,15 +101,28 @@ class FaultInjectingPlatform : public PlatformWrapper {
   platform::DosStatus FindNext(platform::DirEntry* found) override;
 
  private:
-  // The refusal to give for this call instead of making it, if any.
-  std::optional<platform::DosStatus> Intercept(Call call);
+  struct Fault {
+    std::optional<int> nth;                     // of all calls
+    std::optional<std::pair<Call, int>> ofKind;  // of one kind of call
+    platform::DosStatus refusal;
+  };
 
+  // Counts the call; the refusal to give instead of making it, if any.
+  std::optional<platform::DosStatus> Intercept(Call call);
+  void NoteFaultHit();
+  // Keeps track of which handles are open.
+  platform::DosStatus Opened(platform::DosStatus status, const platform::FileHandle* handle);
+
+  std::function<void(Call, int)> watcher_;
   int callsMade_ = 0;
   std::map<Call, int> callsOfKind_;
   bool faultHit_ = false;
-  std::optional<int> failNth_;
-  std::optional<std::pair<Call, int>> failKind_;
-  platform::DosStatus refusal_;
+  int faultsHit_ = 0;
+  std::vector<Fault> faults_;
+  std::optional<std::pair<int, std::size_t>> shortWrite_;  // occurrence, bytes stored
+  std::vector<platform::FileHandle> openHandles_;
+  std::vector<platform::FileHandle> openAtFault_;
+  std::vector<platform::FileHandle> closedAfterFault_;
 };
 
 }  // namespace zelvane::testing

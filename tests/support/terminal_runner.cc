@@ -166,6 +166,8 @@ Spawned Spawn(std::vector<std::string> argv, std::vector<std::string> environmen
     setsid();
     const int devNull = open("/dev/null", O_RDONLY);
     if (devNull < 0 || dup2(devNull, STDIN_FILENO) < 0) _exit(126);
+    // The program gets /dev/null as its stdin and no other handle of it.
+    if (devNull != STDIN_FILENO) close(devNull);
     if (dup2(outWrite.get(), STDOUT_FILENO) < 0 || dup2(errWrite.get(), STDERR_FILENO) < 0) _exit(126);
     if (directory != nullptr && chdir(directory) != 0) {
       constexpr char kMessage[] = "runner: cannot change to the working directory\n";

@@ -1,0 +1,445 @@
+// The built program against real file systems that misbehave: a disk that
+// fills up, no file handle left, files and directories the user may not
+// write or read, FileBases that are not plain files. Each fault is set up
+// for real. The tests run as root, and root may write anything, so every
+// permission case runs the program as the unprivileged user 65534.
+//
+// Whatever happens, the FileBase must be byte for byte what it was, the
+// directory files closed before a failure complete, the one being written
+// a true prefix of its complete self, and the run must end with one failure
+// message and the failure number as exit status, or with " - Done!" and 0.
+#include <gtest/gtest.h>
+
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "support/records.h"
+#include "support/terminal_runner.h"
+
+namespace zelvane::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+using Files = std::map<std::string, std::string>;
+
+constexpr uid_t kUnprivileged = 65534;
+constexpr char kFileBaseName[] = "FB.DAT";
+constexpr char kBuilding[] = "-> Building ";
+constexpr char kDone[] = " - Done!";
+constexpr int kRunSeconds = 20;
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  ASSERT_TRUE(out.good()) << "cannot write " << path;
+}
+
+// Every entry of the directory; a plain file with its bytes, anything else
+// with what it is, so that a test sees any change.
+Files EntriesOf(const std::string& directory) {
+  Files entries;
+  for (const fs::directory_entry& entry : fs::directory_iterator(directory)) {
+    const std::string name = entry.path().filename().string();
+    if (entry.is_symlink()) {
+      entries[name] = "(link to " + fs::read_symlink(entry.path()).string() + ")";
+    } else if (entry.is_regular_file()) {
+      entries[name] = ReadFile(entry.path().string());
+    } else {
+      entries[name] = "(not a plain file)";
+    }
+  }
+  return entries;
+}
+
+Lines LinesOf(const std::string& log) {
+  Lines lines;
+  std::size_t start = 0;
+  for (std::size_t end = log.find('\n'); end != std::string::npos; end = log.find('\n', start)) {
+    lines.push_back(log.substr(start, end - start));
+    start = end + 1;
+  }
+  if (start < log.size()) lines.push_back(log.substr(start));
+  return lines;
+}
+
+// The last `count` lines of the line log.
+Lines LastLines(const ProcessRun& run, std::size_t count) {
+  const Lines lines = LinesOf(run.stderrBytes);
+  return Lines(lines.end() - static_cast<std::ptrdiff_t>(std::min(count, lines.size())), lines.end());
+}
+
+std::size_t CountStartingWith(const Lines& lines, const std::string& start) {
+  return static_cast<std::size_t>(
+      std::count_if(lines.begin(), lines.end(), [&](const std::string& line) { return line.starts_with(start); }));
+}
+
+// The program, the way the user 65534 runs it.
+RunOptions AsUnprivileged(RunOptions options, const std::string& programCopy) {
+  options.commandPrefix = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+  options.program = programCopy;
+  return options;
+}
+
+RunOptions In(const std::string& directory, std::vector<std::string> args) {
+  RunOptions options;
+  options.args = std::move(args);
+  options.workingDirectory = directory;
+  options.timeoutSeconds = kRunSeconds;
+  return options;
+}
+
+// A scratch directory that the unprivileged user may enter, with a copy of
+// the program it may run wherever the build lies.
+class UnprivilegedScratch {
+ public:
+  UnprivilegedScratch() {
+    fs::permissions(root_.path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    fs::copy_file(ZELVANE_BINARY, program());
+    fs::permissions(program(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+  }
+  std::string program() const { return root_ / "zelvane"; }
+  // A directory of the given owner and mode inside the scratch directory.
+  std::string MakeDirectory(const std::string& name, uid_t owner, fs::perms mode) const {
+    const std::string path = root_ / name;
+    fs::create_directory(path);
+    Own(path, owner, mode);
+    return path;
+  }
+  static void Own(const std::string& path, uid_t owner, fs::perms mode) {
+    EXPECT_EQ(lchown(path.c_str(), owner, owner), 0) << path << ": " << std::strerror(errno);
+    fs::permissions(path, mode);
+  }
+
+ private:
+  TemporaryDirectory root_;
+};
+
+bool CanDropPrivileges() { return geteuid() == 0; }
+
+constexpr auto kPrivate = fs::perms::owner_read | fs::perms::owner_write;
+constexpr auto kReadable = kPrivate | fs::perms::group_read | fs::perms::others_read;
+constexpr auto kReadOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+constexpr auto kOpenDirectory = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                fs::perms::others_read | fs::perms::others_exec;
+
+const std::string kLongText =
+    "A long description that goes on and on, with words enough for several lines of the directory file, so "
+    "that the output of this IdCode grows faster than its part of the FileBase does.";
+
+// One record of A, many long ones of B, one of C.
+std::vector<RecordSpec> ThreeIdCodes(int recordsOfB) {
+  std::vector<RecordSpec> records = {Entry("A", "ONE.ZIP", "the first")};
+  for (int i = 0; i < recordsOfB; ++i) records.push_back(Entry("B", "F" + std::to_string(i) + ".ZIP", kLongText));
+  records.push_back(Entry("C", "LAST.ZIP", "the last"));
+  return records;
+}
+
+// The directory files a run without trouble makes of these records.
+Files CleanConversion(const std::vector<RecordSpec>& records) {
+  TemporaryDirectory directory;
+  WriteFile(directory / kFileBaseName, FileBaseOf(records));
+  const ProcessRun run = RunWithoutTerminal(In(directory.path(), {kFileBaseName}));
+  EXPECT_EQ(run.exitStatus, 0) << run.stderrBytes;
+  Files files = EntriesOf(directory.path());
+  files.erase(kFileBaseName);
+  return files;
+}
+
+// --- The disk fills up ---
+
+// A tmpfs of its own, unmounted when the object goes.
+class SmallDisk {
+ public:
+  SmallDisk(const std::string& path, const std::string& options) : path_(path) {
+    fs::create_directory(path_);
+    if (mount("tmpfs", path_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0) {
+      mounted_ = true;
+    } else {
+      whyNot_ = std::strerror(errno);
+    }
+  }
+  ~SmallDisk() {
+    if (mounted_ && umount(path_.c_str()) != 0) umount2(path_.c_str(), MNT_DETACH);
+  }
+  SmallDisk(const SmallDisk&) = delete;
+  SmallDisk& operator=(const SmallDisk&) = delete;
+
+  bool mounted() const { return mounted_; }
+  const std::string& whyNot() const { return whyNot_; }
+  unsigned long FreeBlocks() const {
+    struct statvfs status {};
+    return statvfs(path_.c_str(), &status) == 0 ? status.f_bfree : ~0UL;
+  }
+
+ private:
+  std::string path_;
+  bool mounted_ = false;
+  std::string whyNot_;
+};
+
+// 16 KiB hold the FileBase (18 records, two pages), A. (one page) and the
+// first page of B., which needs two.
+TEST(DiskFullTest, EndsWith61AndKeepsEveryByteThatFitted) {
+  const std::vector<RecordSpec> records = ThreeIdCodes(16);
+  const Files clean = CleanConversion(records);
+  ASSERT_GT(clean.at("B.").size(), 4096u) << "B. must need more than the room left for it";
+
+  TemporaryDirectory scratch;
+  const std::string workingDirectory = scratch / "disk";
+  SmallDisk disk(workingDirectory, "size=16k");
+  if (!disk.mounted()) {
+    GTEST_SKIP() << "cannot mount a tmpfs here (" << disk.whyNot()
+                 << "): the disk-full run needs a small file system of its own, which takes root";
+  }
+  const std::string fileBase = FileBaseOf(records);
+  WriteFile(workingDirectory + "/" + kFileBaseName, fileBase);
+
+  const TerminalRun run = RunOnTerminal(In(workingDirectory, {kFileBaseName}));
+  EXPECT_EQ(run.exitStatus, 61);
+  // Below the last "-> Building " line: an empty line and the one message.
+  const auto last = std::find(run.rows.rbegin(), run.rows.rend(), std::string(kBuilding) + "B.");
+  ASSERT_NE(last, run.rows.rend()) << "no \"-> Building B.\" line";
+  const auto row = static_cast<std::size_t>(run.rows.rend() - last);  // the row below it, from 0
+  ASSERT_LT(row + 1, run.rows.size());
+  EXPECT_EQ(run.rows[row], "");
+  EXPECT_TRUE(run.rows[row + 1] == "Error 61 at pgm-ctr: 3206" || run.rows[row + 1] == "Error 61 at pgm-ctr: 3207")
+      << run.rows[row + 1];
+  EXPECT_EQ(CountStartingWith(run.rows, kBuilding), 2u);
+  EXPECT_EQ(CountStartingWith(run.rows, "Error "), 1u);
+  EXPECT_EQ(run.cursorLine, static_cast<int>(row) + 2);
+
+  Files left = EntriesOf(workingDirectory);
+  EXPECT_EQ(left[kFileBaseName], fileBase);
+  EXPECT_EQ(left["A."], clean.at("A."));
+  const std::string& partial = left["B."];
+  EXPECT_FALSE(partial.empty());
+  EXPECT_LT(partial.size(), clean.at("B.").size());
+  EXPECT_TRUE(clean.at("B.").starts_with(partial)) << "B. holds other bytes than a clean run's first ones";
+  // Every byte that fitted was written: the disk is full to the last block.
+  EXPECT_EQ(disk.FreeBlocks(), 0u);
+  EXPECT_EQ(left.size(), 3u) << "C. must not exist";
+}
+
+// --- No file handle left ---
+
+// The program may get only the standard handles and the lowest free ones up
+// to the limit; whatever handles the test process holds are closed first,
+// so that the limit alone decides.
+RunOptions WithHandleLimit(RunOptions options, int limit) {
+  const std::string closeInherited =
+      "for fd in /proc/self/fd/*; do n=${fd##*/}; if [ \"$n\" -gt 2 ]; then eval \"exec $n>&-\"; fi; done; "
+      "exec prlimit --nofile=" + std::to_string(limit) + ":" + std::to_string(limit) + " \"$@\"";
+  options.commandPrefix = {"bash", "-c", closeInherited, "bash"};
+  return options;
+}
+
+// The sanitizers' runtime needs spare handles of its own while it checks a
+// call (a pipe, to probe memory); with none left it reports errors that
+// are not there.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// The standard handles take 0 to 2, and the loader needs one more to start
+// the program at all. With four, the existence test reads the directory
+// with a handle of its own and gives it back; the FileBase then keeps it
+// for the whole run, so the first directory file finds none left.
+TEST(HandleLimitTest, EndsWith67AtTheStepThatNeededOne) {
+  if (kSanitized) GTEST_SKIP() << "a sanitized program cannot run with every handle taken; the plain build runs this";
+  TemporaryDirectory directory;
+  const std::string fileBase = FileBaseOf(ThreeIdCodes(1));
+  WriteFile(directory / kFileBaseName, fileBase);
+  const ProcessRun run = RunWithoutTerminal(WithHandleLimit(In(directory.path(), {kFileBaseName}), 4));
+  EXPECT_EQ(run.exitStatus, 67) << run.stderrBytes;
+  EXPECT_EQ(LastLines(run, 3),
+            (Lines{"Second Pass...  Building Quorvex directory files...", "", "Error 67 at pgm-ctr: 3201"}))
+      << run.stderrBytes;
+  EXPECT_EQ(EntriesOf(directory.path()), (Files{{kFileBaseName, fileBase}}));
+}
+
+// --- Files and directories the user may not write ---
+
+TEST(PermissionTest, AnOutputFileTheUserMayNotWriteEndsWith75BeforeItsBuildingLine) {
+  if (!CanDropPrivileges()) GTEST_SKIP() << "needs root to run the program as another user";
+  const std::vector<RecordSpec> records = ThreeIdCodes(2);
+  const Files clean = CleanConversion(records);
+  UnprivilegedScratch scratch;
+  const std::string directory = scratch.MakeDirectory("board", kUnprivileged, kOpenDirectory);
+  const std::string fileBase = FileBaseOf(records);
+  WriteFile(directory + "/" + kFileBaseName, fileBase);
+  UnprivilegedScratch::Own(directory + "/" + kFileBaseName, kUnprivileged, kReadable);
+  WriteFile(directory + "/B.", "the list of an earlier run\r\n");
+  UnprivilegedScratch::Own(directory + "/B.", kUnprivileged, kReadOnly);
+
+  const ProcessRun run = RunWithoutTerminal(AsUnprivileged(In(directory, {kFileBaseName}), scratch.program()));
+  EXPECT_EQ(run.exitStatus, 75) << run.stderrBytes;
+  EXPECT_EQ(LastLines(run, 3), (Lines{"-> Building A.", "", "Error 75 at pgm-ctr: 3201"})) << run.stderrBytes;
+  EXPECT_EQ(EntriesOf(directory), (Files{{kFileBaseName, fileBase},
+                                         {"A.", clean.at("A.")},
+                                         {"B.", "the list of an earlier run\r\n"}}));
+}
+
+TEST(PermissionTest, AWorkingDirectoryTheUserMayNotWriteFailsAtTheFirstCreate) {
+  if (!CanDropPrivileges()) GTEST_SKIP() << "needs root to run the program as another user";
+  UnprivilegedScratch scratch;
+  const std::string directory = scratch.MakeDirectory("board", 0, kOpenDirectory);
+  const std::string fileBase = FileBaseOf(ThreeIdCodes(2));
+  WriteFile(directory + "/" + kFileBaseName, fileBase);
+  UnprivilegedScratch::Own(directory + "/" + kFileBaseName, 0, kReadable);
+
+  const ProcessRun run = RunWithoutTerminal(AsUnprivileged(In(directory, {kFileBaseName}), scratch.program()));
+  EXPECT_EQ(run.exitStatus, 75) << run.stderrBytes;
+  EXPECT_EQ(LastLines(run, 3), (Lines{"Second Pass...  Building Quorvex directory files...", "",
+                                      "Error 75 at pgm-ctr: 3202"}))
+      << run.stderrBytes;
+  EXPECT_EQ(EntriesOf(directory), (Files{{kFileBaseName, fileBase}}));
+}
+
+// A link of a directory file's name is never followed: creation refuses
+// any name that exists, so nothing appears where the link points.
+TEST(PermissionTest, ALinkInTheWayOfADirectoryFileIsNeverFollowed) {
+  TemporaryDirectory directory;
+  const std::string fileBase = FileBaseOf(ThreeIdCodes(1));
+  WriteFile(directory / kFileBaseName, fileBase);
+  fs::create_directory(directory / "elsewhere");
+  fs::create_symlink("elsewhere/target", directory / "A.");
+
+  const ProcessRun run = RunWithoutTerminal(In(directory.path(), {kFileBaseName}));
+  EXPECT_EQ(run.exitStatus, 75) << run.stderrBytes;
+  EXPECT_EQ(LastLines(run, 1), Lines{"Error 75 at pgm-ctr: 3202"}) << run.stderrBytes;
+  EXPECT_FALSE(fs::exists(directory / "elsewhere/target"));
+  EXPECT_EQ(EntriesOf(directory.path()), (Files{{kFileBaseName, fileBase},
+                                                {"A.", "(link to elsewhere/target)"},
+                                                {"elsewhere", "(not a plain file)"}}));
+}
+
+// --- FileBases that are not plain readable files ---
+
+struct StrangeFileBase {
+  const char* name;
+  // Sets up the working directory; gives the argument that names it.
+  std::function<std::string(const std::string& directory)> setUp;
+  bool unprivileged;
+  int exitStatus;
+  std::string lastLine;
+};
+
+class StrangeFileBaseTest : public ::testing::TestWithParam<StrangeFileBase> {};
+
+TEST_P(StrangeFileBaseTest, EndsCleanlyAndChangesNothing) {
+  const StrangeFileBase& c = GetParam();
+  if (c.unprivileged && !CanDropPrivileges()) GTEST_SKIP() << "needs root to run the program as another user";
+  UnprivilegedScratch scratch;
+  const std::string directory = scratch.MakeDirectory("board", 0, kOpenDirectory);
+  const std::string argument = c.setUp(directory);
+  const Files before = EntriesOf(directory);
+
+  RunOptions options = In(directory, {argument});
+  if (c.unprivileged) options = AsUnprivileged(options, scratch.program());
+  const ProcessRun run = RunWithoutTerminal(options);
+  EXPECT_EQ(run.exitStatus, c.exitStatus) << run.stderrBytes;
+  const Lines lines = LinesOf(run.stderrBytes);
+  ASSERT_GE(lines.size(), 2u) << run.stderrBytes;
+  EXPECT_EQ(lines.back(), c.lastLine) << run.stderrBytes;
+  EXPECT_EQ(CountStartingWith(lines, "Error "), c.exitStatus == 0 ? 0u : 1u) << run.stderrBytes;
+  if (c.exitStatus != 0) {
+    EXPECT_EQ(lines[lines.size() - 2], "");
+  }
+  EXPECT_EQ(CountStartingWith(lines, kBuilding), 0u) << "no directory file for what holds no records";
+  EXPECT_EQ(EntriesOf(directory), before);
+}
+
+// Only a FIFO that nobody writes to: the converter must not wait for one.
+std::string MakeFifo(const std::string& directory) {
+  EXPECT_EQ(mkfifo((directory + "/" + kFileBaseName).c_str(), 0644), 0) << std::strerror(errno);
+  return kFileBaseName;
+}
+
+std::string MakeUnreadableFileBase(const std::string& directory) {
+  WriteFile(directory + "/" + kFileBaseName, FileBaseOf(ThreeIdCodes(1)));
+  UnprivilegedScratch::Own(directory + "/" + kFileBaseName, 0, kPrivate);
+  return kFileBaseName;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, StrangeFileBaseTest,
+    ::testing::Values(
+        StrangeFileBase{"Directory",
+                        [](const std::string& directory) {
+                          fs::create_directory(directory + "/AREA");
+                          return std::string("AREA");
+                        },
+                        false, 75, "Error 75 at pgm-ctr: 2101"},
+        StrangeFileBase{"Fifo", MakeFifo, false, 0, kDone},
+        StrangeFileBase{"DevNull", [](const std::string&) { return std::string("/dev/null"); }, false, 0, kDone},
+        StrangeFileBase{"ThroughAMissingDirectory",
+                        [](const std::string&) { return std::string("nodir/fb.dat"); }, false, 76,
+                        "Error 76 at pgm-ctr: 1101"},
+        // A FileBase that is gone is a failure: nothing is made in its place.
+        StrangeFileBase{"LinkToNothing",
+                        [](const std::string& directory) {
+                          fs::create_symlink("gone.dat", directory + "/" + kFileBaseName);
+                          return std::string(kFileBaseName);
+                        },
+                        false, 53, "Error 53 at pgm-ctr: 2101"},
+        StrangeFileBase{"UnreadableByTheUser", MakeUnreadableFileBase, true, 75, "Error 75 at pgm-ctr: 2101"}),
+    [](const ::testing::TestParamInfo<StrangeFileBase>& test) { return std::string(test.param.name); });
+
+// --- A successful run ---
+
+// Read-only, and owned by another user: still converted, and never touched.
+TEST(FileBaseUnchangedTest, ASuccessfulRunLeavesTheFileBaseAsItWas) {
+  if (!CanDropPrivileges()) GTEST_SKIP() << "needs root to run the program as another user";
+  const std::vector<RecordSpec> records = ThreeIdCodes(3);
+  const Files clean = CleanConversion(records);
+  UnprivilegedScratch scratch;
+  const std::string directory = scratch.MakeDirectory("board", kUnprivileged, kOpenDirectory);
+  const std::string path = directory + "/" + kFileBaseName;
+  const std::string fileBase = FileBaseOf(records);
+  WriteFile(path, fileBase);
+  UnprivilegedScratch::Own(path, 0, kReadOnly);
+  struct stat before {};
+  ASSERT_EQ(stat(path.c_str(), &before), 0);
+
+  const ProcessRun run = RunWithoutTerminal(AsUnprivileged(In(directory, {"fb.dat"}), scratch.program()));
+  EXPECT_EQ(run.exitStatus, 0) << run.stderrBytes;
+  EXPECT_EQ(LastLines(run, 1), Lines{kDone});
+  Files expected = clean;
+  expected[kFileBaseName] = fileBase;
+  EXPECT_EQ(EntriesOf(directory), expected);
+  struct stat after {};
+  ASSERT_EQ(stat(path.c_str(), &after), 0);
+  EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+  EXPECT_EQ(after.st_mode, before.st_mode);
+}
+
+}  // namespace
+}  // namespace zelvane::testing
