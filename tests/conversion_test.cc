@@ -11,6 +11,7 @@
 #include "support/fault_platform.h"
 #include "support/memory_platform.h"
 #include "support/records.h"
+#include "support/program_texts.h"
 
 namespace zelvane::driver {
 namespace {
@@ -19,24 +20,10 @@ using testing::Call;
 using testing::Entry;
 using testing::FileBaseOf;
 using testing::MemoryPlatform;
+using testing::kBannerLines;
+using testing::kUsageLines;
 using Lines = std::vector<std::string>;
 
-const Lines kBanner = {"ZELVANE - Directory file converter V2.0",
-                       "Copyright (C) 2026 The ZELVANE Authors",
-                       "Released under the MIT License",
-                       "",
-                       "Converts UltraBBS 2.x directory files to",
-                       "Quorvex 14.x format.",
-                       ""};
-const Lines kUsage = {"Program use information:",
-                      "",
-                      "ZELVANE infile",
-                      "",
-                      "Where infile is the name of your UltraBBS 2.x FileBase file.",
-                      "Files with the same names as the UltraBBS ID codes will be",
-                      "created in the same directory containing the file lists",
-                      "in Quorvex 14.x format.",
-                      ""};
 
 Lines Concat(std::initializer_list<Lines> parts) {
   Lines all;
@@ -63,7 +50,7 @@ TEST(ConverterTest, WithoutAnArgumentShowsTheBannerAndTheUsage) {
     MemoryPlatform platform;
     platform.SetCommandTail(tail);
     EXPECT_EQ(RunConverter(platform), 0);
-    EXPECT_EQ(ScreenTop(platform, 16), Concat({kBanner, kUsage}));
+    EXPECT_EQ(ScreenTop(platform, 16), Concat({kBannerLines, kUsageLines}));
     EXPECT_EQ(platform.display().shown.cursorLine, 17);
     EXPECT_EQ(platform.display().shown.cursorColumn, 1);
     EXPECT_TRUE(platform.calls().empty()) << "no file is opened, created or searched for";
@@ -75,7 +62,7 @@ TEST(ConverterTest, ANameThatMatchesNothingShowsTheUsage) {
   MemoryPlatform platform;
   platform.SetCommandTail("none.dat");
   EXPECT_EQ(RunConverter(platform), 0);
-  EXPECT_EQ(ScreenTop(platform, 16), Concat({kBanner, kUsage}));
+  EXPECT_EQ(ScreenTop(platform, 16), Concat({kBannerLines, kUsageLines}));
   EXPECT_EQ(platform.calls(), Lines{"FindFirst NONE.DAT"});
 }
 
@@ -89,7 +76,7 @@ TEST(ConverterTest, ConvertsEachIdCodeIntoItsOwnFileInRecordOrder) {
   EXPECT_EQ(RunConverter(platform), 0);
 
   EXPECT_EQ(ScreenTop(platform, 15),
-            Concat({kBanner,
+            Concat({kBannerLines,
                     {"Processing FB.DAT", "First Pass...  Building directory name list...", "",
                      "Second Pass...  Building Quorvex directory files...", "-> Building A.", "-> Building B.",
                      "-> Building C.", " - Done!"}}));
@@ -109,7 +96,7 @@ TEST(ConverterTest, AnEmptyFileBaseCreatesNoFile) {
   platform.SetCommandTail("FB.DAT");
   EXPECT_EQ(RunConverter(platform), 0);
   EXPECT_EQ(ScreenTop(platform, 12),
-            Concat({kBanner,
+            Concat({kBannerLines,
                     {"Processing FB.DAT", "First Pass...  Building directory name list...", "",
                      "Second Pass...  Building Quorvex directory files...", " - Done!"}}));
   EXPECT_EQ(platform.FileNames(), Lines{"FB.DAT"});
@@ -168,7 +155,7 @@ TEST(ConverterTest, AWildcardArgumentIsRefusedBeforeAnyProgressLine) {
   platform.AddFile("FB.DAT", FileBaseOf({Entry("A")}));
   platform.SetCommandTail("f*");
   EXPECT_EQ(RunConverter(platform), 64);
-  EXPECT_EQ(ScreenTop(platform, 9), Concat({kBanner, {"", "Error 64 at pgm-ctr: 2101"}}));
+  EXPECT_EQ(ScreenTop(platform, 9), Concat({kBannerLines, {"", "Error 64 at pgm-ctr: 2101"}}));
 }
 
 TEST(ConverterTest, AFailureClosesTheDirectoryFileBeforeTheFileBase) {
@@ -190,7 +177,7 @@ TEST(ConverterTest, WithoutADisplayTheLineLogGetsTheSameLines) {
   platform.SetCommandTail("nodir/fb.dat");
   EXPECT_EQ(RunConverter(platform), 76);
   std::string expected;
-  for (const std::string& line : kBanner) expected += line + "\n";
+  for (const std::string& line : kBannerLines) expected += line + "\n";
   EXPECT_EQ(platform.lineLog(), expected + "\nError 76 at pgm-ctr: 1101\n");
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "failure/failure.h"
+#include "support/failure_of.h"
 #include "support/fault_platform.h"
 #include "support/memory_platform.h"
 
@@ -15,6 +16,7 @@ namespace zelvane::dirfile {
 namespace {
 
 using failure::Failure;
+using testing::FailureOf;
 using failure::FailureLocation;
 using platform::DosStatus;
 using testing::Call;
@@ -37,15 +39,6 @@ class ShortWritePlatform : public testing::PlatformWrapper {
 
 class DirectoryFileWriterTest : public ::testing::Test {
  protected:
-  Failure FailureOf(const std::function<void()>& step) {
-    try {
-      step();
-    } catch (const Failure& failure) {
-      return failure;
-    }
-    ADD_FAILURE() << "no failure";
-    return {};
-  }
   void WriteFile(const std::string& name, const std::vector<std::string>& lines) {
     writer.Create(name);
     writer.WriteEntry(lines);

@@ -19,20 +19,15 @@
 #include "failure/refusal.h"
 #include "filebase/file_base_record.h"
 #include "platform/dos_status.h"
+#include "support/test_files.h"
 
 namespace zelvane {
 namespace {
 
 using Row = std::vector<std::string>;
+using testing::ReadFile;
 
 const std::string kReadmePath = std::string(ZELVANE_SOURCE_DIR) + "/README.md";
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream content;
-  content << file.rdbuf();
-  return content.str();
-}
 
 std::string Trimmed(const std::string& text) {
   const std::size_t first = text.find_first_not_of(' ');

@@ -20,6 +20,7 @@
 #include "support/fault_platform.h"
 #include "support/memory_platform.h"
 #include "support/records.h"
+#include "support/program_texts.h"
 
 namespace zelvane::driver {
 namespace {
@@ -30,6 +31,7 @@ using testing::Entry;
 using testing::FaultInjectingPlatform;
 using testing::MemoryPlatform;
 using testing::RecordSpec;
+using testing::LogLinesOf;
 using Lines = std::vector<std::string>;
 using Files = std::map<std::string, std::string>;
 
@@ -76,17 +78,6 @@ class ConverterRun {
 };
 
 // The lines of the line log; its last line end gives no empty line.
-Lines LogLines(const std::string& log) {
-  Lines lines;
-  std::size_t start = 0;
-  for (std::size_t end = log.find('\n'); end != std::string::npos; end = log.find('\n', start)) {
-    lines.push_back(log.substr(start, end - start));
-    start = end + 1;
-  }
-  if (start < log.size()) lines.push_back(log.substr(start));
-  return lines;
-}
-
 Lines ErrorLines(const Lines& lines) {
   Lines errors;
   std::copy_if(lines.begin(), lines.end(), std::back_inserter(errors),
@@ -429,7 +420,7 @@ struct FailedRun {
 FailedRun JudgeFailedRun(const ConverterRun& run, int failureNumber, const Files& expectedFiles) {
   FailedRun judged;
   const std::string log = run.memory.lineLog();
-  const Lines lines = LogLines(log);
+  const Lines lines = LogLinesOf(log);
   const std::string start = kErrorStart + std::to_string(failureNumber) + " at pgm-ctr: ";
   if (ErrorLines(lines).size() != 1 || lines.size() < 2 || !lines.back().starts_with(start) ||
       !lines[lines.size() - 2].empty()) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "failure/failure.h"
+#include "support/failure_of.h"
 #include "support/fault_platform.h"
 #include "support/memory_platform.h"
 #include "support/records.h"
@@ -15,6 +16,7 @@ namespace zelvane::filebase {
 namespace {
 
 using failure::Failure;
+using testing::FailureOf;
 using failure::FailureLocation;
 using platform::DosStatus;
 using testing::Call;
@@ -44,15 +46,6 @@ class FileBaseReaderTest : public ::testing::Test {
     memory.AddFile("FB.DAT", content);
     reader.Open("FB.DAT");
     return reader;
-  }
-  Failure FailureOf(const std::function<void()>& step) {
-    try {
-      step();
-    } catch (const Failure& failure) {
-      return failure;
-    }
-    ADD_FAILURE() << "no failure";
-    return {};
   }
 
   MemoryPlatform memory;

@@ -9,6 +9,8 @@
 
 #include "support/records.h"
 #include "support/terminal_runner.h"
+#include "support/test_files.h"
+#include "support/program_texts.h"
 
 namespace zelvane::testing {
 namespace {
@@ -16,24 +18,13 @@ namespace {
 using Lines = std::vector<std::string>;
 namespace fs = std::filesystem;
 
-const Lines kBanner = {"ZELVANE - Directory file converter V2.0",
+const Lines kBannerLines = {"ZELVANE - Directory file converter V2.0",
                        "Copyright (C) 2026 The ZELVANE Authors",
                        "Released under the MIT License",
                        "",
                        "Converts UltraBBS 2.x directory files to",
                        "Quorvex 14.x format.",
                        ""};
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
 
 Lines FilesIn(const std::string& directory) {
   Lines names;
@@ -49,7 +40,7 @@ Lines Top(const TerminalRun& run, std::size_t rows) {
 }
 
 Lines WithBanner(const Lines& lines) {
-  Lines all = kBanner;
+  Lines all = kBannerLines;
   all.insert(all.end(), lines.begin(), lines.end());
   return all;
 }
@@ -156,7 +147,7 @@ TEST_P(ConversionFailureTest, EndsWithTheFailureNumberAsExitStatus) {
   EXPECT_EQ(run.rows[static_cast<std::size_t>(line - 2)], "");  // an empty line before it
   EXPECT_EQ(run.cursorLine, line);
   EXPECT_EQ(run.cursorColumn, static_cast<int>(message.size()) + 1);
-  EXPECT_EQ(Lines(run.rows.begin(), run.rows.begin() + 7), kBanner);
+  EXPECT_EQ(Lines(run.rows.begin(), run.rows.begin() + 7), kBannerLines);
   EXPECT_EQ(run.rows[7] == "Processing " + c.argument, c.progressShown) << run.rows[7];
 
   Lines expectedFiles = c.filesAfter;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "support/terminal_runner.h"
+#include "support/test_files.h"
 
 namespace zelvane::testing {
 namespace {
@@ -19,13 +20,6 @@ constexpr const char* kPrefix = "/usr/local";
 
 // The converter is built at the top of its build directory.
 std::string BuildDirectory() { return fs::path(ZELVANE_BINARY).parent_path().string(); }
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream content;
-  content << file.rdbuf();
-  return content.str();
-}
 
 // Every regular file of the directory, by name, with its bytes.
 std::map<std::string, std::string> FilesIn(const std::string& directory) {

@@ -28,6 +28,8 @@
 
 #include "support/records.h"
 #include "support/terminal_runner.h"
+#include "support/test_files.h"
+#include "support/program_texts.h"
 
 namespace zelvane::testing {
 namespace {
@@ -41,17 +43,6 @@ constexpr char kFileBaseName[] = "FB.DAT";
 constexpr char kBuilding[] = "-> Building ";
 constexpr char kDone[] = " - Done!";
 constexpr int kRunSeconds = 20;
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  ASSERT_TRUE(out.good()) << "cannot write " << path;
-}
 
 // Every entry of the directory; a plain file with its bytes, anything else
 // with what it is, so that a test sees any change.
@@ -70,20 +61,9 @@ Files EntriesOf(const std::string& directory) {
   return entries;
 }
 
-Lines LinesOf(const std::string& log) {
-  Lines lines;
-  std::size_t start = 0;
-  for (std::size_t end = log.find('\n'); end != std::string::npos; end = log.find('\n', start)) {
-    lines.push_back(log.substr(start, end - start));
-    start = end + 1;
-  }
-  if (start < log.size()) lines.push_back(log.substr(start));
-  return lines;
-}
-
 // The last `count` lines of the line log.
 Lines LastLines(const ProcessRun& run, std::size_t count) {
-  const Lines lines = LinesOf(run.stderrBytes);
+  const Lines lines = LogLinesOf(run.stderrBytes);
   return Lines(lines.end() - static_cast<std::ptrdiff_t>(std::min(count, lines.size())), lines.end());
 }
 
@@ -365,7 +345,7 @@ TEST_P(StrangeFileBaseTest, EndsCleanlyAndChangesNothing) {
   if (c.unprivileged) options = AsUnprivileged(options, scratch.program());
   const ProcessRun run = RunWithoutTerminal(options);
   EXPECT_EQ(run.exitStatus, c.exitStatus) << run.stderrBytes;
-  const Lines lines = LinesOf(run.stderrBytes);
+  const Lines lines = LogLinesOf(run.stderrBytes);
   ASSERT_GE(lines.size(), 2u) << run.stderrBytes;
   EXPECT_EQ(lines.back(), c.lastLine) << run.stderrBytes;
   EXPECT_EQ(CountStartingWith(lines, "Error "), c.exitStatus == 0 ? 0u : 1u) << run.stderrBytes;

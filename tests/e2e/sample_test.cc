@@ -17,6 +17,7 @@
 
 #include "filebase/file_base_record.h"
 #include "filebase_source.h"
+#include "support/test_files.h"
 
 extern char** environ;
 
@@ -24,16 +25,8 @@ namespace zelvane::filebase_source {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+using zelvane::testing::ReadFile;
+using zelvane::testing::WriteFile;
 
 struct ToolRun {
   int exitStatus = -1;

@@ -9,33 +9,12 @@
 #include <vector>
 
 #include "support/terminal_runner.h"
+#include "support/program_texts.h"
 
 namespace zelvane::testing {
 namespace {
 
 constexpr int kHeight = 25;
-
-const std::vector<std::string> kBanner = {
-    "ZELVANE - Directory file converter V2.0",
-    "Copyright (C) 2026 The ZELVANE Authors",
-    "Released under the MIT License",
-    "",
-    "Converts UltraBBS 2.x directory files to",
-    "Quorvex 14.x format.",
-    "",
-};
-
-const std::vector<std::string> kUsage = {
-    "Program use information:",
-    "",
-    "ZELVANE infile",
-    "",
-    "Where infile is the name of your UltraBBS 2.x FileBase file.",
-    "Files with the same names as the UltraBBS ID codes will be",
-    "created in the same directory containing the file lists",
-    "in Quorvex 14.x format.",
-    "",
-};
 
 // What an empty FileBase (no records) shows after its "Processing " line.
 const std::vector<std::string> kEmptyConversion = {
@@ -104,7 +83,7 @@ TEST(Startup, WithoutAUsableArgumentShowsTheUsageOnAClearedScreen) {
       {{"nothing.*"}, {"other.dat"}},
       {{"*"}, {}},  // "." and ".." do not count as matches
   };
-  const std::vector<std::string> expected = ScreenOf(Joined(kBanner, kUsage));
+  const std::vector<std::string> expected = ScreenOf(Joined(kBannerLines, kUsageLines));
   for (const UsageCase& c : cases) {
     SCOPED_TRACE("arguments " + Printed(c.args));
     TemporaryDirectory directory;
@@ -137,7 +116,7 @@ TEST(Startup, ANameThroughAMissingDirectoryFailsWith76) {
     ASSERT_EQ(run.rows.size(), std::size_t{kHeight});
     location = LocationIn(run.rows[8], 76);
     EXPECT_NE(location, -1) << "row 9 shows \"" << run.rows[8] << "\"";
-    EXPECT_EQ(run.rows, ScreenOf(Joined(kBanner, {"", run.rows[8]})));
+    EXPECT_EQ(run.rows, ScreenOf(Joined(kBannerLines, {"", run.rows[8]})));
     EXPECT_EQ(run.cursorLine, 9);
     EXPECT_EQ(run.cursorColumn, static_cast<int>(run.rows[8].size()) + 1);
     EXPECT_EQ(run.stdoutBytes, "");
@@ -173,10 +152,10 @@ TEST(Startup, AnythingTheSearchFindsPassesTheExistenceTest) {
     const TerminalRun run = RunOnTerminal(In(directory, {c.argument}));
 
     ASSERT_EQ(run.rows.size(), std::size_t{kHeight});
-    for (const std::string& row : run.rows) EXPECT_NE(row, kUsage.front()) << "the usage text came";
+    for (const std::string& row : run.rows) EXPECT_NE(row, kUsageLines.front()) << "the usage text came";
     if (c.failure == 0) {
       EXPECT_EQ(run.exitStatus, 0);
-      EXPECT_EQ(run.rows, ScreenOf(Joined(Joined(kBanner, {c.processingRow}), kEmptyConversion)));
+      EXPECT_EQ(run.rows, ScreenOf(Joined(Joined(kBannerLines, {c.processingRow}), kEmptyConversion)));
     } else {
       EXPECT_EQ(run.exitStatus, c.failure);
       EXPECT_EQ(run.rows[7], "");
@@ -193,14 +172,14 @@ TEST(Startup, WithoutATerminalTheLineLogGoesToStandardError) {
 
   const ProcessRun usage = RunWithoutTerminal(In(directory, {}));
   EXPECT_EQ(usage.exitStatus, 0);
-  EXPECT_EQ(usage.stderrBytes, LogOf(Joined(kBanner, kUsage)));
+  EXPECT_EQ(usage.stderrBytes, LogOf(Joined(kBannerLines, kUsageLines)));
   EXPECT_EQ(usage.stdoutBytes, "");
 
   const ProcessRun failed = RunWithoutTerminal(In(directory, {"nodir/fb.dat"}));
   EXPECT_EQ(failed.exitStatus, 76);
   EXPECT_EQ(failed.stdoutBytes, "");
   // The unfinished message line gets its line end.
-  const std::string banner = LogOf(kBanner) + "\n";
+  const std::string banner = LogOf(kBannerLines) + "\n";
   ASSERT_TRUE(failed.stderrBytes.starts_with(banner)) << failed.stderrBytes;
   ASSERT_TRUE(failed.stderrBytes.ends_with("\n")) << failed.stderrBytes;
   const std::string message = failed.stderrBytes.substr(banner.size(), failed.stderrBytes.size() - banner.size() - 1);
@@ -270,7 +249,7 @@ TEST(Startup, ANameShowsAsItsGlyphs) {
     const TerminalRun run = RunOnTerminal(In(directory, {c.argument}));
 
     EXPECT_EQ(run.exitStatus, 0);
-    EXPECT_EQ(run.rows, ScreenOf(Joined(Joined(kBanner, {c.processingRow}), kEmptyConversion)));
+    EXPECT_EQ(run.rows, ScreenOf(Joined(Joined(kBannerLines, {c.processingRow}), kEmptyConversion)));
   }
 }
 
@@ -279,7 +258,7 @@ TEST(Startup, ANameShowsAsItsGlyphs) {
 TEST(Startup, ScrollingKeepsTheBottomRowBlank) {
   constexpr int kNameLines = 31;
   std::string fileBaseName = "X";
-  std::vector<std::string> consoleLines = Joined(kBanner, {"Processing X"});
+  std::vector<std::string> consoleLines = Joined(kBannerLines, {"Processing X"});
   for (int line = 1; line < kNameLines; ++line) {
     fileBaseName += "\nX";
     consoleLines.push_back("X");

@@ -1,0 +1,44 @@
+// What the program shows, written out here on their own so that a test
+// notices when the program's texts change.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace zelvane::testing {
+
+inline const std::vector<std::string> kBannerLines = {
+    "ZELVANE - Directory file converter V2.0",
+    "Copyright (C) 2026 The ZELVANE Authors",
+    "Released under the MIT License",
+    "",
+    "Converts UltraBBS 2.x directory files to",
+    "Quorvex 14.x format.",
+    "",
+};
+
+inline const std::vector<std::string> kUsageLines = {
+    "Program use information:",
+    "",
+    "ZELVANE infile",
+    "",
+    "Where infile is the name of your UltraBBS 2.x FileBase file.",
+    "Files with the same names as the UltraBBS ID codes will be",
+    "created in the same directory containing the file lists",
+    "in Quorvex 14.x format.",
+    "",
+};
+
+// The lines of a line log; its last line end gives no empty line after it.
+inline std::vector<std::string> LogLinesOf(const std::string& log) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end = log.find('\n'); end != std::string::npos; end = log.find('\n', start)) {
+    lines.push_back(log.substr(start, end - start));
+    start = end + 1;
+  }
+  if (start < log.size()) lines.push_back(log.substr(start));
+  return lines;
+}
+
+}  // namespace zelvane::testing
