@@ -26,7 +26,9 @@ asan-test:
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # Converts the bundled sample FileBase in a scratch directory.
-demo: build
+demo:
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	cmake --build $(BUILD) -j $(JOBS) --target zelvane
 	@scripts/demo.sh $(BUILD)
 
 # Each fuzz target for a bounded time (fuzz), or a few seconds (fuzz-smoke).
