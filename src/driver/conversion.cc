@@ -24,7 +24,7 @@ void BuildDirectoryFile(filebase::FileBaseReader& reader, std::int32_t recordCou
   PrintLine(console, {kBuilding, fileName});
   for (std::int32_t number = 1; number <= recordCount; ++number) {
     filebase::FileBaseRecord& record = reader.ReadRecord(number);
-    if (filebase::IdCodeOf(record) == idCode) writer.WriteEntry(formatter.FormatEntry(record));
+    if (filebase::IdCodeViewOf(record) == idCode) writer.WriteEntry(formatter.FormatEntry(record));
   }
   writer.Close();
 }
@@ -34,8 +34,8 @@ void BuildDirectoryFile(filebase::FileBaseReader& reader, std::int32_t recordCou
 DirectoryNameList BuildDirectoryNameList(filebase::FileBaseReader& reader, std::int32_t recordCount) {
   DirectoryNameList names;
   for (std::int32_t number = 1; number <= recordCount; ++number) {
-    std::string idCode = filebase::IdCodeOf(reader.ReadRecord(number));
-    if (std::find(names.begin(), names.end(), idCode) == names.end()) names.push_back(std::move(idCode));
+    const std::string_view idCode = filebase::IdCodeViewOf(reader.ReadRecord(number));
+    if (std::find(names.begin(), names.end(), idCode) == names.end()) names.emplace_back(idCode);
   }
   return names;
 }

@@ -13,6 +13,11 @@ std::int32_t FileBaseRecord::FileSize() const {
 
 std::string CutAtNul(std::string_view field) { return std::string(field.substr(0, field.find('\0'))); }
 
-std::string IdCodeOf(const FileBaseRecord& record) { return CutAtNul(record.IdCodeField()); }
+std::string IdCodeOf(const FileBaseRecord& record) { return std::string(IdCodeViewOf(record)); }
+
+std::string_view IdCodeViewOf(const FileBaseRecord& record) {
+  const std::string_view field = record.IdCodeField();
+  return field.substr(0, field.find('\0'));
+}
 
 }  // namespace zelvane::filebase

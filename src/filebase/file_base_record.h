@@ -59,4 +59,9 @@ std::string CutAtNul(std::string_view field);
 // The record's IdCode: CutAtNul of its IdCode field, 0 to 5 bytes.
 std::string IdCodeOf(const FileBaseRecord& record);
 
+// The same bytes where they stand in the record, valid until the record
+// changes: the passes compare the IdCode of every record they read, and
+// need no copy of it for that.
+std::string_view IdCodeViewOf(const FileBaseRecord& record);
+
 }  // namespace zelvane::filebase
