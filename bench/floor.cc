@@ -1,0 +1,444 @@
+// floor FILEBASE
+//
+// The physical limit of the converter's design on this machine: makes
+// exactly the system calls that a run of the converter on FILEBASE, in the
+// current directory and without a terminal, makes from the opening of the
+// FileBase to the end (the same opens, the same 338-byte positioned reads in
+// the same order, the same writes of the same bytes, the same creates,
+// positionings, cuts and closes), and nothing else.
+//
+// How: first the converter's own code runs against a platform that carries
+// nothing out but writes down every call (serving the FileBase from a
+// mapping of the file and the directory's state as it is now). That list is
+// turned into the system calls that the Linux platform makes for each call.
+// Only then does the clock start, and the calls go out one after the other,
+// their results checked only so far as to notice a directory that is not
+// the one the plan was made for.
+//
+// Standard output: a line "plan ..." before the calls go out and a line
+// "floor_ns=... reads=... writes=..." after; scripts/floor_check.sh compares
+// what lies between with the converter's calls under strace. Exits 1 with a
+// message on stderr when the plan cannot be made or carried out.
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <map>
+#include <memory>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "driver/converter.h"
+#include "platform/errno_map.h"
+#include "platform/linux_platform.h"
+#include "platform/platform.h"
+
+namespace {
+
+namespace platform = zelvane::platform;
+using platform::DosStatus;
+
+constexpr int kFailed = 1;
+
+// What the Linux platform asks of the system for each service; kept in step
+// with linux_platform.cc, which scripts/floor_check.sh verifies call for call.
+constexpr int kOpenFlags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+constexpr int kCreateFlags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY;
+constexpr mode_t kOrdinaryFileMode = 0666;
+constexpr std::array<int, 3> kAccessFlags = {O_RDONLY, O_WRONLY, O_RDWR};  // by Access
+constexpr std::array<int, 3> kSeekWhence = {SEEK_SET, SEEK_CUR, SEEK_END};  // by SeekOrigin
+constexpr int kStandardError = 2;
+constexpr char kPathSeparator = '/';
+// Room for the largest read; the converter reads 338 bytes at a time.
+constexpr std::size_t kReadBuffer = 4096;
+// A directory file lies in the current directory: its absence is told by a
+// look at that.
+constexpr const char* kCurrentDirectory = ".";
+
+class PlanError : public std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+enum class CallKind : std::uint8_t { kLstat, kStat, kOpen, kCreate, kFstat, kReadRun, kWrite, kSeek, kTruncate, kClose };
+
+// One system call, or for kReadRun a run of positioned reads of `count`
+// bytes at `position`, `position` + `count`, ... (`repeat` of them).
+struct SystemCall {
+  CallKind kind;
+  bool succeeds = true;  // what the plan expects of an open or a look-up
+  int slot = 0;          // the descriptor's place in the descriptor table
+  int flags = 0;         // open flags, or the seek origin
+  std::uint32_t count = 0;
+  std::uint32_t repeat = 0;
+  std::uint64_t position = 0;  // read position, seek offset, byte or path index
+};
+
+struct Plan {
+  std::vector<SystemCall> calls;
+  std::vector<std::string> paths;
+  std::string bytes;  // everything written, one piece after the other
+  int slotCount = 0;
+  std::uint64_t reads = 0;
+  std::uint64_t fileWrites = 0;
+  std::uint64_t lineLogWrites = 0;
+};
+
+// The slot of standard error, which the line log writes to.
+constexpr int kLineLogSlot = 0;
+
+// The FileBase as the converter sees it while the plan is made.
+class MappedFile {
+ public:
+  explicit MappedFile(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw PlanError("cannot open " + path + ": " + std::strerror(errno));
+    struct stat status {};
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+      close(fd);
+      throw PlanError(path + " is not a plain file");
+    }
+    size_ = static_cast<std::size_t>(status.st_size);
+    if (size_ > 0) {
+      void* mapped = mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, fd, 0);
+      if (mapped == MAP_FAILED) {
+        close(fd);
+        throw PlanError("cannot map " + path);
+      }
+      data_ = static_cast<const char*>(mapped);
+    }
+    close(fd);
+  }
+  ~MappedFile() {
+    if (data_ != nullptr) munmap(const_cast<char*>(data_), size_);
+  }
+  MappedFile(const MappedFile&) = delete;
+  MappedFile& operator=(const MappedFile&) = delete;
+
+  std::size_t size() const { return size_; }
+  std::size_t CopyAt(std::uint64_t position, char* into, std::size_t count) const {
+    if (position >= size_) return 0;
+    const std::size_t available = std::min<std::size_t>(count, size_ - static_cast<std::size_t>(position));
+    std::memcpy(into, data_ + position, available);
+    return available;
+  }
+
+ private:
+  const char* data_ = nullptr;
+  std::size_t size_ = 0;
+};
+
+bool Exists(const std::string& path, bool* isRegular) {
+  struct stat status {};
+  if (lstat(path.c_str(), &status) != 0) return false;
+  *isRegular = S_ISREG(status.st_mode);
+  return true;
+}
+
+// Carries out no call: answers as the Linux platform would in this
+// directory, and writes down what it would ask of the system. The
+// directory search of the existence test is real; it comes before the
+// opening of the FileBase, where the comparison with the converter starts.
+class PlanningPlatform : public platform::Platform {
+ public:
+  PlanningPlatform(std::string commandTail, Plan& plan)
+      : commandTail_(std::move(commandTail)), linux_(0, nullptr), plan_(plan) {
+    plan_.slotCount = kLineLogSlot + 1;
+  }
+
+  std::string CommandTail() const override { return commandTail_; }
+  int DosMajorVersion() const override { return linux_.DosMajorVersion(); }
+
+  DosStatus Open(std::string_view name, platform::Access access, platform::NameMatch match,
+                 platform::FileHandle* handle) override {
+    recording_ = true;
+    const std::string path(name);
+    if (match == platform::NameMatch::kFoldCase) LookUpSpelling(path);
+    bool isRegular = false;
+    const bool onDisk = Exists(path, &isRegular);
+    if (onDisk && !isRegular) throw PlanError(path + " is not a plain file");
+    const bool exists = onDisk || created_.contains(path);
+    const int slot = NewSlot();
+    Add({.kind = CallKind::kOpen, .succeeds = exists, .slot = slot,
+         .flags = kAccessFlags[static_cast<std::size_t>(access)] | kOpenFlags, .position = PathIndex(path)});
+    if (!exists) {
+      if (path.find(kPathSeparator) != std::string::npos) throw PlanError("no file " + path);
+      Add({.kind = CallKind::kStat, .position = PathIndex(kCurrentDirectory)});
+      return platform::StatusForErrno(ENOENT, platform::Transfer::kRead);
+    }
+    Add({.kind = CallKind::kFstat, .slot = slot});
+    if (access == platform::Access::kReadOnly) {
+      fileBase_ = std::make_unique<MappedFile>(path);
+      fileBaseSlot_ = slot;
+    }
+    files_[slot] = {path, 0};
+    *handle = slot;
+    return DosStatus::Success();
+  }
+
+  DosStatus Create(std::string_view name, platform::FileHandle* handle) override {
+    const std::string path(name);
+    const int slot = NewSlot();
+    Add({.kind = CallKind::kCreate, .slot = slot, .flags = kCreateFlags, .position = PathIndex(path)});
+    created_.insert(path);
+    sizes_[path] = 0;
+    files_[slot] = {path, 0};
+    *handle = slot;
+    return DosStatus::Success();
+  }
+
+  DosStatus Length(platform::FileHandle handle, std::uint64_t* length) override {
+    Add({.kind = CallKind::kFstat, .slot = handle});
+    *length = SizeOf(handle);
+    return DosStatus::Success();
+  }
+
+  DosStatus ReadAt(platform::FileHandle handle, std::uint64_t position, char* into, std::size_t count,
+                   std::size_t* transferred) override {
+    if (handle != fileBaseSlot_) throw PlanError("a read of a file other than the FileBase");
+    if (count > kReadBuffer) throw PlanError("a read of " + std::to_string(count) + " bytes");
+    AddRead(handle, position, static_cast<std::uint32_t>(count));
+    *transferred = fileBase_->CopyAt(position, into, count);
+    return DosStatus::Success();
+  }
+
+  DosStatus Write(platform::FileHandle handle, std::string_view bytes, std::size_t* transferred) override {
+    AddWrite(handle, bytes);
+    ++plan_.fileWrites;
+    OpenFile& file = files_.at(handle);
+    file.position += bytes.size();
+    sizes_[file.path] = std::max(sizes_[file.path], file.position);
+    *transferred = bytes.size();
+    return DosStatus::Success();
+  }
+
+  DosStatus SetPosition(platform::FileHandle handle, std::int64_t offset, platform::SeekOrigin origin,
+                        std::uint64_t* position) override {
+    Add({.kind = CallKind::kSeek, .slot = handle, .flags = kSeekWhence[static_cast<std::size_t>(origin)],
+         .position = static_cast<std::uint64_t>(offset)});
+    OpenFile& file = files_.at(handle);
+    const std::array<std::uint64_t, 3> bases = {0, file.position, SizeOf(handle)};
+    file.position = bases[static_cast<std::size_t>(origin)] + static_cast<std::uint64_t>(offset);
+    *position = file.position;
+    return DosStatus::Success();
+  }
+
+  DosStatus Truncate(platform::FileHandle handle) override {
+    Add({.kind = CallKind::kTruncate, .slot = handle});
+    const OpenFile& file = files_.at(handle);
+    sizes_[file.path] = file.position;
+    return DosStatus::Success();
+  }
+
+  DosStatus Close(platform::FileHandle handle) override {
+    Add({.kind = CallKind::kClose, .slot = handle});
+    files_.erase(handle);
+    return DosStatus::Success();
+  }
+
+  DosStatus FindFirst(std::string_view pattern, std::uint8_t attributeMask, platform::DirEntry* found) override {
+    if (recording_) throw PlanError("a directory search after the FileBase was opened");
+    return linux_.FindFirst(pattern, attributeMask, found);
+  }
+  DosStatus FindNext(platform::DirEntry* found) override {
+    if (recording_) throw PlanError("a directory search after the FileBase was opened");
+    return linux_.FindNext(found);
+  }
+
+  // No terminal: the console is the line log.
+  std::unique_ptr<platform::Display> OpenDisplay() override { return nullptr; }
+
+  void WriteLineLog(std::string_view text) override {
+    if (!recording_) return;  // the banner: start-up, before the comparison starts
+    AddWrite(kLineLogSlot, text);
+    ++plan_.lineLogWrites;
+  }
+
+ private:
+  struct OpenFile {
+    std::string path;
+    std::uint64_t position;
+  };
+
+  // The case-blind lookup of the FileBase name: each part of the path is
+  // looked at as spelt, and the spelling on disk is the common case, the
+  // only one the floor follows.
+  void LookUpSpelling(const std::string& path) {
+    std::size_t start = 0;
+    while (true) {
+      const std::size_t separator = path.find(kPathSeparator, start);
+      const std::string prefix = path.substr(0, separator);
+      const std::string component = path.substr(start, separator == std::string::npos ? separator : separator - start);
+      if (!component.empty() && component != "." && component != "..") {
+        bool isRegular = false;
+        if (!Exists(prefix, &isRegular)) {
+          throw PlanError("no entry spelt " + prefix + "; name the FileBase as it is spelt on disk, in capitals");
+        }
+        Add({.kind = CallKind::kLstat, .position = PathIndex(prefix)});
+      }
+      if (separator == std::string::npos) return;
+      start = separator + 1;
+    }
+  }
+
+  std::uint64_t SizeOf(platform::FileHandle handle) {
+    if (handle == fileBaseSlot_) return fileBase_->size();
+    const std::string& path = files_.at(handle).path;
+    if (const auto known = sizes_.find(path); known != sizes_.end()) return known->second;
+    struct stat status {};
+    const std::uint64_t size = stat(path.c_str(), &status) == 0 ? static_cast<std::uint64_t>(status.st_size) : 0;
+    sizes_[path] = size;
+    return size;
+  }
+
+  void Add(SystemCall call) {
+    if (recording_) plan_.calls.push_back(call);
+  }
+
+  void AddRead(int slot, std::uint64_t position, std::uint32_t count) {
+    ++plan_.reads;
+    if (!plan_.calls.empty()) {
+      SystemCall& last = plan_.calls.back();
+      if (last.kind == CallKind::kReadRun && last.slot == slot && last.count == count &&
+          last.position + std::uint64_t{last.repeat} * count == position) {
+        ++last.repeat;
+        return;
+      }
+    }
+    Add({.kind = CallKind::kReadRun, .slot = slot, .count = count, .repeat = 1, .position = position});
+  }
+
+  void AddWrite(int slot, std::string_view bytes) {
+    Add({.kind = CallKind::kWrite, .slot = slot, .count = static_cast<std::uint32_t>(bytes.size()),
+         .position = plan_.bytes.size()});
+    plan_.bytes.append(bytes);
+  }
+
+  std::uint64_t PathIndex(const std::string& path) {
+    plan_.paths.push_back(path);
+    return plan_.paths.size() - 1;
+  }
+
+  int NewSlot() { return plan_.slotCount++; }
+
+  std::string commandTail_;
+  platform::LinuxPlatform linux_;
+  Plan& plan_;
+  bool recording_ = false;
+  std::unique_ptr<MappedFile> fileBase_;
+  int fileBaseSlot_ = -1;
+  std::map<int, OpenFile> files_;
+  std::map<std::string, std::uint64_t> sizes_;  // of the files written in this run
+  std::set<std::string> created_;
+};
+
+Plan MakePlan(const std::string& fileBaseName) {
+  Plan plan;
+  PlanningPlatform planner(fileBaseName, plan);
+  const int status = zelvane::driver::RunConverter(planner);
+  if (status != 0) throw PlanError("the conversion of " + fileBaseName + " ends in failure " + std::to_string(status));
+  if (plan.calls.empty()) throw PlanError("the converter never opened " + fileBaseName);
+  return plan;
+}
+
+[[noreturn]] void Abandon(const SystemCall& call, const Plan& plan) {
+  std::fprintf(stderr, "floor: call %zu (kind %d) did not go as planned (%s): is this the directory the plan was made for?\n",
+               static_cast<std::size_t>(&call - plan.calls.data()), static_cast<int>(call.kind), std::strerror(errno));
+  std::exit(kFailed);
+}
+
+// The timed part: nothing but the calls, in order.
+void CarryOut(const Plan& plan) {
+  std::vector<int> descriptors(static_cast<std::size_t>(plan.slotCount), -1);
+  descriptors[kLineLogSlot] = kStandardError;
+  std::array<char, kReadBuffer> buffer{};
+  struct stat status {};
+  for (const SystemCall& call : plan.calls) {
+    int& fd = descriptors[static_cast<std::size_t>(call.slot)];
+    switch (call.kind) {
+      case CallKind::kLstat:
+        if ((lstat(plan.paths[call.position].c_str(), &status) == 0) != call.succeeds) Abandon(call, plan);
+        break;
+      case CallKind::kStat:
+        if (stat(plan.paths[call.position].c_str(), &status) != 0) Abandon(call, plan);
+        break;
+      case CallKind::kOpen:
+        fd = open(plan.paths[call.position].c_str(), call.flags);
+        if ((fd >= 0) != call.succeeds) Abandon(call, plan);
+        break;
+      case CallKind::kCreate:
+        fd = open(plan.paths[call.position].c_str(), call.flags, kOrdinaryFileMode);
+        if (fd < 0) Abandon(call, plan);
+        break;
+      case CallKind::kFstat:
+        if (fstat(fd, &status) != 0) Abandon(call, plan);
+        break;
+      case CallKind::kReadRun:
+        for (std::uint64_t i = 0, position = call.position; i < call.repeat; ++i, position += call.count) {
+          if (pread(fd, buffer.data(), call.count, static_cast<off_t>(position)) < 0) Abandon(call, plan);
+        }
+        break;
+      case CallKind::kWrite:
+        if (write(fd, plan.bytes.data() + call.position, call.count) != static_cast<ssize_t>(call.count)) {
+          Abandon(call, plan);
+        }
+        break;
+      case CallKind::kSeek:
+        if (lseek(fd, static_cast<off_t>(call.position), call.flags) < 0) Abandon(call, plan);
+        break;
+      case CallKind::kTruncate: {
+        const off_t end = lseek(fd, 0, SEEK_CUR);
+        if (end < 0 || ftruncate(fd, end) != 0) Abandon(call, plan);
+        break;
+      }
+      case CallKind::kClose:
+        if (close(fd) != 0) Abandon(call, plan);
+        fd = -1;
+        break;
+    }
+  }
+}
+
+std::int64_t Nanoseconds(const timespec& from, const timespec& to) {
+  return (static_cast<std::int64_t>(to.tv_sec) - from.tv_sec) * 1'000'000'000 + (to.tv_nsec - from.tv_nsec);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: floor FILEBASE\n");
+    return kFailed;
+  }
+  Plan plan;
+  try {
+    plan = MakePlan(argv[1]);
+  } catch (const PlanError& error) {
+    std::fprintf(stderr, "floor: %s\n", error.what());
+    return kFailed;
+  }
+  std::printf("plan calls=%zu reads=%llu writes=%llu line_log_writes=%llu\n", plan.calls.size(),
+              static_cast<unsigned long long>(plan.reads), static_cast<unsigned long long>(plan.fileWrites),
+              static_cast<unsigned long long>(plan.lineLogWrites));
+  std::fflush(stdout);
+
+  timespec start{};
+  timespec end{};
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  CarryOut(plan);
+  clock_gettime(CLOCK_MONOTONIC, &end);
+
+  std::printf("floor_ns=%lld reads=%llu writes=%llu\n", static_cast<long long>(Nanoseconds(start, end)),
+              static_cast<unsigned long long>(plan.reads), static_cast<unsigned long long>(plan.fileWrites));
+  return 0;
+}

@@ -1,0 +1,130 @@
+// measure_run [--terminal] -- PROGRAM [ARGUMENT...]
+//
+// Runs PROGRAM once and tells how long it took and how much memory it held:
+// after it has ended, one line on standard output,
+//
+//   wall_ns=N max_rss_kb=N exit=N
+//
+// (wall time from the fork to the end of the wait, the peak resident set of
+// the program itself, its exit status or 128 + the signal). Without
+// --terminal the program runs in a session of its own, so it has no
+// controlling terminal, with standard input and standard error on
+// /dev/null; its standard output is ours. With --terminal it runs on a new
+// 80 x 25 pseudo-terminal that is its controlling terminal, and everything
+// it shows there is read and thrown away, as fast as it comes.
+#include <fcntl.h>
+#include <pty.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <string_view>
+
+namespace {
+
+constexpr int kFailed = 1;
+constexpr int kCannotRun = 127;
+constexpr unsigned short kTerminalWidth = 80;
+constexpr unsigned short kTerminalHeight = 25;
+
+std::int64_t Now() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+[[noreturn]] void Exec(char** argv) {
+  execvp(argv[0], argv);
+  std::fprintf(stderr, "measure_run: cannot run %s: %s\n", argv[0], std::strerror(errno));
+  _exit(kCannotRun);
+}
+
+// In the child: a session of its own, no terminal, quiet standard error.
+[[noreturn]] void ExecDetached(char** argv) {
+  setsid();
+  const int null = open("/dev/null", O_RDWR);
+  if (null >= 0) {
+    dup2(null, STDIN_FILENO);
+    dup2(null, STDERR_FILENO);
+    if (null > STDERR_FILENO) close(null);
+  }
+  Exec(argv);
+}
+
+pid_t StartDetached(char** argv) {
+  const pid_t pid = fork();
+  if (pid == 0) ExecDetached(argv);
+  return pid;
+}
+
+pid_t StartOnTerminal(char** argv, int* master) {
+  winsize size{};
+  size.ws_col = kTerminalWidth;
+  size.ws_row = kTerminalHeight;
+  const pid_t pid = forkpty(master, nullptr, nullptr, &size);
+  if (pid == 0) Exec(argv);
+  return pid;
+}
+
+// Reads what the program shows until its side of the terminal is closed.
+void Drain(int master) {
+  std::array<char, 65536> buffer{};
+  while (true) {
+    const ssize_t got = read(master, buffer.data(), buffer.size());
+    if (got > 0) continue;
+    if (got < 0 && errno == EINTR) continue;
+    return;  // EIO: every descriptor of the terminal's other side is closed
+  }
+}
+
+int ExitStatusOf(int status) {
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return kCannotRun;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int first = 1;
+  bool onTerminal = false;
+  if (first < argc && std::string_view(argv[first]) == "--terminal") {
+    onTerminal = true;
+    ++first;
+  }
+  if (first < argc && std::string_view(argv[first]) == "--") ++first;
+  if (first >= argc) {
+    std::fprintf(stderr, "usage: measure_run [--terminal] -- PROGRAM [ARGUMENT...]\n");
+    return kFailed;
+  }
+  std::fflush(stdout);
+
+  const std::int64_t start = Now();
+  int master = -1;
+  const pid_t pid = onTerminal ? StartOnTerminal(argv + first, &master) : StartDetached(argv + first);
+  if (pid < 0) {
+    std::fprintf(stderr, "measure_run: cannot start %s: %s\n", argv[first], std::strerror(errno));
+    return kFailed;
+  }
+  if (master >= 0) Drain(master);
+  int status = 0;
+  rusage usage{};
+  while (wait4(pid, &status, 0, &usage) < 0) {
+    if (errno != EINTR) {
+      std::fprintf(stderr, "measure_run: lost %s: %s\n", argv[first], std::strerror(errno));
+      return kFailed;
+    }
+  }
+  const std::int64_t end = Now();
+  if (master >= 0) close(master);
+
+  std::printf("wall_ns=%lld max_rss_kb=%ld exit=%d\n", static_cast<long long>(end - start), usage.ru_maxrss,
+              ExitStatusOf(status));
+  return 0;
+}

@@ -1,0 +1,215 @@
+// Micro benchmarks of the work the converter does besides its system calls:
+// formatting an entry (with its description wrapping), the IdCode
+// comparison of the first pass, and writing console texts to the screen.
+// Everything runs in memory, on realistic records.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "dirfile/entry_formatter.h"
+#include "driver/conversion.h"
+#include "driver/screen_console.h"
+#include "failure/open_files.h"
+#include "filebase/file_base_reader.h"
+#include "filebase/file_base_record.h"
+#include "platform/platform.h"
+#include "platform/terminal_frame.h"
+#include "realistic_records.h"
+
+namespace {
+
+namespace platform = zelvane::platform;
+using platform::DosStatus;
+using zelvane::bench::RecordGenerator;
+using zelvane::filebase::FileBaseRecord;
+
+constexpr std::uint64_t kSeed = 1992;
+constexpr std::size_t kRecordPool = 1024;  // a power of two: the index wraps with a mask
+constexpr std::int32_t kFirstPassRecords = 10'000;
+
+FileBaseRecord RecordFrom(const zelvane::filebase_source::RecordSpec& spec) {
+  const std::string bytes = zelvane::filebase_source::EncodeRecord(spec);
+  FileBaseRecord record;
+  std::copy(bytes.begin(), bytes.end(), record.bytes.begin());
+  return record;
+}
+
+std::vector<FileBaseRecord> RealisticRecords(std::size_t count) {
+  RecordGenerator generator(kSeed);
+  std::vector<FileBaseRecord> records;
+  for (std::size_t i = 0; i < count; ++i) records.push_back(RecordFrom(generator.Next("UTIL")));
+  return records;
+}
+
+// A FileBase in memory, and nothing else: all the first pass needs.
+class FileBaseInMemory : public platform::Platform {
+ public:
+  explicit FileBaseInMemory(std::string content) : content_(std::move(content)) {}
+
+  std::string CommandTail() const override { return {}; }
+  int DosMajorVersion() const override { return 3; }
+  DosStatus Open(std::string_view, platform::Access, platform::NameMatch, platform::FileHandle* handle) override {
+    *handle = kHandle;
+    return DosStatus::Success();
+  }
+  DosStatus Create(std::string_view, platform::FileHandle*) override { return Refused(); }
+  DosStatus Length(platform::FileHandle, std::uint64_t* length) override {
+    *length = content_.size();
+    return DosStatus::Success();
+  }
+  DosStatus ReadAt(platform::FileHandle, std::uint64_t position, char* into, std::size_t count,
+                   std::size_t* transferred) override {
+    const std::size_t available = position >= content_.size() ? 0 : std::min(count, content_.size() - position);
+    std::memcpy(into, content_.data() + position, available);
+    *transferred = available;
+    return DosStatus::Success();
+  }
+  DosStatus Write(platform::FileHandle, std::string_view, std::size_t*) override { return Refused(); }
+  DosStatus SetPosition(platform::FileHandle, std::int64_t, platform::SeekOrigin, std::uint64_t*) override {
+    return Refused();
+  }
+  DosStatus Truncate(platform::FileHandle) override { return Refused(); }
+  DosStatus Close(platform::FileHandle) override { return DosStatus::Success(); }
+  DosStatus FindFirst(std::string_view, std::uint8_t, platform::DirEntry*) override { return Refused(); }
+  DosStatus FindNext(platform::DirEntry*) override { return Refused(); }
+  std::unique_ptr<platform::Display> OpenDisplay() override { return nullptr; }
+  void WriteLineLog(std::string_view) override {}
+
+ private:
+  static constexpr platform::FileHandle kHandle = 5;
+  static DosStatus Refused() { return DosStatus::Error(platform::dos_error::kAccessDenied); }
+  std::string content_;
+};
+
+std::string FirstPassFileBase(int areas) {
+  RecordGenerator generator(kSeed);
+  const std::vector<std::string> idCodes = zelvane::bench::AreaIdCodes(areas);
+  std::string content;
+  for (const int area : generator.AreaOfEachRecord(kFirstPassRecords, areas)) {
+    content += zelvane::filebase_source::EncodeRecord(generator.Next(idCodes[static_cast<std::size_t>(area)]));
+  }
+  return content;
+}
+
+// The screen as the in-memory display keeps it: the last grid shown.
+class GridDisplay : public platform::Display {
+ public:
+  platform::ScreenSize Size() const override { return {80, 25}; }
+  void Show(const platform::ScreenGrid& grid) override { shown_ = grid; }
+  void Bell() override {}
+  void Release() override {}
+
+ private:
+  platform::ScreenGrid shown_;
+};
+
+// What the terminal display computes for each grid shown, short of writing
+// it out: the frame from the grid shown last to the new one.
+class FrameDisplay : public platform::Display {
+ public:
+  platform::ScreenSize Size() const override { return {80, 25}; }
+  void Show(const platform::ScreenGrid& grid) override {
+    benchmark::DoNotOptimize(platform::BuildFrame(shown_, grid, false));
+    shown_ = grid;
+  }
+  void Bell() override {}
+  void Release() override {}
+
+ private:
+  std::optional<platform::ScreenGrid> shown_;
+};
+
+void BM_FormatEntry(benchmark::State& state) {
+  std::vector<FileBaseRecord> records = RealisticRecords(kRecordPool);
+  zelvane::dirfile::EntryFormatter formatter;
+  std::size_t next = 0;
+  std::size_t lines = 0;
+  for (auto _ : state) {
+    const std::vector<std::string> entry = formatter.FormatEntry(records[next++ & (kRecordPool - 1)]);
+    lines += entry.size();
+    benchmark::DoNotOptimize(entry.data());
+  }
+  state.SetItemsProcessed(state.iterations());
+  state.counters["lines_per_entry"] = static_cast<double>(lines) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_FormatEntry);
+
+// Description texts of a given length: 0, one line, three lines, the field.
+void BM_WrapDescription(benchmark::State& state) {
+  RecordGenerator generator(kSeed);
+  std::vector<std::string> texts;
+  for (std::size_t i = 0; i < kRecordPool; ++i) texts.push_back(generator.Description(static_cast<std::size_t>(state.range(0))));
+  std::size_t next = 0;
+  for (auto _ : state) {
+    const zelvane::dirfile::DescriptionLines lines = zelvane::dirfile::WrapDescription(texts[next++ & (kRecordPool - 1)]);
+    benchmark::DoNotOptimize(lines.data());
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_WrapDescription)->Arg(0)->Arg(45)->Arg(130)->Arg(225);
+
+// The first pass over 10,000 records in memory, for n areas: the reads
+// (copies here), taking each IdCode and its comparison with the list.
+void BM_BuildDirectoryNameList(benchmark::State& state) {
+  const int areas = static_cast<int>(state.range(0));
+  FileBaseInMemory memory(FirstPassFileBase(areas));
+  zelvane::failure::OpenFiles openFiles;
+  zelvane::filebase::FileBaseReader reader(memory, openFiles);
+  reader.Open("FB.DAT");
+  const std::int32_t count = reader.RecordCount();
+  for (auto _ : state) {
+    const zelvane::driver::DirectoryNameList names = zelvane::driver::BuildDirectoryNameList(reader, count);
+    if (names.size() != static_cast<std::size_t>(areas)) state.SkipWithError("wrong number of IdCodes");
+    benchmark::DoNotOptimize(names.data());
+  }
+  state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_BuildDirectoryNameList)->Arg(1)->Arg(10)->Arg(100)->Arg(200);
+
+// The comparison alone: the IdCode of a record, where it stands, looked up
+// in a list of n, as the first pass does for every record.
+void BM_IdCodeComparison(benchmark::State& state) {
+  const int areas = static_cast<int>(state.range(0));
+  const std::string content = FirstPassFileBase(areas);
+  std::vector<FileBaseRecord> records;
+  for (std::size_t at = 0; at + zelvane::filebase::kRecordSize <= content.size() && records.size() < kRecordPool;
+       at += zelvane::filebase::kRecordSize) {
+    FileBaseRecord record;
+    std::memcpy(record.bytes.data(), content.data() + at, zelvane::filebase::kRecordSize);
+    records.push_back(record);
+  }
+  const std::vector<std::string> names = zelvane::bench::AreaIdCodes(areas);
+  std::size_t next = 0;
+  for (auto _ : state) {
+    const std::string_view idCode = zelvane::filebase::IdCodeViewOf(records[next++ & (kRecordPool - 1)]);
+    benchmark::DoNotOptimize(std::find(names.begin(), names.end(), idCode));
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_IdCodeComparison)->Arg(1)->Arg(10)->Arg(100)->Arg(200);
+
+// One progress line of the second pass: two texts and a line end, on a
+// full screen, so every line end scrolls.
+template <typename TheDisplay>
+void BM_ConsoleWrite(benchmark::State& state) {
+  TheDisplay display;
+  zelvane::driver::ScreenConsole console(display);
+  console.ConsoleClear();
+  for (int line = 0; line < 30; ++line) console.ConsoleEndLine();
+  for (auto _ : state) {
+    console.ConsoleWrite("-> Building ");
+    console.ConsoleWrite("UTIL.");
+    console.ConsoleEndLine();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ConsoleWrite<GridDisplay>)->Name("BM_ConsoleWrite/grid_display");
+BENCHMARK(BM_ConsoleWrite<FrameDisplay>)->Name("BM_ConsoleWrite/terminal_frames");
+
+}  // namespace
+
+BENCHMARK_MAIN();

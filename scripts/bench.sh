@@ -1,0 +1,297 @@
+#!/bin/sh
+# The whole run against its system-call floor (make bench).
+#
+#   scripts/bench.sh BUILD_DIR
+#
+# For FileBases of R = 1,000, 10,000 and 100,000 records in n = 1, 10, 100
+# and 200 areas (realistic records, see bench/realistic_records.h), plus an
+# empty one (the fixed cost of a run) and one of 1,000,000 records (memory
+# must not grow with R), it runs, in turn and several times each:
+#
+#   converter  without a terminal (a session of its own; the line log goes
+#              to /dev/null): wall time of the whole process
+#   floor      the same system calls and nothing else (bench/floor.cc):
+#              the time of those calls alone, measured inside it
+#   terminal   the converter on a pseudo-terminal, drawing its screen
+#
+# each in an empty directory holding only the FileBase, and prints per size
+# the median times, converter / floor, the peak resident memory of each and
+# the records read per second. Results go to bench/results.csv and a chart
+# of time against R x (n + 1) to bench/results.svg. First of all,
+# scripts/floor_check.sh makes sure that the floor's calls are the
+# converter's, and the output files of both are compared for every size.
+#
+# Environment: BENCH_REPEATS runs of each program per size (default 5; three
+# times as many for the short runs, 3 for the longest and for the million
+# records), BENCH_SIZES to run only some sizes ("R:n R:n ..."), TMPDIR where
+# the FileBases and the output go (its file system is part of what is
+# measured).
+set -eu
+
+script_dir=$(CDPATH='' cd -- "$(dirname -- "$0")" && pwd)
+source_dir=$(dirname -- "$script_dir")
+
+if [ $# -ne 1 ]; then
+  echo "usage: $0 BUILD_DIR" >&2
+  exit 2
+fi
+case $1 in
+  /*) build_dir=$1 ;;
+  *) if [ -d "$1" ]; then build_dir=$(cd -- "$1" && pwd); else build_dir=$source_dir/$1; fi ;;
+esac
+converter=$build_dir/zelvane
+floor=$build_dir/bench/floor
+measure=$build_dir/bench/measure_run
+generate=$build_dir/bench/make_bench_filebase
+for tool in "$converter" "$floor" "$measure" "$generate"; do
+  if [ ! -x "$tool" ]; then
+    echo "bench: no $tool; build first (make build)" >&2
+    exit 1
+  fi
+done
+
+repeats=${BENCH_REPEATS:-5}
+big_repeats=${BENCH_REPEATS:-3}
+big_records=1000000
+sizes=${BENCH_SIZES:-"0:0 1000:1 1000:10 1000:100 1000:200 10000:1 10000:10 10000:100 10000:200
+  100000:1 100000:10 100000:100 100000:200 $big_records:1"}
+csv=$source_dir/bench/results.csv
+svg=$source_dir/bench/results.svg
+fb=FB.DAT
+
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/zelvane-bench.XXXXXX")
+trap 'rm -rf -- "$scratch"' EXIT INT TERM
+run=$scratch/run
+mkdir -p -- "$run"
+started=$(date +%s)
+
+cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
+machine="$(nproc) cores, ${cpu:-unknown CPU}, Linux $(uname -r)"
+echo "bench: $machine"
+echo "bench: scratch directory on $(df -P -- "$scratch" | awk 'NR == 2 { print $1 }'); runs per size in the runs column"
+
+if command -v strace >/dev/null 2>&1; then
+  "$script_dir/floor_check.sh" "$build_dir"
+else
+  echo "bench: WARNING: strace is missing (Debian package strace): the floor's calls are not checked" >&2
+fi
+
+# The number after NAME= in the last line of $2 that has one.
+value() {
+  printf '%s\n' "$2" | sed -n "s/.*$1=\([0-9][0-9]*\).*/\1/p" | tail -n 1
+}
+
+median() {
+  sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else printf "%.6f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+
+clean_run_directory() {
+  find "$run" -mindepth 1 -maxdepth 1 ! -name "$fb" -exec rm -rf -- {} +
+}
+
+# Names and checksums of the files a run wrote.
+outputs() {
+  (cd -- "$run" && find . -mindepth 1 -maxdepth 1 -type f ! -name "$fb" | LC_ALL=C sort | while IFS= read -r file; do
+    printf '%s %s\n' "$file" "$(cksum <"$file")"
+  done)
+}
+
+# Runs program kind $1 once; appends "time_ns rss_kb" to $scratch/$1.
+measure_once() {
+  clean_run_directory
+  case $1 in
+    converter) report=$(cd -- "$run" && "$measure" -- "$converter" "$fb") ;;
+    terminal) report=$(cd -- "$run" && "$measure" --terminal -- "$converter" "$fb") ;;
+    floor) report=$(cd -- "$run" && "$measure" -- "$floor" "$fb") ;;
+  esac
+  if [ "$(value exit "$report")" != 0 ]; then
+    echo "bench: the $1 run failed on $records records, $areas areas: $report" >&2
+    exit 1
+  fi
+  if [ "$1" = floor ]; then
+    time_ns=$(value floor_ns "$report")
+    reads=$(value reads "$report")
+    writes=$(value writes "$report")
+  else
+    time_ns=$(value wall_ns "$report")
+  fi
+  echo "$time_ns $(value max_rss_kb "$report")" >>"$scratch/$1"
+}
+
+echo "records,areas,reads,writes,converter_ms,floor_ms,ratio,terminal_ms,terminal_ratio,converter_rss_kb,terminal_rss_kb,floor_rss_kb,reads_per_second,runs" >"$csv"
+
+for size in $sizes; do
+  records=${size%%:*}
+  areas=${size##*:}
+  rm -f -- "$run/$fb"
+  if [ "$records" -eq 0 ]; then
+    : >"$run/$fb"
+  else
+    "$generate" "$records" "$areas" "$run/$fb"
+  fi
+  # Short runs are cheap and the noisiest: three times as many of them. The
+  # longest ones (20 s each here) get fewer, to keep the whole within 15
+  # minutes.
+  runs=$repeats
+  [ $((records * (areas + 1))) -lt 1000000 ] && runs=$((repeats * 3))
+  [ $((records * (areas + 1))) -gt 15000000 ] && runs=$big_repeats
+  [ "$records" -ge "$big_records" ] && runs=$big_repeats
+  rm -f -- "$scratch/converter" "$scratch/floor" "$scratch/terminal"
+  # The first round also compares what the converter and the floor wrote.
+  measure_once converter
+  outputs >"$scratch/converter.outputs"
+  measure_once floor
+  outputs >"$scratch/floor.outputs"
+  if ! cmp -s "$scratch/converter.outputs" "$scratch/floor.outputs"; then
+    echo "bench: the floor wrote other files than the converter for $records records, $areas areas" >&2
+    diff "$scratch/converter.outputs" "$scratch/floor.outputs" | head >&2
+    exit 1
+  fi
+  measure_once terminal
+  # The program that runs first in a round runs measurably slower or faster
+  # here than the others, so each round starts with the next one.
+  i=1
+  while [ "$i" -lt "$runs" ]; do
+    case $((i % 3)) in
+      0) order="converter floor terminal" ;;
+      1) order="floor terminal converter" ;;
+      2) order="terminal converter floor" ;;
+    esac
+    for kind in $order; do measure_once "$kind"; done
+    i=$((i + 1))
+  done
+  converter_ns=$(cut -d' ' -f1 "$scratch/converter" | median)
+  floor_ns=$(cut -d' ' -f1 "$scratch/floor" | median)
+  terminal_ns=$(cut -d' ' -f1 "$scratch/terminal" | median)
+  converter_rss=$(cut -d' ' -f2 "$scratch/converter" | median)
+  floor_rss=$(cut -d' ' -f2 "$scratch/floor" | median)
+  terminal_rss=$(cut -d' ' -f2 "$scratch/terminal" | median)
+  # Each ratio from the runs of one round, made one right after the other,
+  # so that a machine that is slower for a while slows both.
+  ratio=$(paste -d' ' "$scratch/converter" "$scratch/floor" | awk '{ printf "%.6f\n", $1 / $3 }' | median)
+  terminal_ratio=$(paste -d' ' "$scratch/terminal" "$scratch/floor" | awk '{ printf "%.6f\n", $1 / $3 }' | median)
+  awk -v r="$records" -v n="$areas" -v reads="$reads" -v writes="$writes" -v c="$converter_ns" -v f="$floor_ns" \
+    -v t="$terminal_ns" -v cr="$converter_rss" -v tr="$terminal_rss" -v fr="$floor_rss" -v runs="$runs" \
+    -v ratio="$ratio" -v tratio="$terminal_ratio" 'BEGIN {
+      printf "%d,%d,%d,%d,%.3f,%.3f,%.3f,%.3f,%.3f,%d,%d,%d,%.0f,%d\n", r, n, reads, writes, c / 1e6, f / 1e6,
+        ratio, t / 1e6, tratio, cr, tr, fr, reads / (c / 1e9), runs
+    }' >>"$csv"
+  echo "bench: $records records, $areas areas: converter $(awk -v c="$converter_ns" 'BEGIN { printf "%.1f", c / 1e6 }') ms, floor $(awk -v f="$floor_ns" 'BEGIN { printf "%.1f", f / 1e6 }') ms"
+  rm -f -- "$run/$fb"
+  clean_run_directory
+done
+
+echo
+echo "Medians of the runs ($machine). Times in ms; converter and terminal: the whole process;"
+echo "floor: its system calls alone. Ratios: the median of the ratios of each round. RSS: peak"
+echo "resident set in KiB."
+awk -F, 'NR == 1 {
+    printf "%9s %5s %10s %8s %11s %10s %6s %11s %6s %8s %8s %8s %10s\n", "records", "areas", "reads", "writes",
+      "converter", "floor", "ratio", "terminal", "ratio", "conv_rss", "term_rss", "flr_rss", "reads/s"
+    next
+  }
+  { printf "%9d %5d %10d %8d %11.1f %10.1f %6.3f %11.1f %6.3f %8d %8d %8d %10.0f\n", $1, $2, $3, $4, $5, $6, $7, $8,
+      $9, $10, $11, $12, $13 }' "$csv"
+
+echo
+# Memory: the converter holds one record and the IdCode list, whatever R.
+awk -F, -v big="$big_records" 'NR > 1 && $2 == 1 && $1 == 1000 { small = $10; smallT = $11 }
+  NR > 1 && $2 == 1 && $1 == big { large = $10; largeT = $11 }
+  END {
+    if (small && large) printf "Peak RSS, 1,000 against %d records: %d KiB and %d KiB (%+.1f%%); on a terminal %d and %d KiB (%+.1f%%)\n", big, small, large, 100 * (large - small) / small, smallT, largeT, 100 * (largeT - smallT) / smallT
+  }' "$csv"
+
+# Time against the calls: least squares of t = c + a reads + b writes over
+# every non-empty size, each weighted by 1 / t^2 so that every size counts
+# by its relative error, for the converter and for the floor.
+awk -F, 'NR > 1 && $3 > 0 {
+    for (k = 0; k < 2; k++) {
+      t = (k == 0 ? $5 : $6); x1 = $3; x2 = $4; w = 1 / (t * t)
+      n[k]++; s0[k] += w; s1[k] += w * x1; s2[k] += w * x2
+      s11[k] += w * x1 * x1; s12[k] += w * x1 * x2; s22[k] += w * x2 * x2
+      st[k] += w * t; s1t[k] += w * x1 * t; s2t[k] += w * x2 * t
+      rows[k, n[k]] = t; r1[k, n[k]] = x1; r2[k, n[k]] = x2
+    }
+  }
+  function det(a, b, c, d, e, f, g, h, i) { return a * (e * i - f * h) - b * (d * i - f * g) + c * (d * h - e * g) }
+  END {
+    for (k = 0; k < 2; k++) {
+      m = n[k]
+      if (m < 3) continue
+      D = det(s0[k], s1[k], s2[k], s1[k], s11[k], s12[k], s2[k], s12[k], s22[k])
+      c = det(st[k], s1[k], s2[k], s1t[k], s11[k], s12[k], s2t[k], s12[k], s22[k]) / D
+      a = det(s0[k], st[k], s2[k], s1[k], s1t[k], s12[k], s2[k], s2t[k], s22[k]) / D
+      b = det(s0[k], s1[k], st[k], s1[k], s11[k], s1t[k], s2[k], s12[k], s2t[k]) / D
+      worst = 0
+      for (j = 1; j <= m; j++) {
+        e = (c + a * r1[k, j] + b * r2[k, j] - rows[k, j]) / rows[k, j]
+        if (e < 0) e = -e
+        if (e > worst) worst = e
+      }
+      printf "%-9s time = %.2f ms + %.1f ns x reads + %.1f ns x writes; largest deviation from it %.1f%%\n",
+        (k == 0 ? "Converter" : "Floor"), c, a * 1e6, b * 1e6, 100 * worst
+    }
+  }' "$csv"
+
+# The chart: time against R x (n + 1), both axes logarithmic.
+awk -F, -v machine="$machine" '
+  function lg(v) { return log(v) / log(10) }
+  function x(v) { return left + (lg(v) - xmin) / (xmax - xmin) * width }
+  function y(v) { return top + height - (lg(v) - ymin) / (ymax - ymin) * height }
+  NR > 1 && $3 > 0 {
+    m++; reads[m] = $3; t[1, m] = $5; t[2, m] = $8; t[3, m] = $6
+    for (s = 1; s <= 3; s++) { if (!lo || t[s, m] < lo) lo = t[s, m]; if (t[s, m] > hi) hi = t[s, m] }
+    if (!rlo || $3 < rlo) rlo = $3
+    if ($3 > rhi) rhi = $3
+  }
+  END {
+    if (m == 0) exit
+    left = 80; top = 50; width = 600; height = 380
+    xmin = int(lg(rlo)); xmax = int(lg(rhi)) + 1; ymin = int(lg(lo)) - (lo < 1 ? 1 : 0); ymax = int(lg(hi)) + 1
+    name[1] = "converter"; name[2] = "converter on a terminal"; name[3] = "floor (system calls alone)"
+    colour[1] = "#1f77b4"; colour[2] = "#2ca02c"; colour[3] = "#d62728"
+    printf "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%d\" height=\"%d\" font-family=\"sans-serif\" font-size=\"12\">\n", left + width + 290, top + height + 60
+    printf "<rect width=\"100%%\" height=\"100%%\" fill=\"white\"/>\n"
+    printf "<text x=\"%d\" y=\"22\" font-size=\"14\">Time of a run against the records read, R x (n + 1)</text>\n", left
+    printf "<text x=\"%d\" y=\"38\" fill=\"#555\">%s; medians</text>\n", left, machine
+    for (e = xmin; e <= xmax; e++) {
+      printf "<line x1=\"%.1f\" y1=\"%d\" x2=\"%.1f\" y2=\"%d\" stroke=\"#ddd\"/>\n", x(10 ^ e), top, x(10 ^ e), top + height
+      printf "<text x=\"%.1f\" y=\"%d\" text-anchor=\"middle\">1e%d</text>\n", x(10 ^ e), top + height + 18, e
+    }
+    for (e = ymin; e <= ymax; e++) {
+      printf "<line x1=\"%d\" y1=\"%.1f\" x2=\"%d\" y2=\"%.1f\" stroke=\"#ddd\"/>\n", left, y(10 ^ e), left + width, y(10 ^ e)
+      printf "<text x=\"%d\" y=\"%.1f\" text-anchor=\"end\">%g ms</text>\n", left - 6, y(10 ^ e) + 4, 10 ^ e
+    }
+    printf "<rect x=\"%d\" y=\"%d\" width=\"%d\" height=\"%d\" fill=\"none\" stroke=\"#333\"/>\n", left, top, width, height
+    printf "<text x=\"%d\" y=\"%d\" text-anchor=\"middle\">records read, R x (n + 1)</text>\n", left + width / 2, top + height + 40
+    # The line of time proportional to the reads, through the floor of the
+    # largest run: points of a linear cost lie on or parallel to it.
+    big = 1
+    for (i = 2; i <= m; i++) if (reads[i] > reads[big]) big = i
+    slope = t[3, big] / reads[big]
+    x1 = 10 ^ xmin; x2 = 10 ^ xmax
+    if (slope * x1 < 10 ^ ymin) x1 = 10 ^ ymin / slope
+    if (slope * x2 > 10 ^ ymax) x2 = 10 ^ ymax / slope
+    printf "<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"#888\" stroke-dasharray=\"5,4\"/>\n", x(x1), y(slope * x1), x(x2), y(slope * x2)
+    printf "<line x1=\"%d\" y1=\"%d\" x2=\"%d\" y2=\"%d\" stroke=\"#888\" stroke-dasharray=\"5,4\"/>\n", left + width + 15, top + 82, left + width + 27, top + 82
+    printf "<text x=\"%d\" y=\"%d\">%.0f ns x reads (largest floor run)</text>\n", left + width + 33, top + 86, slope * 1e6
+    for (s = 1; s <= 3; s++) {
+      for (i = 1; i <= m; i++) {
+        p = i
+        printf "<circle cx=\"%.1f\" cy=\"%.1f\" r=\"3.5\" fill=\"%s\" fill-opacity=\"0.7\"><title>%s: %d reads, %.1f ms</title></circle>\n", x(reads[p]), y(t[s, p]), colour[s], name[s], reads[p], t[s, p]
+      }
+      printf "<rect x=\"%d\" y=\"%d\" width=\"12\" height=\"12\" fill=\"%s\"/>\n", left + width + 15, top + 10 + 22 * (s - 1), colour[s]
+      printf "<text x=\"%d\" y=\"%d\">%s</text>\n", left + width + 33, top + 20 + 22 * (s - 1), name[s]
+    }
+    print "</svg>"
+  }' "$csv" >"$svg"
+
+micro=$build_dir/bench/micro_bench
+if [ -x "$micro" ]; then
+  echo
+  echo "Micro benchmarks (in memory, no system calls):"
+  "$micro" --benchmark_min_time=0.2 2>&1
+fi
+
+echo
+echo "bench: results in $csv, chart in $svg ($(($(date +%s) - started)) s in all)"
