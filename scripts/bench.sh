@@ -29,16 +29,9 @@
 set -eu
 
 script_dir=$(CDPATH='' cd -- "$(dirname -- "$0")" && pwd)
-source_dir=$(dirname -- "$script_dir")
+. "$script_dir/build_dir.sh"
+resolve_build_dir "$0" "$@"
 
-if [ $# -ne 1 ]; then
-  echo "usage: $0 BUILD_DIR" >&2
-  exit 2
-fi
-case $1 in
-  /*) build_dir=$1 ;;
-  *) if [ -d "$1" ]; then build_dir=$(cd -- "$1" && pwd); else build_dir=$source_dir/$1; fi ;;
-esac
 converter=$build_dir/zelvane
 floor=$build_dir/bench/floor
 measure=$build_dir/bench/measure_run

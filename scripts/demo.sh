@@ -10,20 +10,12 @@
 set -eu
 
 script_dir=$(CDPATH='' cd -- "$(dirname -- "$0")" && pwd)
-source_dir=$(dirname -- "$script_dir")
+. "$script_dir/build_dir.sh"
+resolve_build_dir "$0" "$@"
 sample=$source_dir/examples/sample.fb
 # The directory file shown in full; its entries wrap to several lines.
 shown_area=UTIL
 
-if [ $# -ne 1 ]; then
-  echo "usage: $0 BUILD_DIR" >&2
-  exit 2
-fi
-
-case $1 in
-  /*) build_dir=$1 ;;
-  *) if [ -d "$1" ]; then build_dir=$(cd -- "$1" && pwd); else build_dir=$source_dir/$1; fi ;;
-esac
 converter=$build_dir/zelvane
 if [ ! -x "$converter" ]; then
   echo "demo: no converter at $converter; build it first (make build)" >&2
