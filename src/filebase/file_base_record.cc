@@ -1,5 +1,7 @@
 #include "filebase/file_base_record.h"
 
+#include <algorithm>
+
 namespace zelvane::filebase {
 
 std::int32_t FileBaseRecord::FileSize() const {
@@ -17,7 +19,9 @@ std::string IdCodeOf(const FileBaseRecord& record) { return std::string(IdCodeVi
 
 std::string_view IdCodeViewOf(const FileBaseRecord& record) {
   const std::string_view field = record.IdCodeField();
-  return field.substr(0, field.find('\0'));
+  // A plain loop over the 5 bytes: cheaper here than a call to memchr.
+  const auto nul = std::find(field.begin(), field.end(), '\0');
+  return field.substr(0, static_cast<std::size_t>(nul - field.begin()));
 }
 
 }  // namespace zelvane::filebase
