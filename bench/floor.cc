@@ -40,7 +40,9 @@
 #include <vector>
 
 #include "driver/converter.h"
+#include "platform/dos_names.h"
 #include "platform/errno_map.h"
+#include "platform/linux_flags.h"
 #include "platform/linux_platform.h"
 #include "platform/platform.h"
 
@@ -51,15 +53,10 @@ using platform::DosStatus;
 
 constexpr int kFailed = 1;
 
-// What the Linux platform asks of the system for each service; kept in step
-// with linux_platform.cc, which scripts/floor_check.sh verifies call for call.
-constexpr int kOpenFlags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-constexpr int kCreateFlags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY;
-constexpr mode_t kOrdinaryFileMode = 0666;
-constexpr std::array<int, 3> kAccessFlags = {O_RDONLY, O_WRONLY, O_RDWR};  // by Access
-constexpr std::array<int, 3> kSeekWhence = {SEEK_SET, SEEK_CUR, SEEK_END};  // by SeekOrigin
-constexpr int kStandardError = 2;
-constexpr char kPathSeparator = '/';
+// What the Linux platform asks of the system for each service, taken from
+// the platform itself; scripts/floor_check.sh verifies the calls one by one.
+using namespace platform::linux_flags;
+using platform::kPathSeparator;
 // Room for the largest read; the converter reads 338 bytes at a time.
 constexpr std::size_t kReadBuffer = 4096;
 // A directory file lies in the current directory: its absence is told by a

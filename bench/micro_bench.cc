@@ -31,8 +31,8 @@ constexpr std::uint64_t kSeed = 1992;
 constexpr std::size_t kRecordPool = 1024;  // a power of two: the index wraps with a mask
 constexpr std::int32_t kFirstPassRecords = 10'000;
 
-FileBaseRecord RecordFrom(const zelvane::filebase_source::RecordSpec& spec) {
-  const std::string bytes = zelvane::filebase_source::EncodeRecord(spec);
+FileBaseRecord RecordFrom(const zelvane::filebase_source::RecordSource& source) {
+  const std::string bytes = zelvane::filebase_source::EncodeRecord(source);
   FileBaseRecord record;
   std::copy(bytes.begin(), bytes.end(), record.bytes.begin());
   return record;

@@ -112,8 +112,8 @@ std::string RecordGenerator::Description(std::size_t length) {
   }
 }
 
-filebase_source::RecordSpec RecordGenerator::Next(const std::string& idCode) {
-  filebase_source::RecordSpec record;
+filebase_source::RecordSource RecordGenerator::Next(const std::string& idCode) {
+  filebase_source::RecordSource record;
   record.fileName = FileName();
   record.size = static_cast<std::int32_t>(Between(kSmallestSize, kLargestSize));
   record.date = Date();

@@ -22,7 +22,7 @@ class RecordGenerator {
   explicit RecordGenerator(std::uint64_t seed) : state_(seed) {}
 
   // The next record, filed under `idCode`.
-  filebase_source::RecordSpec Next(const std::string& idCode);
+  filebase_source::RecordSource Next(const std::string& idCode);
 
   // For each of `recordCount` records the index of its area (0 to
   // areaCount - 1): every area occurs at least once, and the records of an

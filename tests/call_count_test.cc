@@ -48,8 +48,8 @@ void PrintTo(const CallCase& c, std::ostream* out) { *out << c.name; }
 
 // Record i is filed under IdCode i for the first n records, then scattered
 // over all n, so each pass meets every IdCode between the others.
-std::vector<testing::RecordSpec> RecordsOf(const CallCase& c) {
-  std::vector<testing::RecordSpec> records;
+std::vector<testing::RecordSource> RecordsOf(const CallCase& c) {
+  std::vector<testing::RecordSource> records;
   for (int i = 0; i < c.records; ++i) {
     const int area = i < c.idCodes ? i : (i * 7) % c.idCodes;
     records.push_back(testing::Entry("C" + std::to_string(area), "F" + std::to_string(i) + ".ZIP",

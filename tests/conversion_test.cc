@@ -104,7 +104,7 @@ TEST(ConverterTest, AnEmptyFileBaseCreatesNoFile) {
 }
 
 TEST(ConverterTest, ConvertsMoreThanTwoHundredIdCodes) {
-  std::vector<testing::RecordSpec> records;
+  std::vector<testing::RecordSource> records;
   for (int i = 0; i < 300; ++i) records.push_back(Entry("I" + std::to_string(i)));
   MemoryPlatform platform;
   platform.SetNoDisplay();

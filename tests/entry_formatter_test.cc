@@ -13,7 +13,7 @@ namespace zelvane::dirfile {
 namespace {
 
 using testing::RecordOf;
-using testing::RecordSpec;
+using testing::RecordSource;
 using Lines = std::vector<std::string>;
 
 const std::string kPrefix(kContinuationPrefix);
@@ -29,10 +29,10 @@ Lines TextsOf(const DescriptionLines& lines) {
 }
 
 TEST(EntryFormatterTest, FormatsTheFileListSorterExampleByteForByte) {
-  RecordSpec spec{"FLSORT.ZIP", 48213, std::string("03/15/92\0", 9), "UTIL",
+  RecordSource source{"FLSORT.ZIP", 48213, std::string("03/15/92\0", 9), "UTIL",
                   "Utility that sorts the file lists of a board by date, size or name, and prints a summary of "
                   "each area."};
-  filebase::FileBaseRecord record = RecordOf(spec);
+  filebase::FileBaseRecord record = RecordOf(source);
   EntryFormatter formatter;
   const Lines lines = formatter.FormatEntry(record);
   const Lines expected = {
@@ -113,7 +113,7 @@ class EntryHeadTest : public ::testing::TestWithParam<HeadCase> {};
 
 TEST_P(EntryHeadTest, PutsNameSizeAndDateInTheirColumns) {
   const HeadCase& c = GetParam();
-  filebase::FileBaseRecord record = RecordOf(RecordSpec{c.fileName, c.size, c.date, "A", ""});
+  filebase::FileBaseRecord record = RecordOf(RecordSource{c.fileName, c.size, c.date, "A", ""});
   EntryFormatter formatter;
   EXPECT_EQ(formatter.FormatEntry(record), Lines{c.head});
 }
@@ -137,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::CaseName());
 
 TEST(EntryFormatterTest, BlankDescriptionGivesTheHeadAlone) {
-  filebase::FileBaseRecord record = RecordOf(RecordSpec{"A.ZIP", 1, "01/02/93", "A", std::string(225, ' ')});
+  filebase::FileBaseRecord record = RecordOf(RecordSource{"A.ZIP", 1, "01/02/93", "A", std::string(225, ' ')});
   EntryFormatter formatter;
   const Lines lines = formatter.FormatEntry(record);
   ASSERT_EQ(lines.size(), 1u);
@@ -146,14 +146,14 @@ TEST(EntryFormatterTest, BlankDescriptionGivesTheHeadAlone) {
 
 TEST(EntryFormatterTest, NothingOfAnEarlierEntryRemainsInTheHead) {
   EntryFormatter formatter;
-  filebase::FileBaseRecord wide = RecordOf(RecordSpec{"LONGNAME.ZIP", -2000000000, "12/31/99", "A", "x"});
-  filebase::FileBaseRecord narrow = RecordOf(RecordSpec{"B", 7, "1/1/90", "A", "y"});
+  filebase::FileBaseRecord wide = RecordOf(RecordSource{"LONGNAME.ZIP", -2000000000, "12/31/99", "A", "x"});
+  filebase::FileBaseRecord narrow = RecordOf(RecordSource{"B", 7, "1/1/90", "A", "y"});
   formatter.FormatEntry(wide);
   EXPECT_EQ(formatter.FormatEntry(narrow), Lines{std::string("B                   7  1-1-90\0\0  y", 34)});
 }
 
 TEST(EntryFormatterTest, DateSlashesAreReplacedInTheRecordItself) {
-  filebase::FileBaseRecord record = RecordOf(RecordSpec{"A", 1, "03/15/9/", "A", ""});
+  filebase::FileBaseRecord record = RecordOf(RecordSource{"A", 1, "03/15/9/", "A", ""});
   EntryFormatter formatter;
   formatter.FormatEntry(record);
   EXPECT_EQ(record.FileDate(), std::string("03-15-9-\0", 9));
@@ -161,7 +161,7 @@ TEST(EntryFormatterTest, DateSlashesAreReplacedInTheRecordItself) {
 
 TEST(EntryFormatterTest, KeepsNulBytesOfTheDescription) {
   // A part record zero-filled by the reader ends its description in NULs.
-  filebase::FileBaseRecord record = RecordOf(RecordSpec{"A", 1, "01/02/93", "A", "abc"});
+  filebase::FileBaseRecord record = RecordOf(RecordSource{"A", 1, "01/02/93", "A", "abc"});
   std::fill(record.bytes.begin() + 200, record.bytes.end(), '\0');
   EntryFormatter formatter;
   const Lines lines = formatter.FormatEntry(record);

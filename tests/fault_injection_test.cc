@@ -30,7 +30,7 @@ using testing::Call;
 using testing::Entry;
 using testing::FaultInjectingPlatform;
 using testing::MemoryPlatform;
-using testing::RecordSpec;
+using testing::RecordSource;
 using testing::LogLinesOf;
 using Lines = std::vector<std::string>;
 using Files = std::map<std::string, std::string>;
@@ -43,7 +43,7 @@ constexpr char kLastUsageLine[] = "in Quorvex 14.x format.";
 // A disk as a run finds it: the FileBase's records and the files left by
 // earlier runs. Every run also finds the directory AREA with one file in it.
 struct Disk {
-  std::vector<RecordSpec> records;
+  std::vector<RecordSource> records;
   Files oldFiles;
 };
 
@@ -371,14 +371,14 @@ std::string WhatIsWrongWithTheFiles(const Files& left, const Files& expected) {
 // The distinct IdCodes of the loop disk, in order of first occurrence.
 Lines IdCodesInOrder() {
   Lines idCodes;
-  for (const RecordSpec& record : kLoopDisk.records) {
+  for (const RecordSource& record : kLoopDisk.records) {
     if (std::find(idCodes.begin(), idCodes.end(), record.idCode) == idCodes.end()) idCodes.push_back(record.idCode);
   }
   return idCodes;
 }
 
-std::string EntryOf(const RecordSpec& spec) {
-  filebase::FileBaseRecord record = testing::RecordOf(spec);
+std::string EntryOf(const RecordSource& source) {
+  filebase::FileBaseRecord record = testing::RecordOf(source);
   std::string entry;
   for (const std::string& line : dirfile::EntryFormatter().FormatEntry(record)) entry += line + "\r\n";
   return entry;

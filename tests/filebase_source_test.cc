@@ -226,17 +226,17 @@ TEST(FileBaseSourceUnescapeTest, AnEscapeCutShortByTheEndOfTheFieldIsBad) {
 }
 
 TEST(FileBaseSourceEncodeTest, RefusesAFieldLongerThanItsPlace) {
-  const RecordSpec tooLong[] = {
+  const RecordSource tooLong[] = {
       {std::string(14, 'N'), 0, "", "", ""},
       {"", 0, std::string(10, '1'), "", ""},
       {"", 0, "", "TOOLONG", ""},
       {"", 0, "", "", std::string(226, 'd')},
   };
-  for (const RecordSpec& spec : tooLong) EXPECT_THROW(EncodeRecord(spec), std::invalid_argument);
+  for (const RecordSource& source : tooLong) EXPECT_THROW(EncodeRecord(source), std::invalid_argument);
 }
 
 TEST(FileBaseSourceEncodeTest, FileBaseIsTheRecordsBackToBackWithoutHeader) {
-  const RecordSpec records[] = {{"FIRST.ZIP", 1, "01/01/91", "A", "one"},
+  const RecordSource records[] = {{"FIRST.ZIP", 1, "01/01/91", "A", "one"},
                                 {"SECOND.ARJ", -2, "02/02/92", "B", "two"}};
   const std::string file = EncodeFileBase(records);
   ASSERT_EQ(file.size(), 2 * kRecordSize);

@@ -22,16 +22,16 @@ constexpr std::size_t kSourceFieldCount = 5;
 // blanks but writes NUL bytes out as they are.
 struct TextField {
   const char* name;
-  std::string RecordSpec::*value;
+  std::string RecordSource::*value;
   FieldSpan place;
   char padding;
 };
 
 constexpr std::array<TextField, 4> kTextFields{{
-    {"file name", &RecordSpec::fileName, filebase::kFileNameField, '\0'},
-    {"date", &RecordSpec::date, filebase::kFileDateField, '\0'},
-    {"IdCode", &RecordSpec::idCode, filebase::kIdCodeField, '\0'},
-    {"description", &RecordSpec::description, filebase::kDescriptionField, ' '},
+    {"file name", &RecordSource::fileName, filebase::kFileNameField, '\0'},
+    {"date", &RecordSource::date, filebase::kFileDateField, '\0'},
+    {"IdCode", &RecordSource::idCode, filebase::kIdCodeField, '\0'},
+    {"description", &RecordSource::description, filebase::kDescriptionField, ' '},
 }};
 
 // The source fields in line order, for messages.
@@ -101,7 +101,7 @@ bool IsIgnored(std::string_view line) { return line.empty() || line.front() == k
 
 // A record from one source line, or what is wrong with the line.
 struct ParsedLine {
-  RecordSpec record;
+  RecordSource record;
   std::optional<std::string> error;
 };
 
@@ -127,7 +127,7 @@ ParsedLine ParseRecordLine(std::string_view line) {
     parsed.error = "size: \"" + values[kSizeColumn] + "\" is not a decimal number in the signed 32-bit range";
     return parsed;
   }
-  parsed.record = RecordSpec{values[kNameColumn], *size, values[kDateColumn], values[kIdCodeColumn],
+  parsed.record = RecordSource{values[kNameColumn], *size, values[kDateColumn], values[kIdCodeColumn],
                              values[kDescriptionColumn]};
   if (const std::optional<std::string> overlong = OverlongField(parsed.record)) {
     parsed.error = *overlong;
@@ -137,7 +137,7 @@ ParsedLine ParseRecordLine(std::string_view line) {
 
 }  // namespace
 
-std::optional<std::string> OverlongField(const RecordSpec& record) {
+std::optional<std::string> OverlongField(const RecordSource& record) {
   for (const TextField& field : kTextFields) {
     if ((record.*field.value).size() > field.place.width) {
       return std::string(field.name) + " is " + std::to_string((record.*field.value).size()) +
@@ -147,7 +147,7 @@ std::optional<std::string> OverlongField(const RecordSpec& record) {
   return std::nullopt;
 }
 
-std::string EncodeRecord(const RecordSpec& record) {
+std::string EncodeRecord(const RecordSource& record) {
   if (const std::optional<std::string> overlong = OverlongField(record)) {
     throw std::invalid_argument("FileBase record: " + *overlong);
   }
@@ -157,10 +157,10 @@ std::string EncodeRecord(const RecordSpec& record) {
   return bytes;
 }
 
-std::string EncodeFileBase(std::span<const RecordSpec> records) {
+std::string EncodeFileBase(std::span<const RecordSource> records) {
   std::string bytes;
   bytes.reserve(records.size() * filebase::kRecordSize);
-  for (const RecordSpec& record : records) bytes += EncodeRecord(record);
+  for (const RecordSource& record : records) bytes += EncodeRecord(record);
   return bytes;
 }
 

@@ -32,7 +32,7 @@
 namespace zelvane::filebase_source {
 
 // One record as raw field values, before padding.
-struct RecordSpec {
+struct RecordSource {
   std::string fileName;
   std::int32_t size = 0;
   std::string date;
@@ -43,14 +43,14 @@ struct RecordSpec {
 // Names the first field of `record` that is longer than its place in the
 // record, with both lengths ("description is 230 bytes, its field holds
 // 225"); nothing when every field fits.
-std::optional<std::string> OverlongField(const RecordSpec& record);
+std::optional<std::string> OverlongField(const RecordSource& record);
 
 // The 338 bytes of one record. Throws std::invalid_argument when a field is
 // longer than its place (see OverlongField).
-std::string EncodeRecord(const RecordSpec& record);
+std::string EncodeRecord(const RecordSource& record);
 
 // The records one after the other, no header: a FileBase file's contents.
-std::string EncodeFileBase(std::span<const RecordSpec> records);
+std::string EncodeFileBase(std::span<const RecordSource> records);
 
 // What is wrong with a source, and on which line (counted from 1).
 struct SourceError {
@@ -62,7 +62,7 @@ struct SourceError {
 };
 
 struct ParsedSource {
-  std::vector<RecordSpec> records;
+  std::vector<RecordSource> records;
   std::optional<SourceError> error;  // set: `records` is incomplete
 };
 

@@ -23,8 +23,6 @@ class ScreenConsole : public Console {
   void ConsoleEndLine() override;
   void ConsoleFinish() override;
 
-  const platform::ScreenGrid& grid() const { return grid_; }
-
  private:
   int LastConsoleLine() const { return grid_.height - 1; }
   void Blank();

@@ -11,6 +11,7 @@
 #include "platform/directory_search.h"
 #include "platform/dos_names.h"
 #include "platform/errno_map.h"
+#include "platform/linux_flags.h"
 #include "platform/name_resolver.h"
 #include "platform/terminal_display.h"
 
@@ -23,18 +24,7 @@ constexpr int kDosMajorVersion = 3;
 
 constexpr char kArgumentSeparator = ' ';
 
-// Never a controlling terminal, never inherited by a child; and never a
-// wait for the other end of a FIFO or for a device to come ready.
-constexpr int kOpenFlags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-// A new file is created, never reached through an existing name or link.
-constexpr int kCreateFlags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY;
-// Ordinary attributes: whatever the umask leaves of read and write for all.
-constexpr mode_t kOrdinaryFileMode = 0666;
-
-constexpr std::array<int, 3> kAccessFlags = {O_RDONLY, O_WRONLY, O_RDWR};   // by Access
-constexpr std::array<int, 3> kSeekWhence = {SEEK_SET, SEEK_CUR, SEEK_END};  // by SeekOrigin
-
-constexpr int kStandardError = 2;
+using namespace linux_flags;
 
 // A call interrupted by a signal has done nothing yet: ask again.
 template <typename Call>

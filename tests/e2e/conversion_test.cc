@@ -108,7 +108,7 @@ TEST(ConversionEndToEndTest, ALowerCaseIdCodeIsShownAsItIsAndNamesItsFileInCapit
 
 TEST(ConversionEndToEndTest, ConvertsThreeHundredIdCodes) {
   TemporaryDirectory directory;
-  std::vector<RecordSpec> records;
+  std::vector<RecordSource> records;
   for (int i = 0; i < 300; ++i) records.push_back(Entry("I" + std::to_string(i), "F" + std::to_string(i)));
   WriteFile(directory / "FB.DAT", FileBaseOf(records));
   const ProcessRun run = RunWithoutTerminal(Options(directory, {"FB.DAT"}));
@@ -121,7 +121,7 @@ TEST(ConversionEndToEndTest, ConvertsThreeHundredIdCodes) {
 
 struct FailureCase {
   const char* name;
-  std::vector<RecordSpec> records;
+  std::vector<RecordSource> records;
   std::string argument;
   int failure;
   std::string location;

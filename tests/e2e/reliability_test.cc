@@ -126,15 +126,15 @@ const std::string kLongText =
     "that the output of this IdCode grows faster than its part of the FileBase does.";
 
 // One record of A, many long ones of B, one of C.
-std::vector<RecordSpec> ThreeIdCodes(int recordsOfB) {
-  std::vector<RecordSpec> records = {Entry("A", "ONE.ZIP", "the first")};
+std::vector<RecordSource> ThreeIdCodes(int recordsOfB) {
+  std::vector<RecordSource> records = {Entry("A", "ONE.ZIP", "the first")};
   for (int i = 0; i < recordsOfB; ++i) records.push_back(Entry("B", "F" + std::to_string(i) + ".ZIP", kLongText));
   records.push_back(Entry("C", "LAST.ZIP", "the last"));
   return records;
 }
 
 // The directory files a run without trouble makes of these records.
-Files CleanConversion(const std::vector<RecordSpec>& records) {
+Files CleanConversion(const std::vector<RecordSource>& records) {
   TemporaryDirectory directory;
   WriteFile(directory / kFileBaseName, FileBaseOf(records));
   const ProcessRun run = RunWithoutTerminal(In(directory.path(), {kFileBaseName}));
@@ -179,7 +179,7 @@ class SmallDisk {
 // 16 KiB hold the FileBase (18 records, two pages), A. (one page) and the
 // first page of B., which needs two.
 TEST(DiskFullTest, EndsWith61AndKeepsEveryByteThatFitted) {
-  const std::vector<RecordSpec> records = ThreeIdCodes(16);
+  const std::vector<RecordSource> records = ThreeIdCodes(16);
   const Files clean = CleanConversion(records);
   ASSERT_GT(clean.at("B.").size(), 4096u) << "B. must need more than the room left for it";
 
@@ -268,7 +268,7 @@ TEST(HandleLimitTest, EndsWith67AtTheStepThatNeededOne) {
 
 TEST(PermissionTest, AnOutputFileTheUserMayNotWriteEndsWith75BeforeItsBuildingLine) {
   if (!CanDropPrivileges()) GTEST_SKIP() << "needs root to run the program as another user";
-  const std::vector<RecordSpec> records = ThreeIdCodes(2);
+  const std::vector<RecordSource> records = ThreeIdCodes(2);
   const Files clean = CleanConversion(records);
   UnprivilegedScratch scratch;
   const std::string directory = scratch.MakeDirectory("board", kUnprivileged, kOpenDirectory);
@@ -397,7 +397,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Read-only, and owned by another user: still converted, and never touched.
 TEST(FileBaseUnchangedTest, ASuccessfulRunLeavesTheFileBaseAsItWas) {
   if (!CanDropPrivileges()) GTEST_SKIP() << "needs root to run the program as another user";
-  const std::vector<RecordSpec> records = ThreeIdCodes(3);
+  const std::vector<RecordSource> records = ThreeIdCodes(3);
   const Files clean = CleanConversion(records);
   UnprivilegedScratch scratch;
   const std::string directory = scratch.MakeDirectory("board", kUnprivileged, kOpenDirectory);

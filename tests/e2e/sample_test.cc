@@ -104,7 +104,7 @@ TEST_F(MakeFilebaseTest, WritesTheRecordsOfTheSourceBackToBack) {
   const ToolRun run = Run({(dir_ / "in.txt").string(), (dir_ / "out.fb").string()});
   ASSERT_EQ(run.exitStatus, 0) << run.errors;
   EXPECT_EQ(run.errors, "");
-  const RecordSpec expected[] = {{"FIRST.ZIP", 300, "03/15/92", "UTIL", "The first."},
+  const RecordSource expected[] = {{"FIRST.ZIP", 300, "03/15/92", "UTIL", "The first."},
                                  {"SECOND.ARJ", -1, std::string("1/2/92\0\0\0", 9), "misc", "M\x81ller"}};
   EXPECT_TRUE(ReadFile(dir_ / "out.fb") == EncodeFileBase(expected));
   EXPECT_EQ(Entries(), (std::vector<std::string>{"in.txt", "out.fb"}));

@@ -10,21 +10,21 @@
 
 namespace zelvane::testing {
 
-using filebase_source::RecordSpec;
+using filebase_source::RecordSource;
 
-inline filebase::FileBaseRecord RecordOf(const RecordSpec& spec) {
-  const std::string bytes = filebase_source::EncodeRecord(spec);
+inline filebase::FileBaseRecord RecordOf(const RecordSource& source) {
+  const std::string bytes = filebase_source::EncodeRecord(source);
   filebase::FileBaseRecord record;
   std::copy(bytes.begin(), bytes.end(), record.bytes.begin());
   return record;
 }
 
 // A record with only an IdCode and a description worth looking at.
-inline RecordSpec Entry(std::string idCode, std::string fileName = "FILE.ZIP", std::string description = "") {
-  return RecordSpec{std::move(fileName), 1234, "01/02/93", std::move(idCode), std::move(description)};
+inline RecordSource Entry(std::string idCode, std::string fileName = "FILE.ZIP", std::string description = "") {
+  return RecordSource{std::move(fileName), 1234, "01/02/93", std::move(idCode), std::move(description)};
 }
 
-inline std::string FileBaseOf(const std::vector<RecordSpec>& records) {
+inline std::string FileBaseOf(const std::vector<RecordSource>& records) {
   return filebase_source::EncodeFileBase(records);
 }
 

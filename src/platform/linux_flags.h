@@ -1,0 +1,27 @@
+// What the Linux platform asks of the system for each file service: the
+// flags and modes of its calls, in one place, so that a program that must
+// make the very same calls (the benchmark's floor) takes them from here.
+#pragma once
+
+#include <fcntl.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <array>
+
+namespace zelvane::platform::linux_flags {
+
+// Never a controlling terminal, never inherited by a child; and never a
+// wait for the other end of a FIFO or for a device to come ready.
+inline constexpr int kOpenFlags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+// A new file is created, never reached through an existing name or link.
+inline constexpr int kCreateFlags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY;
+// Ordinary attributes: whatever the umask leaves of read and write for all.
+inline constexpr mode_t kOrdinaryFileMode = 0666;
+
+inline constexpr std::array<int, 3> kAccessFlags = {O_RDONLY, O_WRONLY, O_RDWR};  // by Access
+inline constexpr std::array<int, 3> kSeekWhence = {SEEK_SET, SEEK_CUR, SEEK_END};  // by SeekOrigin
+
+inline constexpr int kStandardError = 2;  // the line log
+
+}  // namespace zelvane::platform::linux_flags
