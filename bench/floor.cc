@@ -20,6 +20,7 @@
 // what lies between with the converter's calls under strace. Exits 1 with a
 // message on stderr when the plan cannot be made or carried out.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -67,7 +68,7 @@ class PlanError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-enum class CallKind : std::uint8_t { kLstat, kStat, kOpen, kCreate, kFstat, kReadRun, kWrite, kSeek, kTruncate, kClose };
+enum class CallKind : std::uint8_t { kLstat, kStat, kOpen, kCreate, kFstat, kReadRun, kWrite, kSeek, kTruncate, kLock, kClose };
 
 // One system call, or for kReadRun a run of positioned reads of `count`
 // bytes at `position`, `position` + `count`, ... (`repeat` of them).
@@ -165,14 +166,19 @@ class PlanningPlatform : public platform::Platform {
     const bool onDisk = Exists(path, &isRegular);
     if (onDisk && !isRegular) throw PlanError(path + " is not a plain file");
     const bool exists = onDisk || created_.contains(path);
+    const bool writing = access != platform::Access::kReadOnly;
     const int slot = NewSlot();
-    Add({.kind = CallKind::kOpen, .succeeds = exists, .slot = slot,
-         .flags = kAccessFlags[static_cast<std::size_t>(access)] | kOpenFlags, .position = PathIndex(path)});
+    const int flags = kAccessFlags[static_cast<std::size_t>(access)] | kOpenFlags | (writing ? kWriteOpenFlags : 0);
+    const SystemCall openCall = {
+        .kind = CallKind::kOpen, .succeeds = exists, .slot = slot, .flags = flags, .position = PathIndex(path)};
+    // For writing, the entry is looked at before it is opened.
+    Add(writing ? SystemCall{.kind = CallKind::kLstat, .succeeds = exists, .position = openCall.position} : openCall);
     if (!exists) {
       if (path.find(kPathSeparator) != std::string::npos) throw PlanError("no file " + path);
       Add({.kind = CallKind::kStat, .position = PathIndex(kCurrentDirectory)});
       return platform::StatusForErrno(ENOENT, platform::Transfer::kRead);
     }
+    if (writing) Add(openCall);
     Add({.kind = CallKind::kFstat, .slot = slot});
     if (access == platform::Access::kReadOnly) {
       fileBase_ = std::make_unique<MappedFile>(path);
@@ -234,6 +240,11 @@ class PlanningPlatform : public platform::Platform {
     Add({.kind = CallKind::kTruncate, .slot = handle});
     const OpenFile& file = files_.at(handle);
     sizes_[file.path] = file.position;
+    return DosStatus::Success();
+  }
+
+  DosStatus Lock(platform::FileHandle handle) override {
+    Add({.kind = CallKind::kLock, .slot = handle});
     return DosStatus::Success();
   }
 
@@ -398,6 +409,9 @@ void CarryOut(const Plan& plan) {
         if (end < 0 || ftruncate(fd, end) != 0) Abandon(call, plan);
         break;
       }
+      case CallKind::kLock:
+        if (flock(fd, kLockOperation) != 0) Abandon(call, plan);
+        break;
       case CallKind::kClose:
         if (close(fd) != 0) Abandon(call, plan);
         fd = -1;

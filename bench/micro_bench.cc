@@ -73,6 +73,7 @@ class FileBaseInMemory : public platform::Platform {
     return Refused();
   }
   DosStatus Truncate(platform::FileHandle) override { return Refused(); }
+  DosStatus Lock(platform::FileHandle) override { return Refused(); }
   DosStatus Close(platform::FileHandle) override { return DosStatus::Success(); }
   DosStatus FindFirst(std::string_view, std::uint8_t, platform::DirEntry*) override { return Refused(); }
   DosStatus FindNext(platform::DirEntry*) override { return Refused(); }

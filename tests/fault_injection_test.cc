@@ -482,7 +482,7 @@ TEST(EveryCallInTurnTest, FailingAnyOneCallEndsWithOneMessageAndLosesNoByte) {
   std::set<std::uint32_t> locations;
   for (const auto& [nth, location] : locationOfCall) locations.insert(location);
   EXPECT_EQ(locations, (std::set<std::uint32_t>{1101, 1103, 2101, 2102, 2104, 3201, 3202, 3203, 3204, 3205, 3206,
-                                                3207, 3208, 3209}));
+                                                3207, 3208, 3209, 3210}));
 }
 
 // So a failure, wherever it comes, finds on the disk every entry made

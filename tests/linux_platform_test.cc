@@ -356,8 +356,8 @@ TEST_F(LinuxPlatformTest, RelativeNameIsOpenedFromTheCurrentDirectory) {
   EXPECT_EQ(report, "0 2");
 }
 
-// Without a writer a FIFO opened for reading would wait for one, and one
-// opened for writing would wait for a reader: neither may happen.
+// Without a writer a FIFO opened for reading would wait for one: that may
+// not happen. For writing a FIFO is never opened at all.
 TEST_F(LinuxPlatformTest, FifoOpensWithoutWaitingAndHasNoLength) {
   MakeFifo("pipe");
   const std::string name = Path("pipe");
@@ -371,29 +371,33 @@ TEST_F(LinuxPlatformTest, FifoOpensWithoutWaitingAndHasNoLength) {
     std::uint64_t length = 99;
     const DosStatus measured = platform.Length(handle, &length);
     platform.Close(handle);
-    // Nobody reads the FIFO now: like a device that is not ready.
     const DosStatus forWriting = platform.Open(name, Access::kWriteOnly, NameMatch::kExact, &handle);
     return "length " + Describe(measured) + " " + std::to_string(length) + ", for writing " + Describe(forWriting) +
            " failure " + std::to_string(failure::FailureForRefusal(forWriting, platform.DosMajorVersion()));
   });
-  EXPECT_EQ(report, "length 0 0, for writing 21 failure 71");
+  EXPECT_EQ(report, "length 0 0, for writing 5 failure 75");
 }
 
-TEST_F(LinuxPlatformTest, CharacterDevicesHaveNoLengthAndAFullOneFillsTheDisk) {
+// A device is read like a file of no length, but never opened for
+// writing: opening one can act on it.
+TEST_F(LinuxPlatformTest, CharacterDevicesHaveNoLengthAndAreNeverOpenedForWriting) {
   FileHandle handle = -1;
-  ASSERT_TRUE(platform_.Open("/dev/null", Access::kReadWrite, NameMatch::kFoldCase, &handle).ok());
+  ASSERT_TRUE(platform_.Open("/dev/null", Access::kReadOnly, NameMatch::kFoldCase, &handle).ok());
   std::uint64_t length = 99;
   ASSERT_TRUE(platform_.Length(handle, &length).ok());
   EXPECT_EQ(length, 0u);
-  std::size_t transferred = 0;
-  ASSERT_TRUE(platform_.Write(handle, "0123456789", &transferred).ok());
-  EXPECT_EQ(transferred, 10u);
   EXPECT_TRUE(platform_.Close(handle).ok());
-
-  if (!fs::exists("/dev/full")) {
-    GTEST_SKIP() << "this system has no /dev/full";
+  for (const Access access : {Access::kWriteOnly, Access::kReadWrite}) {
+    EXPECT_EQ(Describe(platform_.Open("/dev/null", access, NameMatch::kExact, &handle)), "5");
   }
-  ASSERT_TRUE(platform_.Open("/dev/full", Access::kWriteOnly, NameMatch::kExact, &handle).ok());
+}
+
+// Whatever the descriptor, a write that finds no room is a full disk.
+TEST_F(LinuxPlatformTest, AFullDeviceFillsTheDisk) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "this system has no /dev/full";
+  const FileHandle handle = open("/dev/full", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(handle, 0) << std::strerror(errno);
+  std::size_t transferred = 0;
   const DosStatus full = platform_.Write(handle, "0123456789", &transferred);
   EXPECT_TRUE(full.diskFull);
   EXPECT_FALSE(full.ok());

@@ -30,23 +30,29 @@ void DirectoryFileWriter::Create(std::string_view name) {
   platform::FileHandle handle = -1;
   const platform::DosStatus opened =
       platform_.Open(diskName, platform::Access::kWriteOnly, platform::NameMatch::kExact, &handle);
-  if (failure::IsAbsence(opened, platform_.DosMajorVersion())) {
+  const bool absent = failure::IsAbsence(opened, platform_.DosMajorVersion());
+  if (absent) {
     failure::CheckCall(platform_, platform_.Create(diskName, &handle), FailureLocation::kDirectoryFileCreate);
-    handle_ = handle;
-    openFiles_.Add(handle_, failure::CloseKind::kCutThenClose);
   } else {
     failure::CheckCall(platform_, opened, FailureLocation::kDirectoryFileOpen);
-    OpenExisting(handle, diskName);
   }
+  TakeOver(handle);
+  if (!absent) MoveToWhereWritingGoesOn(diskName);
+  openFiles_.SetCloseKind(handle_, failure::CloseKind::kCutThenClose);
   createdThisRun_.insert(diskName);
 }
 
-void DirectoryFileWriter::OpenExisting(platform::FileHandle handle, const std::string& diskName) {
+// Closing cuts a directory file at its position. Until the file is locked
+// and the position is where the writing goes on, a failure must close it
+// without a cut: the file may hold entries gathered earlier in the run, or
+// be another run's, written while the lock was not ours.
+void DirectoryFileWriter::TakeOver(platform::FileHandle handle) {
   handle_ = handle;
-  // Closing cuts a directory file at its position. Until the position is
-  // where the writing goes on, a failure must close the file without a cut,
-  // or it would throw away the entries gathered in it before.
   openFiles_.Add(handle_, failure::CloseKind::kPlain);
+  failure::CheckCall(platform_, platform_.Lock(handle_), FailureLocation::kDirectoryFileLock);
+}
+
+void DirectoryFileWriter::MoveToWhereWritingGoesOn(const std::string& diskName) {
   std::uint64_t position = 0;
   if (createdThisRun_.contains(diskName)) {
     failure::CheckCall(platform_, platform_.SetPosition(handle_, 0, platform::SeekOrigin::kEnd, &position),
@@ -57,7 +63,6 @@ void DirectoryFileWriter::OpenExisting(platform::FileHandle handle, const std::s
                        FailureLocation::kDirectoryFileRewind);
     failure::CheckCall(platform_, platform_.Truncate(handle_), FailureLocation::kDirectoryFileEmpty);
   }
-  openFiles_.SetCloseKind(handle_, failure::CloseKind::kCutThenClose);
 }
 
 void DirectoryFileWriter::WritePiece(std::string_view bytes, FailureLocation location) {

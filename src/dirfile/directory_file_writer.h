@@ -26,7 +26,9 @@ class DirectoryFileWriter {
   // current directory or that holds a wildcard is refused. IdCodes that
   // differ only in letter case name one file: a name created earlier in the
   // run is opened again at its end, so it gathers the entries of all of
-  // them rather than losing the earlier ones.
+  // them rather than losing the earlier ones. The file is locked against
+  // other runs before anything in it changes, until it is closed; one that
+  // another run holds is left as it is.
   void Create(std::string_view name);
 
   // Appends each line and its CR LF.
@@ -36,7 +38,8 @@ class DirectoryFileWriter {
   void Close();
 
  private:
-  void OpenExisting(platform::FileHandle handle, const std::string& diskName);
+  void TakeOver(platform::FileHandle handle);
+  void MoveToWhereWritingGoesOn(const std::string& diskName);
   void WritePiece(std::string_view bytes, failure::FailureLocation location);
 
   platform::Platform& platform_;

@@ -22,6 +22,7 @@ constexpr std::array kFailureLocations = {
     FailureLocationInfo{FailureLocation::kDirectoryFileWriteLineEnd, "writing the CR LF of a line of a directory file"},
     FailureLocationInfo{FailureLocation::kDirectoryFileCut, "cutting a directory file at its end before closing it"},
     FailureLocationInfo{FailureLocation::kDirectoryFileClose, "closing a directory file"},
+    FailureLocationInfo{FailureLocation::kDirectoryFileLock, "locking a directory file against other runs"},
     FailureLocationInfo{FailureLocation::kMemory, "building a text in memory"},
 };
 

@@ -32,6 +32,7 @@ enum class FailureLocation : std::uint32_t {
   kDirectoryFileWriteLineEnd = 3207,
   kDirectoryFileCut = 3208,
   kDirectoryFileClose = 3209,
+  kDirectoryFileLock = 3210,
 
   kMemory = 9001,
 };

@@ -17,6 +17,12 @@ constexpr std::uint64_t kPositionLimit = std::uint64_t{1} << 32;
 
 bool IsRefusedName(std::string_view name) { return name.empty() || platform::HasWildcard(name); }
 
+// Records that are no longer there would read as NUL bytes, and their
+// directory files come out empty as if nothing were wrong.
+[[noreturn, gnu::cold, gnu::noinline]] void RaiseShrunk() {
+  failure::RaiseFailure(failure::kReadFault, FailureLocation::kRecordRead);
+}
+
 }  // namespace
 
 std::int32_t RecordCountForLength(std::uint64_t length) {
@@ -42,6 +48,7 @@ void FileBaseReader::Open(std::string_view name) {
 std::int32_t FileBaseReader::RecordCount() {
   std::uint64_t length = 0;
   failure::CheckCall(platform_, platform_.Length(handle_, &length), FailureLocation::kFileBaseLength);
+  length_ = length;
   return RecordCountForLength(length);
 }
 
@@ -54,6 +61,9 @@ FileBaseRecord& FileBaseReader::ReadRecord(std::int32_t number) {
   const platform::DosStatus status =
       platform_.ReadAt(handle_, position, current_.bytes.data(), kRecordSize, &transferred);
   failure::CheckCall(platform_, status, FailureLocation::kRecordRead);
+  // The bytes that the length taken for the count promised are there,
+  // unless the file was cut or rewritten shorter since.
+  if (position + transferred < std::min(position + kRecordSize, length_)) [[unlikely]] RaiseShrunk();
   std::fill(current_.bytes.begin() + static_cast<std::ptrdiff_t>(std::min(transferred, kRecordSize)),
             current_.bytes.end(), '\0');
   return current_;

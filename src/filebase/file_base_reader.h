@@ -27,7 +27,9 @@ class FileBaseReader {
   std::int32_t RecordCount();
 
   // Reads record `number` (from 1) into the current record and returns it.
-  // Bytes behind the end of the file read as NUL bytes.
+  // Bytes behind the end of the file read as NUL bytes. Fewer bytes than
+  // the length taken by RecordCount holds at that place mean that the
+  // file shrank during the run: failure 72.
   FileBaseRecord& ReadRecord(std::int32_t number);
 
   FileBaseRecord& CurrentRecord() { return current_; }
@@ -36,6 +38,7 @@ class FileBaseReader {
   platform::Platform& platform_;
   failure::OpenFiles& openFiles_;
   platform::FileHandle handle_ = -1;
+  std::uint64_t length_ = 0;  // as RecordCount took it
   FileBaseRecord current_;
 };
 

@@ -26,6 +26,7 @@ inline constexpr std::uint16_t kDriveNotReady = 21;
 inline constexpr std::uint16_t kWriteFault = 29;
 inline constexpr std::uint16_t kReadFault = 30;
 inline constexpr std::uint16_t kSharingViolation = 32;
+inline constexpr std::uint16_t kLockViolation = 33;
 // Any code above 33 stands for "something MS-DOS has no name for".
 inline constexpr std::uint16_t kUnclassified = 83;
 }  // namespace dos_error

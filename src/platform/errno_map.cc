@@ -42,6 +42,9 @@ constexpr std::array<ErrnoMapping, 19> kErrnoMappings = {{
 // largest file the system allows.
 constexpr std::array<int, 3> kDiskFullErrnos = {ENOSPC, EDQUOT, EFBIG};
 
+// The file system keeps no locks: nothing to refuse.
+constexpr std::array<int, 2> kNoLockingErrnos = {ENOLCK, EOPNOTSUPP};
+
 }  // namespace
 
 DosStatus StatusForErrno(int errnoValue, Transfer transfer) {
@@ -49,6 +52,12 @@ DosStatus StatusForErrno(int errnoValue, Transfer transfer) {
   const auto mapping = std::ranges::find(kErrnoMappings, errnoValue, &ErrnoMapping::errnoValue);
   if (mapping == kErrnoMappings.end()) return DosStatus::Error(kUnclassified);
   return DosStatus::Error(transfer == Transfer::kRead ? mapping->onRead : mapping->onWrite);
+}
+
+DosStatus StatusForLockErrno(int errnoValue) {
+  if (errnoValue == EWOULDBLOCK) return DosStatus::Error(kLockViolation);
+  if (std::ranges::find(kNoLockingErrnos, errnoValue) != kNoLockingErrnos.end()) return DosStatus::Success();
+  return StatusForErrno(errnoValue, Transfer::kWrite);
 }
 
 }  // namespace zelvane::platform

@@ -17,4 +17,9 @@ enum class Transfer {
 // that MS-DOS has no counterpart for is dos_error::kUnclassified.
 DosStatus StatusForErrno(int errnoValue, Transfer transfer);
 
+// The MS-DOS status for a lock that was refused with `errnoValue`: a lock
+// that another process holds is a lock violation; a file system that
+// cannot lock at all is no refusal (the file is used without a lock).
+DosStatus StatusForLockErrno(int errnoValue);
+
 }  // namespace zelvane::platform

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -14,6 +15,11 @@ namespace zelvane::platform::linux_flags {
 // Never a controlling terminal, never inherited by a child; and never a
 // wait for the other end of a FIFO or for a device to come ready.
 inline constexpr int kOpenFlags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+// A file opened for writing is never reached through a symbolic link.
+inline constexpr int kWriteOpenFlags = O_NOFOLLOW;
+// The lock on a directory file: exclusive, and refused at once rather than
+// waited for when another process holds it.
+inline constexpr int kLockOperation = LOCK_EX | LOCK_NB;
 // A new file is created, never reached through an existing name or link.
 inline constexpr int kCreateFlags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY;
 // Ordinary attributes: whatever the umask leaves of read and write for all.

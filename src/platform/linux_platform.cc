@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <limits>
@@ -67,12 +68,20 @@ DosStatus NameRefusal(int errnoValue, const std::string& path) {
   return StatusForErrno(errnoValue, Transfer::kRead);
 }
 
-// Linux lets a directory be opened for reading; MS-DOS refuses it.
-DosStatus RefuseDirectory(FileHandle handle) {
-  struct stat status {};
-  if (fstat(handle, &status) != 0) return StatusForErrno(errno, Transfer::kRead);
-  if (S_ISDIR(status.st_mode)) return DosStatus::Error(dos_error::kAccessDenied);
-  return DosStatus::Success();
+constexpr mode_t kAnyWritePermission = S_IWUSR | S_IWGRP | S_IWOTH;
+
+FileIdentity IdentityOf(const struct stat& status) { return {status.st_dev, status.st_ino}; }
+
+// A regular file that someone may write; root passes every permission
+// check, so a file writable by no one is taken as read-only here.
+bool IsWritableRegularFile(const struct stat& entry) {
+  return S_ISREG(entry.st_mode) && (entry.st_mode & kAnyWritePermission) != 0;
+}
+
+// Closes a descriptor that will not be handed out and gives `status`.
+DosStatus GiveUp(FileHandle opened, DosStatus status) {
+  close(opened);
+  return status;
 }
 
 std::string JoinArguments(int argc, char** argv) {
@@ -95,15 +104,45 @@ int LinuxPlatform::DosMajorVersion() const { return kDosMajorVersion; }
 DosStatus LinuxPlatform::Open(std::string_view name, Access access, NameMatch match, FileHandle* handle) {
   if (HoldsNul(name)) return DosStatus::Error(dos_error::kPathNotFound);
   const std::string path = ResolveName(name, match);
-  const int flags = kAccessFlags[static_cast<std::size_t>(access)] | kOpenFlags;
+  if (access == Access::kReadOnly) return OpenForReading(path, handle);
+  return OpenForWriting(path, access, handle);
+}
+
+DosStatus LinuxPlatform::OpenForReading(const std::string& path, FileHandle* handle) {
+  const int flags = kAccessFlags[static_cast<std::size_t>(Access::kReadOnly)] | kOpenFlags;
   const FileHandle opened = RetryOnInterrupt([&] { return open(path.c_str(), flags); });
   if (opened < 0) return NameRefusal(errno, path);
-  if (const DosStatus status = RefuseDirectory(opened); !status.ok()) {
-    close(opened);
-    return status;
-  }
+  struct stat status {};
+  if (fstat(opened, &status) != 0) return GiveUp(opened, StatusForErrno(errno, Transfer::kRead));
+  // Linux lets a directory be opened for reading; MS-DOS refuses it.
+  if (S_ISDIR(status.st_mode)) return GiveUp(opened, DosStatus::Error(dos_error::kAccessDenied));
+  openForReading_[opened] = IdentityOf(status);
   *handle = opened;
   return DosStatus::Success();
+}
+
+// The entry is looked at before it is opened, so that a link is never
+// followed and a FIFO or device never opened; the descriptor is then
+// checked to be that very entry, in case it was replaced in between.
+DosStatus LinuxPlatform::OpenForWriting(const std::string& path, Access access, FileHandle* handle) {
+  struct stat entry {};
+  if (lstat(path.c_str(), &entry) != 0) return NameRefusal(errno, path);
+  if (!IsWritableRegularFile(entry) || IsOpenForReading(IdentityOf(entry))) {
+    return DosStatus::Error(dos_error::kAccessDenied);
+  }
+  const int flags = kAccessFlags[static_cast<std::size_t>(access)] | kOpenFlags | kWriteOpenFlags;
+  const FileHandle opened = RetryOnInterrupt([&] { return open(path.c_str(), flags); });
+  if (opened < 0) return NameRefusal(errno, path);
+  struct stat status {};
+  if (fstat(opened, &status) != 0) return GiveUp(opened, StatusForErrno(errno, Transfer::kRead));
+  if (IdentityOf(status) != IdentityOf(entry)) return GiveUp(opened, DosStatus::Error(dos_error::kAccessDenied));
+  *handle = opened;
+  return DosStatus::Success();
+}
+
+bool LinuxPlatform::IsOpenForReading(const FileIdentity& identity) const {
+  return std::ranges::find(openForReading_, identity, &decltype(openForReading_)::value_type::second) !=
+         openForReading_.end();
 }
 
 DosStatus LinuxPlatform::Create(std::string_view name, FileHandle* handle) {
@@ -163,7 +202,13 @@ DosStatus LinuxPlatform::Truncate(FileHandle handle) {
   return DosStatus::Success();
 }
 
+DosStatus LinuxPlatform::Lock(FileHandle handle) {
+  if (RetryOnInterrupt([&] { return flock(handle, kLockOperation); }) == 0) return DosStatus::Success();
+  return StatusForLockErrno(errno);
+}
+
 DosStatus LinuxPlatform::Close(FileHandle handle) {
+  openForReading_.erase(handle);
   // After EINTR the descriptor is released all the same; closing it again
   // could close a descriptor opened meanwhile.
   if (close(handle) != 0 && errno != EINTR) return StatusForErrno(errno, Transfer::kWrite);

@@ -13,13 +13,23 @@
 // line log goes to standard error.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "platform/platform.h"
 
 namespace zelvane::platform {
+
+// A file as the system knows it, whatever name or link reached it.
+struct FileIdentity {
+  dev_t device;
+  ino_t inode;
+  bool operator==(const FileIdentity&) const = default;
+};
 
 class LinuxPlatform : public Platform {
  public:
@@ -38,6 +48,7 @@ class LinuxPlatform : public Platform {
   DosStatus SetPosition(FileHandle handle, std::int64_t offset, SeekOrigin origin,
                         std::uint64_t* position) override;
   DosStatus Truncate(FileHandle handle) override;
+  DosStatus Lock(FileHandle handle) override;
   DosStatus Close(FileHandle handle) override;
 
   DosStatus FindFirst(std::string_view pattern, std::uint8_t attributeMask, DirEntry* found) override;
@@ -47,7 +58,14 @@ class LinuxPlatform : public Platform {
   void WriteLineLog(std::string_view text) override;
 
  private:
+  DosStatus OpenForReading(const std::string& path, FileHandle* handle);
+  DosStatus OpenForWriting(const std::string& path, Access access, FileHandle* handle);
+  bool IsOpenForReading(const FileIdentity& identity) const;
+
   std::string commandTail_;
+  // The files open for reading, by handle: none of them is opened for
+  // writing too.
+  std::map<FileHandle, FileIdentity> openForReading_;
   // The matches of the search begun last, in byte order, and the next one.
   std::vector<DirEntry> searchMatches_;
   std::size_t nextMatch_ = 0;

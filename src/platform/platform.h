@@ -83,6 +83,17 @@ class Platform {
 
   // --- Files ---
   // Opens an existing file. Error 2 when there is none of that name.
+  // For writing, only a file that can safely be overwritten is opened; any
+  // other entry of that name is refused with error 5 (access denied), and
+  // one that is not a regular file is refused without being opened:
+  //  - a symbolic link, whatever it points to (a file, a directory,
+  //    nothing, a loop): writing goes to the entry named, never elsewhere;
+  //  - a FIFO, socket or device: opening one can wait or act on it;
+  //  - a file whose mode grants write permission to no one: read-only for
+  //    every user, root included;
+  //  - a file that this program holds open for reading (by any name: the
+  //    same device and inode), so that no file is overwritten while it is
+  //    read.
   virtual DosStatus Open(std::string_view name, Access access, NameMatch match, FileHandle* handle) = 0;
   // Creates a new empty file with ordinary attributes, opened for writing.
   // An existing entry of that name, a dangling link included, is refused
@@ -101,6 +112,11 @@ class Platform {
                                 std::uint64_t* position) = 0;
   // Cuts the file at its current position.
   virtual DosStatus Truncate(FileHandle handle) = 0;
+  // Locks the whole file against every other process that asks for a lock
+  // on it, until the handle is closed; never waits. Error 33 (lock
+  // violation) when another process holds a lock on it. Where the file
+  // system keeps no locks, the call succeeds without one.
+  virtual DosStatus Lock(FileHandle handle) = 0;
   // Closes the handle; it is released even when the close is refused.
   virtual DosStatus Close(FileHandle handle) = 0;
 

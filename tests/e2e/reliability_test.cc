@@ -250,7 +250,8 @@ constexpr bool kSanitized = false;
 // The standard handles take 0 to 2, and the loader needs one more to start
 // the program at all. With four, the existence test reads the directory
 // with a handle of its own and gives it back; the FileBase then keeps it
-// for the whole run, so the first directory file finds none left.
+// for the whole run, so the first directory file, which is looked at
+// without a handle and found absent, finds none left to be created with.
 TEST(HandleLimitTest, EndsWith67AtTheStepThatNeededOne) {
   if (kSanitized) GTEST_SKIP() << "a sanitized program cannot run with every handle taken; the plain build runs this";
   TemporaryDirectory directory;
@@ -259,7 +260,7 @@ TEST(HandleLimitTest, EndsWith67AtTheStepThatNeededOne) {
   const ProcessRun run = RunWithoutTerminal(WithHandleLimit(In(directory.path(), {kFileBaseName}), 4));
   EXPECT_EQ(run.exitStatus, 67) << run.stderrBytes;
   EXPECT_EQ(LastLines(run, 3),
-            (Lines{"Second Pass...  Building Quorvex directory files...", "", "Error 67 at pgm-ctr: 3201"}))
+            (Lines{"Second Pass...  Building Quorvex directory files...", "", "Error 67 at pgm-ctr: 3202"}))
       << run.stderrBytes;
   EXPECT_EQ(EntriesOf(directory.path()), (Files{{kFileBaseName, fileBase}}));
 }

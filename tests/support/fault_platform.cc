@@ -87,6 +87,11 @@ DosStatus FaultInjectingPlatform::Truncate(platform::FileHandle handle) {
   return PlatformWrapper::Truncate(handle);
 }
 
+DosStatus FaultInjectingPlatform::Lock(platform::FileHandle handle) {
+  if (auto refusal = Intercept(Call::kLock)) return *refusal;
+  return PlatformWrapper::Lock(handle);
+}
+
 DosStatus FaultInjectingPlatform::Close(platform::FileHandle handle) {
   const bool faultedBefore = faultHit_;
   const std::optional<DosStatus> refusal = Intercept(Call::kClose);

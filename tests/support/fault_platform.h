@@ -45,6 +45,7 @@ class PlatformWrapper : public platform::Platform {
     return target_.SetPosition(handle, offset, origin, position);
   }
   platform::DosStatus Truncate(platform::FileHandle handle) override { return target_.Truncate(handle); }
+  platform::DosStatus Lock(platform::FileHandle handle) override { return target_.Lock(handle); }
   platform::DosStatus Close(platform::FileHandle handle) override { return target_.Close(handle); }
   platform::DosStatus FindFirst(std::string_view pattern, std::uint8_t attributeMask,
                                 platform::DirEntry* found) override {
@@ -95,6 +96,7 @@ class FaultInjectingPlatform : public PlatformWrapper {
   platform::DosStatus SetPosition(platform::FileHandle handle, std::int64_t offset, platform::SeekOrigin origin,
                                   std::uint64_t* position) override;
   platform::DosStatus Truncate(platform::FileHandle handle) override;
+  platform::DosStatus Lock(platform::FileHandle handle) override;
   platform::DosStatus Close(platform::FileHandle handle) override;
   platform::DosStatus FindFirst(std::string_view pattern, std::uint8_t attributeMask,
                                 platform::DirEntry* found) override;

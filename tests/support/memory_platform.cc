@@ -93,6 +93,12 @@ bool MemoryPlatform::IsDirectory(const std::string& name) const {
   return found != files_.end() && found->second.directory;
 }
 
+bool MemoryPlatform::IsOpenForReading(const std::string& name) const {
+  return std::ranges::any_of(handles_, [&](const auto& open) {
+    return open.second.name == name && open.second.access == platform::Access::kReadOnly;
+  });
+}
+
 std::optional<std::string> MemoryPlatform::Lookup(std::string_view name, platform::NameMatch match) const {
   const std::string wanted(name);
   if (files_.contains(wanted)) return wanted;
@@ -117,7 +123,8 @@ DosStatus MemoryPlatform::Open(std::string_view name, platform::Access access, p
                                                                       : dos_error::kPathNotFound);
   }
   const MemoryFile& file = files_.at(*found);
-  if (file.directory || (file.readOnly && access != platform::Access::kReadOnly)) {
+  const bool writing = access != platform::Access::kReadOnly;
+  if (file.directory || (writing && (file.readOnly || IsOpenForReading(*found)))) {
     return DosStatus::Error(dos_error::kAccessDenied);
   }
   *handle = nextHandle_++;
@@ -188,6 +195,14 @@ DosStatus MemoryPlatform::Truncate(platform::FileHandle handle) {
   OpenFile* file = HandleOf(handle);
   if (!file || file->access == platform::Access::kReadOnly) return DosStatus::Error(dos_error::kAccessDenied);
   files_.at(file->name).content.resize(static_cast<std::size_t>(file->position), '\0');
+  return DosStatus::Success();
+}
+
+DosStatus MemoryPlatform::Lock(platform::FileHandle handle) {
+  Log(Call::kLock, "Lock " + std::to_string(handle));
+  OpenFile* file = HandleOf(handle);
+  if (!file) return DosStatus::Error(dos_error::kInvalidHandle);
+  if (files_.at(file->name).lockedElsewhere) return DosStatus::Error(dos_error::kLockViolation);
   return DosStatus::Success();
 }
 

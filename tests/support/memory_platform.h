@@ -2,7 +2,8 @@
 // line log that live in memory, and a record of every call.
 //
 // Names are paths with "/" between the parts; a directory exists once it is
-// added. Lookups with NameMatch::kFoldCase find an entry whatever its letter
+// added. There are no links: a file has one name. As on Linux, a file open
+// for reading is not opened for writing too (error 5). Lookups with NameMatch::kFoldCase find an entry whatever its letter
 // case (the exact spelling first), as the real platform does.
 #pragma once
 
@@ -21,6 +22,8 @@ struct MemoryFile {
   std::string content;
   bool readOnly = false;
   bool directory = false;
+  // Another process holds a lock on it.
+  bool lockedElsewhere = false;
 };
 
 // What the program showed on its display.
@@ -33,7 +36,7 @@ struct DisplayRecord {
 };
 
 // The kinds of call, for counting and for fault injection.
-enum class Call { kOpen, kCreate, kLength, kReadAt, kWrite, kSetPosition, kTruncate, kClose, kFindFirst, kFindNext };
+enum class Call { kOpen, kCreate, kLength, kReadAt, kWrite, kSetPosition, kTruncate, kLock, kClose, kFindFirst, kFindNext };
 
 class MemoryPlatform : public platform::Platform {
  public:
@@ -48,6 +51,8 @@ class MemoryPlatform : public platform::Platform {
   void AddFile(const std::string& name, std::string content, bool readOnly = false);
   void AddDirectory(const std::string& name);
   void Remove(const std::string& name) { files_.erase(name); }
+  // Another process holds a lock on the file `name`, which exists.
+  void LockElsewhere(const std::string& name) { files_.at(name).lockedElsewhere = true; }
 
   // --- Looking at the outcome ---
   bool Exists(const std::string& name) const { return files_.contains(name); }
@@ -77,6 +82,7 @@ class MemoryPlatform : public platform::Platform {
   platform::DosStatus SetPosition(platform::FileHandle handle, std::int64_t offset, platform::SeekOrigin origin,
                                   std::uint64_t* position) override;
   platform::DosStatus Truncate(platform::FileHandle handle) override;
+  platform::DosStatus Lock(platform::FileHandle handle) override;
   platform::DosStatus Close(platform::FileHandle handle) override;
   platform::DosStatus FindFirst(std::string_view pattern, std::uint8_t attributeMask,
                                 platform::DirEntry* found) override;
@@ -94,6 +100,7 @@ class MemoryPlatform : public platform::Platform {
   std::optional<std::string> Lookup(std::string_view name, platform::NameMatch match) const;
   OpenFile* HandleOf(platform::FileHandle handle);
   bool IsDirectory(const std::string& name) const;
+  bool IsOpenForReading(const std::string& name) const;
   platform::DosStatus TakeNextMatch(platform::DirEntry* found);
 
   std::string commandTail_;
