@@ -96,6 +96,27 @@ TEST_F(DirectoryFileWriterTest, IdCodesThatDifferOnlyInCaseGatherInOneFile) {
   EXPECT_EQ(memory.Content("AB."), "first\r\nsecond\r\nthird\r\n");
 }
 
+// The lock comes before anything in the file changes, and a file that
+// another run holds is left as it was, closed without a cut.
+TEST_F(DirectoryFileWriterTest, LocksEachFileBeforeEmptyingItAndLeavesOneHeldElsewhereAlone) {
+  memory.AddFile("OLD.", "from an earlier run\r\n");
+  WriteFile("OLD.", {"new"});
+  WriteFile("NEW.", {"new"});
+  std::vector<std::string> steps;
+  for (const std::string& call : memory.calls()) {
+    if (!call.starts_with("Write")) steps.push_back(call.substr(0, call.find(' ')));
+  }
+  EXPECT_EQ(steps, (std::vector<std::string>{"Open", "Lock", "SetPosition", "Truncate", "Truncate", "Close", "Open",
+                                             "Create", "Lock", "Truncate", "Close"}));
+
+  memory.AddFile("HELD.", "another run's\r\n");
+  memory.LockElsewhere("HELD.");
+  EXPECT_EQ(FailureOf([&] { writer.Create("HELD."); }), (Failure{70, FailureLocation::kDirectoryFileLock}));
+  openFiles.CloseAllQuietly(platform);
+  EXPECT_EQ(memory.Content("HELD."), "another run's\r\n");
+  EXPECT_EQ(memory.OpenHandleCount(), 0u);
+}
+
 struct CreateFailureCase {
   const char* name;
   std::string fileName;

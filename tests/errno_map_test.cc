@@ -70,5 +70,26 @@ TEST(ErrnoMapTest, MapsEachErrnoOntoItsDosCodeAndFailure) {
   }
 }
 
+struct LockCase {
+  int errnoValue;
+  bool ok;     // the file is used, locked or not
+  int failure; // otherwise: what the user sees
+};
+
+// Held elsewhere is a lock violation; a file system that keeps no locks
+// refuses nothing; anything else is mapped as a write.
+TEST(ErrnoMapTest, MapsARefusedLockOntoALockViolationOrGoesOnWithoutOne) {
+  for (const LockCase& c : {LockCase{EWOULDBLOCK, false, 70}, LockCase{ENOLCK, true, 0},
+                            LockCase{EOPNOTSUPP, true, 0}, LockCase{EBADF, false, 51}, LockCase{EIO, false, 72}}) {
+    const DosStatus status = StatusForLockErrno(c.errnoValue);
+    SCOPED_TRACE(strerrorname_np(c.errnoValue));
+    EXPECT_EQ(status.ok(), c.ok);
+    if (!c.ok) {
+      EXPECT_EQ(int{failure::FailureForRefusal(status, 3)}, c.failure);
+    }
+  }
+  EXPECT_EQ(StatusForLockErrno(EWOULDBLOCK).errorCode, dos_error::kLockViolation);
+}
+
 }  // namespace
 }  // namespace zelvane::platform

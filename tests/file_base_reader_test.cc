@@ -123,6 +123,41 @@ TEST_F(FileBaseReaderTest, ReportsRefusedLengthAndReads) {
   EXPECT_EQ(FailureOf([&] { reader.ReadRecord(1); }), (Failure{72, FailureLocation::kRecordRead}));
 }
 
+// A FileBase of three records and a part record of 200 bytes (count 4),
+// cut or grown to `lengthAtRead` after its count was taken.
+struct ChangedLengthCase {
+  const char* name;
+  std::uint64_t lengthAtRead;
+  std::int32_t record;
+  bool shrank;
+};
+
+class ChangedLengthTest : public FileBaseReaderTest, public ::testing::WithParamInterface<ChangedLengthCase> {};
+
+TEST_P(ChangedLengthTest, ARecordShorterThanTheCountedLengthPromisesIsAReadFault) {
+  const ChangedLengthCase& c = GetParam();
+  std::string content;
+  for (const char* idCode : {"A", "B", "C", "D"}) content += testing::FileBaseOf({testing::Entry(idCode)});
+  OpenWith(content.substr(0, 3 * kRecordSize + 200));
+  ASSERT_EQ(reader.RecordCount(), 4);
+  memory.AddFile("FB.DAT", content.substr(0, static_cast<std::size_t>(c.lengthAtRead)));
+  if (c.shrank) {
+    EXPECT_EQ(FailureOf([&] { reader.ReadRecord(c.record); }), (Failure{72, FailureLocation::kRecordRead}));
+  } else {
+    EXPECT_EQ(IdCodeOf(reader.ReadRecord(c.record)), std::string(1, static_cast<char>('A' + c.record - 1)));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ChangedLengthTest,
+    ::testing::Values(ChangedLengthCase{"Unchanged", 3 * kRecordSize + 200, 4, false},
+                      ChangedLengthCase{"WholeRecordCut", 2 * kRecordSize + 200, 3, true},
+                      ChangedLengthCase{"RecordGone", kRecordSize, 2, true},
+                      ChangedLengthCase{"PartRecordCut", 3 * kRecordSize + 199, 4, true},
+                      ChangedLengthCase{"CutBehindTheRecord", 2 * kRecordSize, 2, false},
+                      ChangedLengthCase{"Grown", 4 * kRecordSize, 4, false}),
+    testing::CaseName());
+
 struct FieldCase {
   std::string field;
   std::string cut;

@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "support/conversion_runs.h"
 #include "support/records.h"
 #include "support/terminal_runner.h"
 #include "support/test_files.h"
@@ -36,36 +37,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
-using Files = std::map<std::string, std::string>;
 
 constexpr uid_t kUnprivileged = 65534;
-constexpr char kFileBaseName[] = "FB.DAT";
 constexpr char kBuilding[] = "-> Building ";
 constexpr char kDone[] = " - Done!";
-constexpr int kRunSeconds = 20;
-
-// Every entry of the directory; a plain file with its bytes, anything else
-// with what it is, so that a test sees any change.
-Files EntriesOf(const std::string& directory) {
-  Files entries;
-  for (const fs::directory_entry& entry : fs::directory_iterator(directory)) {
-    const std::string name = entry.path().filename().string();
-    if (entry.is_symlink()) {
-      entries[name] = "(link to " + fs::read_symlink(entry.path()).string() + ")";
-    } else if (entry.is_regular_file()) {
-      entries[name] = ReadFile(entry.path().string());
-    } else {
-      entries[name] = "(not a plain file)";
-    }
-  }
-  return entries;
-}
-
-// The last `count` lines of the line log.
-Lines LastLines(const ProcessRun& run, std::size_t count) {
-  const Lines lines = LogLinesOf(run.stderrBytes);
-  return Lines(lines.end() - static_cast<std::ptrdiff_t>(std::min(count, lines.size())), lines.end());
-}
 
 std::size_t CountStartingWith(const Lines& lines, const std::string& start) {
   return static_cast<std::size_t>(
@@ -76,14 +51,6 @@ std::size_t CountStartingWith(const Lines& lines, const std::string& start) {
 RunOptions AsUnprivileged(RunOptions options, const std::string& programCopy) {
   options.commandPrefix = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
   options.program = programCopy;
-  return options;
-}
-
-RunOptions In(const std::string& directory, std::vector<std::string> args) {
-  RunOptions options;
-  options.args = std::move(args);
-  options.workingDirectory = directory;
-  options.timeoutSeconds = kRunSeconds;
   return options;
 }
 
@@ -131,17 +98,6 @@ std::vector<RecordSource> ThreeIdCodes(int recordsOfB) {
   for (int i = 0; i < recordsOfB; ++i) records.push_back(Entry("B", "F" + std::to_string(i) + ".ZIP", kLongText));
   records.push_back(Entry("C", "LAST.ZIP", "the last"));
   return records;
-}
-
-// The directory files a run without trouble makes of these records.
-Files CleanConversion(const std::vector<RecordSource>& records) {
-  TemporaryDirectory directory;
-  WriteFile(directory / kFileBaseName, FileBaseOf(records));
-  const ProcessRun run = RunWithoutTerminal(In(directory.path(), {kFileBaseName}));
-  EXPECT_EQ(run.exitStatus, 0) << run.stderrBytes;
-  Files files = EntriesOf(directory.path());
-  files.erase(kFileBaseName);
-  return files;
 }
 
 // --- The disk fills up ---
@@ -301,24 +257,6 @@ TEST(PermissionTest, AWorkingDirectoryTheUserMayNotWriteFailsAtTheFirstCreate) {
                                       "Error 75 at pgm-ctr: 3202"}))
       << run.stderrBytes;
   EXPECT_EQ(EntriesOf(directory), (Files{{kFileBaseName, fileBase}}));
-}
-
-// A link of a directory file's name is never followed: creation refuses
-// any name that exists, so nothing appears where the link points.
-TEST(PermissionTest, ALinkInTheWayOfADirectoryFileIsNeverFollowed) {
-  TemporaryDirectory directory;
-  const std::string fileBase = FileBaseOf(ThreeIdCodes(1));
-  WriteFile(directory / kFileBaseName, fileBase);
-  fs::create_directory(directory / "elsewhere");
-  fs::create_symlink("elsewhere/target", directory / "A.");
-
-  const ProcessRun run = RunWithoutTerminal(In(directory.path(), {kFileBaseName}));
-  EXPECT_EQ(run.exitStatus, 75) << run.stderrBytes;
-  EXPECT_EQ(LastLines(run, 1), Lines{"Error 75 at pgm-ctr: 3202"}) << run.stderrBytes;
-  EXPECT_FALSE(fs::exists(directory / "elsewhere/target"));
-  EXPECT_EQ(EntriesOf(directory.path()), (Files{{kFileBaseName, fileBase},
-                                                {"A.", "(link to elsewhere/target)"},
-                                                {"elsewhere", "(not a plain file)"}}));
 }
 
 // --- FileBases that are not plain readable files ---

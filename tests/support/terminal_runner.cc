@@ -18,6 +18,7 @@
 #include <sstream>
 #include <string_view>
 #include <thread>
+#include <utility>
 
 extern char** environ;
 
@@ -105,8 +106,17 @@ class Descriptor {
   int fd_ = -1;
 };
 
+// What to do once standard error shows a text (see RunOptions).
+struct StderrTrigger {
+  std::string text;
+  std::function<void()> action;
+  void FireOnce(const std::string& stderrBytes) {
+    if (action && stderrBytes.find(text) != std::string::npos) std::exchange(action, nullptr)();
+  }
+};
+
 // Drains the child's two pipes until both end or the deadline passes.
-bool Collect(int outFd, int errFd, Clock::time_point deadline, Spawned& spawned) {
+bool Collect(int outFd, int errFd, Clock::time_point deadline, Spawned& spawned, StderrTrigger& trigger) {
   pollfd fds[2] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
   std::string* sinks[2] = {&spawned.stdoutBytes, &spawned.stderrBytes};
   int open = 2;
@@ -121,6 +131,7 @@ bool Collect(int outFd, int errFd, Clock::time_point deadline, Spawned& spawned)
       const ssize_t got = read(fds[i].fd, buffer, sizeof buffer);
       if (got > 0) {
         sinks[i]->append(buffer, static_cast<std::size_t>(got));
+        trigger.FireOnce(spawned.stderrBytes);
       } else if (got == 0 || errno != EINTR) {
         fds[i].fd = -1;
         --open;
@@ -144,7 +155,7 @@ bool WaitUntil(pid_t pid, Clock::time_point deadline, int* waitStatus) {
 // stdin from /dev/null, its output captured; killed, with everything it
 // started in its process group, when the deadline passes.
 Spawned Spawn(std::vector<std::string> argv, std::vector<std::string> environment,
-              const std::string& workingDirectory, int timeoutSeconds) {
+              const std::string& workingDirectory, int timeoutSeconds, StderrTrigger trigger = {}) {
   Spawned spawned;
   int outPipe[2];
   int errPipe[2];
@@ -184,7 +195,7 @@ Spawned Spawn(std::vector<std::string> argv, std::vector<std::string> environmen
 
   const Clock::time_point deadline = Clock::now() + std::chrono::seconds(timeoutSeconds);
   int waitStatus = 0;
-  if (Collect(outRead.get(), errRead.get(), deadline, spawned) && WaitUntil(pid, deadline, &waitStatus)) {
+  if (Collect(outRead.get(), errRead.get(), deadline, spawned, trigger) && WaitUntil(pid, deadline, &waitStatus)) {
     spawned.finished = true;
     spawned.exitStatus = ExitStatusOf(waitStatus);
     return spawned;
@@ -424,7 +435,7 @@ ProcessRun RunWithoutTerminal(const RunOptions& options) {
   ProcessRun run;
   const Spawned spawned =
       Spawn(ProgramCommand(options), RunEnvironment(options.environment), options.workingDirectory,
-            options.timeoutSeconds);
+            options.timeoutSeconds, {options.onStderr, options.whileRunning});
   run.stdoutBytes = spawned.stdoutBytes;
   run.stderrBytes = spawned.stderrBytes;
   if (!spawned.finished) {

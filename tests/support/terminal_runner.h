@@ -15,6 +15,7 @@
 // current test with a message saying so (exitStatus is then -1).
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,11 @@ struct RunOptions {
   int height = 25;
   std::string program = ZELVANE_BINARY;
   int timeoutSeconds = 30;
+  // Without a terminal only: `whileRunning` is called once, while the
+  // program still runs, as soon as its standard error holds `onStderr`; to
+  // disturb a run at a known point of its course.
+  std::string onStderr;
+  std::function<void()> whileRunning;
 };
 
 struct TerminalRun {

@@ -1,0 +1,261 @@
+// The built program against what already stands where a directory file is
+// to go: entries it must not write through (links, FIFOs, sockets,
+// devices, read-only files, the FileBase itself under another name) and a
+// file that another run holds locked. Each is set up for real.
+//
+// A refused entry ends the run before its "-> Building " line, and every
+// entry of the directory, the refused one and what it points to included,
+// is left exactly as it was; the files before it are complete.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/case_name.h"
+#include "support/conversion_runs.h"
+
+namespace zelvane::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+
+constexpr char kOldList[] = "the list of an earlier run\r\n";
+constexpr char kTarget[] = "TARGET.TXT";
+constexpr char kTargetBytes[] = "a file the run must never write\n";
+
+// A. first, then B., the name in the way, then C.
+std::vector<RecordSource> ThreeIdCodes() {
+  return {Entry("A", "ONE.ZIP", "the first"), Entry("B", "TWO.ZIP", "the second"),
+          Entry("C", "LAST.ZIP", "the last")};
+}
+
+// Closes the descriptor it holds when it goes.
+class HeldDescriptor {
+ public:
+  explicit HeldDescriptor(int fd) : fd_(fd) {}
+  HeldDescriptor(HeldDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  HeldDescriptor& operator=(HeldDescriptor&&) = delete;
+  ~HeldDescriptor() {
+    if (fd_ >= 0) close(fd_);
+  }
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+struct RefusedEntry {
+  const char* name;
+  // Puts the FileBase and the entry named B. in `directory`; gives the
+  // argument that names the FileBase from there.
+  std::function<std::string(const std::string& directory)> setUp;
+  // Why the case cannot run here, or "" when it can.
+  std::function<std::string()> cannotRun = [] { return std::string(); };
+};
+
+std::string WriteFileBase(const std::string& directory, const std::string& name) {
+  WriteFile(directory + "/" + name, FileBaseOf(ThreeIdCodes()));
+  return name;
+}
+
+std::string FileBaseAndLink(const std::string& directory, const std::string& linkTarget) {
+  fs::create_symlink(linkTarget, directory + "/B.");
+  return WriteFileBase(directory, kFileBaseName);
+}
+
+std::string NeedsRoot() { return geteuid() == 0 ? "" : "needs root: the case is about what root may write"; }
+
+std::string ReadOnlyOldList(const std::string& directory) {
+  WriteFile(directory + "/B.", kOldList);
+  fs::permissions(directory + "/B.", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  return WriteFileBase(directory, kFileBaseName);
+}
+
+std::string Fifo(const std::string& directory) {
+  EXPECT_EQ(mkfifo((directory + "/B.").c_str(), 0666), 0) << std::strerror(errno);
+  return WriteFileBase(directory, kFileBaseName);
+}
+
+std::string Socket(const std::string& directory) {
+  const HeldDescriptor socketFd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string path = directory + "/B.";
+  EXPECT_LT(path.size(), sizeof address.sun_path) << "the scratch path is too long for a socket";
+  std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+  EXPECT_EQ(bind(socketFd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address), 0)
+      << std::strerror(errno);
+  return WriteFileBase(directory, kFileBaseName);
+}
+
+// mknod takes root, and some containers refuse it even then.
+std::string CannotMakeDevices() {
+  if (geteuid() != 0) return "needs root to make a device node (mknod)";
+  TemporaryDirectory probe;
+  if (mknod((probe / "probe").c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) {
+    return std::string("cannot make a device node here (mknod: ") + std::strerror(errno) + ")";
+  }
+  return "";
+}
+
+// The device /dev/null is: opening it for writing would succeed.
+std::string CharacterDevice(const std::string& directory) {
+  EXPECT_EQ(mknod((directory + "/B.").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0) << std::strerror(errno);
+  return WriteFileBase(directory, kFileBaseName);
+}
+
+std::string HardLinkToFileBase(const std::string& directory) {
+  WriteFileBase(directory, kFileBaseName);
+  fs::create_hard_link(directory + "/" + kFileBaseName, directory + "/B.");
+  return kFileBaseName;
+}
+
+// The FileBase is B. itself, named through a link to its own directory.
+std::string FileBaseThroughLinkedDirectory(const std::string& directory) {
+  WriteFileBase(directory, "B.");
+  fs::create_directory_symlink(".", directory + "/HERE");
+  return "HERE/B.";
+}
+
+std::string FileBaseThroughParent(const std::string& directory) {
+  WriteFileBase(directory, "B.");
+  return "../" + fs::path(directory).filename().string() + "/B.";
+}
+
+// Anything that is a FIFO gets a reader for the run, so that a write into
+// it would go through and show.
+int ReaderIfFifo(const std::string& path) {
+  struct stat status {};
+  if (lstat(path.c_str(), &status) != 0 || !S_ISFIFO(status.st_mode)) return -1;
+  return open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+}
+
+class RefusedEntryTest : public ::testing::TestWithParam<RefusedEntry> {};
+
+TEST_P(RefusedEntryTest, EndsWith75BeforeItsBuildingLineAndChangesNothing) {
+  const RefusedEntry& c = GetParam();
+  if (const std::string why = c.cannotRun(); !why.empty()) GTEST_SKIP() << why;
+  const Files clean = CleanConversion(ThreeIdCodes());
+  TemporaryDirectory scratch;
+  const std::string directory = scratch / "board";
+  fs::create_directory(directory);
+  WriteFile(directory + "/" + kTarget, kTargetBytes);
+  fs::create_directory(directory + "/AREA");
+  const std::string argument = c.setUp(directory);
+  const Files before = EntriesOf(directory);
+  const HeldDescriptor reader(ReaderIfFifo(directory + "/B."));
+
+  const ProcessRun run = RunWithoutTerminal(In(directory, {argument}));
+  EXPECT_EQ(run.exitStatus, 75) << run.stderrBytes;
+  EXPECT_EQ(LastLines(run, 3), (Lines{"-> Building A.", "", "Error 75 at pgm-ctr: 3201"})) << run.stderrBytes;
+  Files expected = before;
+  expected["A."] = clean.at("A.");
+  EXPECT_EQ(EntriesOf(directory), expected);
+  EXPECT_TRUE(fs::is_empty(directory + "/AREA"));
+  if (reader.get() >= 0) {
+    char byte = 0;
+    EXPECT_LE(read(reader.get(), &byte, 1), 0) << "the FIFO was written";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, RefusedEntryTest,
+    ::testing::Values(
+        RefusedEntry{"ReadOnlyFileAsRoot", ReadOnlyOldList, NeedsRoot},
+        RefusedEntry{"LinkToAFile", [](const std::string& d) { return FileBaseAndLink(d, kTarget); }},
+        RefusedEntry{"LinkToADirectory", [](const std::string& d) { return FileBaseAndLink(d, "AREA"); }},
+        RefusedEntry{"LinkToNothing", [](const std::string& d) { return FileBaseAndLink(d, "AREA/GONE"); }},
+        RefusedEntry{"LinkToItself", [](const std::string& d) { return FileBaseAndLink(d, "B."); }},
+        RefusedEntry{"LinkToTheFileBase", [](const std::string& d) { return FileBaseAndLink(d, kFileBaseName); }},
+        RefusedEntry{"FifoWithAReader", Fifo},
+        RefusedEntry{"Socket", Socket},
+        RefusedEntry{"CharacterDevice", CharacterDevice, CannotMakeDevices},
+        RefusedEntry{"HardLinkToTheFileBase", HardLinkToFileBase},
+        RefusedEntry{"TheFileBaseThroughALinkedDirectory", FileBaseThroughLinkedDirectory},
+        RefusedEntry{"TheFileBaseThroughTheParent", FileBaseThroughParent}),
+    CaseName());
+
+// A hard link is the file itself, wherever its other names are: it is
+// reused like any directory file left by an earlier run.
+TEST(HardLinkTest, AHardLinkToAFileElsewhereIsWrittenAsThatFile) {
+  const Files clean = CleanConversion(ThreeIdCodes());
+  TemporaryDirectory scratch;
+  const std::string directory = scratch / "board";
+  fs::create_directory(directory);
+  WriteFile(scratch / "ELSEWHERE", kOldList);
+  fs::create_hard_link(scratch / "ELSEWHERE", directory + "/B.");
+  WriteFileBase(directory, kFileBaseName);
+
+  const ProcessRun run = RunWithoutTerminal(In(directory, {kFileBaseName}));
+  EXPECT_EQ(run.exitStatus, 0) << run.stderrBytes;
+  EXPECT_EQ(ReadFile(scratch / "ELSEWHERE"), clean.at("B."));
+  EXPECT_EQ(fs::hard_link_count(scratch / "ELSEWHERE"), 2u);
+}
+
+// --- Two runs at once ---
+
+// The lock another run would hold: taken by this process, which the
+// program is not.
+HeldDescriptor LockHeldHere(const std::string& path) {
+  HeldDescriptor held(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  EXPECT_GE(held.get(), 0) << path << ": " << std::strerror(errno);
+  EXPECT_EQ(flock(held.get(), LOCK_EX | LOCK_NB), 0) << std::strerror(errno);
+  return held;
+}
+
+TEST(LockTest, AFileThatAnotherRunHoldsEndsWith70BeforeItsBuildingLineUntouched) {
+  const Files clean = CleanConversion(ThreeIdCodes());
+  TemporaryDirectory directory;
+  WriteFileBase(directory.path(), kFileBaseName);
+  WriteFile(directory / "B.", kOldList);
+  const Files before = EntriesOf(directory.path());
+  const HeldDescriptor held = LockHeldHere(directory / "B.");
+
+  const ProcessRun run = RunWithoutTerminal(In(directory.path(), {kFileBaseName}));
+  EXPECT_EQ(run.exitStatus, 70) << run.stderrBytes;
+  EXPECT_EQ(LastLines(run, 3), (Lines{"-> Building A.", "", "Error 70 at pgm-ctr: 3210"})) << run.stderrBytes;
+  Files expected = before;
+  expected["A."] = clean.at("A.");
+  EXPECT_EQ(EntriesOf(directory.path()), expected);
+}
+
+// Many records of B. keep the run at B. long after its "-> Building "
+// line, while this process tries for the lock.
+TEST(LockTest, EachDirectoryFileIsLockedWhileItIsWritten) {
+  std::vector<RecordSource> records = {Entry("A")};
+  for (int i = 0; i < 20000; ++i) records.push_back(Entry("B", "F" + std::to_string(i) + ".ZIP"));
+  records.push_back(Entry("C"));
+  TemporaryDirectory directory;
+  WriteFile(directory / kFileBaseName, FileBaseOf(records));
+
+  std::string whileWritingB;
+  RunOptions options = In(directory.path(), {kFileBaseName});
+  options.onStderr = "-> Building B.\n";
+  options.whileRunning = [&] {
+    const HeldDescriptor file(open((directory / "B.").c_str(), O_RDONLY | O_CLOEXEC));
+    const int locked = flock(file.get(), LOCK_EX | LOCK_NB);
+    whileWritingB = locked == 0 ? "the lock was free" : std::strerror(errno);
+  };
+  const ProcessRun run = RunWithoutTerminal(options);
+  EXPECT_EQ(run.exitStatus, 0) << run.stderrBytes;
+  EXPECT_EQ(whileWritingB, std::strerror(EWOULDBLOCK));
+  // Closed, it is free again.
+  const HeldDescriptor afterwards = LockHeldHere(directory / "B.");
+}
+
+}  // namespace
+}  // namespace zelvane::testing
