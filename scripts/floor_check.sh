@@ -55,12 +55,18 @@ trace() {
   fi
 }
 
+# A look-up that finds nothing shows the address of its buffer, which lies
+# elsewhere in each program: addresses are not compared.
+without_addresses() {
+  sed -E 's/0x[0-9a-f]+/0x.../g'
+}
+
 converter_calls() {
-  awk -v name="\"$fb\"" 'NR > 1 && index($0, name) { on = 1 } on && !/^(exit_group|\+\+\+)/' "$1"
+  awk -v name="\"$fb\"" 'NR > 1 && index($0, name) { on = 1 } on && !/^(exit_group|\+\+\+)/' "$1" | without_addresses
 }
 
 floor_calls() {
-  awk '/^write\(1, "floor_ns=/ { on = 0 } on; /^write\(1, "plan / { on = 1 }' "$1"
+  awk '/^write\(1, "floor_ns=/ { on = 0 } on; /^write\(1, "plan / { on = 1 }' "$1" | without_addresses
 }
 
 cases=0
