@@ -34,6 +34,18 @@ struct RunOptions {
   int height = 25;
   std::string program = ZELVANE_BINARY;
   int timeoutSeconds = 30;
+
+  // Without a terminal: these descriptors are closed when the program
+  // starts (0, 1 and 2 among them: no capture of a closed one).
+  std::vector<int> closedDescriptors;
+  // Without a terminal: standard error is a pipe whose reader is gone
+  // before the program starts, so every write to it is refused.
+  bool standardErrorReaderGone = false;
+
+  // On a terminal: once a screen row holds this text, the program (the
+  // process of `program` on that terminal) gets `signal`.
+  std::string signalWhenShown;
+  int signal = 0;
 };
 
 struct TerminalRun {
@@ -41,6 +53,9 @@ struct TerminalRun {
   // failed (the test has been failed already).
   int exitStatus = -1;
   std::vector<std::string> rows;  // exactly `height` rows
+  // The same rows with the escape sequences that tell their cells' colours
+  // and attributes, as tmux gives them (capture-pane -e).
+  std::vector<std::string> styledRows;
   int cursorLine = 0;
   int cursorColumn = 0;
   std::string stdoutBytes;
