@@ -22,15 +22,16 @@ namespace {
 // The controlling terminal, whatever standard output was redirected to.
 constexpr const char* kControllingTerminal = "/dev/tty";
 
-// TERM values of terminals that take no control sequence at all; an unset
-// TERM says as much.
+// The terminal type, and its values for terminals that take no control
+// sequence at all; an unset TERM says as much.
+constexpr const char* kTermVariable = "TERM";
 constexpr std::array<std::string_view, 2> kTermsWithoutControl = {"", "dumb"};
 
 // Set to anything but the empty text, NO_COLOR asks for no colour.
 constexpr const char* kNoColourVariable = "NO_COLOR";
 
 bool TakesControlSequences() {
-  const char* term = std::getenv("TERM");
+  const char* term = std::getenv(kTermVariable);
   return term != nullptr && std::ranges::find(kTermsWithoutControl, std::string_view(term)) == kTermsWithoutControl.end();
 }
 

@@ -10,8 +10,9 @@
 namespace zelvane::platform {
 namespace {
 
-// The terminal's own attributes, and the cursor shown.
-constexpr char kResetTerminal[] = "\x1b[0m\x1b[?25h";
+// The terminal's own attributes, and the cursor shown. The signal may have
+// cut a frame inside a control sequence: CAN ends that sequence first.
+constexpr char kResetTerminal[] = "\x18\x1b[0m\x1b[?25h";
 
 constexpr std::array<int, 4> kTerminalSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 

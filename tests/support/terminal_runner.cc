@@ -141,13 +141,15 @@ bool WaitUntil(pid_t pid, Clock::time_point deadline, int* waitStatus) {
   }
 }
 
-// Runs `argv` in a session of its own (so without a controlling terminal),
-// stdin from /dev/null, its output captured; killed, with everything it
-// started in its process group, when the deadline passes.
+// What the child's descriptors look like besides the usual three.
 struct ChildDescriptors {
   std::vector<int> closed;
   bool standardErrorReaderGone = false;
 };
+
+// Runs `argv` in a session of its own (so without a controlling terminal),
+// stdin from /dev/null, its output captured; killed, with everything it
+// started in its process group, when the deadline passes.
 
 Spawned Spawn(std::vector<std::string> argv, std::vector<std::string> environment,
               const std::string& workingDirectory, int timeoutSeconds, const ChildDescriptors& descriptors = {}) {
