@@ -12,6 +12,7 @@
 #include "support/fault_platform.h"
 #include "support/memory_platform.h"
 #include "support/records.h"
+#include "support/sanitized.h"
 #include "support/program_texts.h"
 
 namespace zelvane::driver {
@@ -182,16 +183,10 @@ TEST(ConverterTest, WithoutADisplayTheLineLogGetsTheSameLines) {
   EXPECT_EQ(platform.lineLog(), expected + "\nError 76 at pgm-ctr: 1101\n");
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-
 // No system has the memory for a screen of this size: the console cannot
 // be made, and the failure must still be told, on the line log.
 TEST(ConverterTest, AScreenWithoutMemoryEndsWith7OnTheLineLog) {
-  if (kSanitized) GTEST_SKIP() << "the sanitizer aborts on an allocation this large; the plain build runs this";
+  if (testing::kSanitized) GTEST_SKIP() << "the sanitizer aborts on an allocation this large; the plain build runs this";
   MemoryPlatform platform;
   platform.SetScreenSize(std::numeric_limits<int>::max(), std::numeric_limits<int>::max());
   platform.SetCommandTail("fb.dat");

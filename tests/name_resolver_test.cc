@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+#include "support/sanitized.h"
+
 namespace zelvane::platform {
 namespace {
 
@@ -24,7 +26,7 @@ namespace fs = std::filesystem;
 //   twins/FB.DAT  twins/Fb.Dat  twins/fb.dat
 //   Twin/a  twin/b          (two directories that fold alike)
 //   \x84pfel                (a umlaut, which folds to \x8E)
-class NameResolverTest : public testing::Test {
+class NameResolverTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string pattern = (fs::temp_directory_path() / "zelvane-names-XXXXXX").string();
@@ -122,12 +124,6 @@ TEST_F(NameResolverTest, RelativeNameIsFoundFromTheCurrentDirectory) {
   EXPECT_EQ(WEXITSTATUS(status), 0) << "a relative name resolved wrongly";
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-
 // Takes every byte of memory the address-space limit leaves, in small
 // blocks, then gives back every eighth: small texts still find room, a
 // directory listing's buffer (tens of KiB in one piece) does not. Only for
@@ -155,7 +151,7 @@ bool LeaveOnlySmallHoles() {
 // A listing the system has no memory for is memory running out, not a
 // directory without the entry: the name must not come back as if unmatched.
 TEST_F(NameResolverTest, NoMemoryForTheListingIsOutOfMemory) {
-  if (kSanitized) GTEST_SKIP() << "a sanitized build cannot run under an address-space limit; the plain build runs this";
+  if (testing::kSanitized) GTEST_SKIP() << "a sanitized build cannot run under an address-space limit; the plain build runs this";
   const std::string name = Absolute("DATA/NOTES.txt");
   const pid_t child = fork();
   ASSERT_GE(child, 0);

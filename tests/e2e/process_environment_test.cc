@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "support/case_name.h"
+#include "support/sanitized.h"
 #include "support/terminal_runner.h"
 #include "support/test_files.h"
 
@@ -26,12 +27,6 @@ using Files = std::map<std::string, std::string>;
 
 constexpr char kSample[] = ZELVANE_SOURCE_DIR "/examples/sample.fb";
 constexpr char kFileBaseName[] = "sample.fb";
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
 
 bool HaveTool(const std::string& tool) {
   RunOptions options;
