@@ -2,6 +2,7 @@
 // directory files and exit status out.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "support/fault_platform.h"
 #include "support/memory_platform.h"
 #include "support/records.h"
+#include "support/sanitized.h"
 #include "support/program_texts.h"
 
 namespace zelvane::driver {
@@ -179,6 +181,20 @@ TEST(ConverterTest, WithoutADisplayTheLineLogGetsTheSameLines) {
   std::string expected;
   for (const std::string& line : kBannerLines) expected += line + "\n";
   EXPECT_EQ(platform.lineLog(), expected + "\nError 76 at pgm-ctr: 1101\n");
+}
+
+// No system has the memory for a screen of this size: the console cannot
+// be made, and the failure must still be told, on the line log.
+TEST(ConverterTest, AScreenWithoutMemoryEndsWith7OnTheLineLog) {
+  if (testing::kSanitized) GTEST_SKIP() << "the sanitizer aborts on an allocation this large; the plain build runs this";
+  MemoryPlatform platform;
+  platform.SetScreenSize(std::numeric_limits<int>::max(), std::numeric_limits<int>::max());
+  platform.SetCommandTail("fb.dat");
+  platform.AddFile("FB.DAT", FileBaseOf({Entry("A")}));
+  EXPECT_EQ(RunConverter(platform), 7);
+  EXPECT_EQ(platform.lineLog(), "\nError 7 at pgm-ctr: 9001\n");
+  EXPECT_EQ(platform.display().frames, 0);
+  EXPECT_TRUE(platform.calls().empty()) << "no file is opened before the console is there";
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "platform/name_resolver.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,8 +9,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <new>
+#include <vector>
 #include <string>
 #include <string_view>
+
+#include "support/sanitized.h"
 
 namespace zelvane::platform {
 namespace {
@@ -21,7 +26,7 @@ namespace fs = std::filesystem;
 //   twins/FB.DAT  twins/Fb.Dat  twins/fb.dat
 //   Twin/a  twin/b          (two directories that fold alike)
 //   \x84pfel                (a umlaut, which folds to \x8E)
-class NameResolverTest : public testing::Test {
+class NameResolverTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string pattern = (fs::temp_directory_path() / "zelvane-names-XXXXXX").string();
@@ -117,6 +122,53 @@ TEST_F(NameResolverTest, RelativeNameIsFoundFromTheCurrentDirectory) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0) << "a relative name resolved wrongly";
+}
+
+// Takes every byte of memory the address-space limit leaves, in small
+// blocks, then gives back every eighth: small texts still find room, a
+// directory listing's buffer (tens of KiB in one piece) does not. Only for
+// a child, which ends with _exit and never gives the blocks back.
+bool LeaveOnlySmallHoles() {
+  constexpr std::size_t kBlock = 512;
+  constexpr std::size_t kMostBlocks = std::size_t{1} << 20;
+  static std::vector<void*> blocks;
+  blocks.reserve(kMostBlocks);  // before the limit: keeping the blocks needs no more memory
+  std::ifstream statm("/proc/self/statm");
+  long pages = 0;
+  if (!(statm >> pages)) return false;
+  rlimit limit{};
+  limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+  if (setrlimit(RLIMIT_AS, &limit) != 0) return false;
+  while (blocks.size() < kMostBlocks) {
+    void* block = std::malloc(kBlock);
+    if (block == nullptr) break;
+    blocks.push_back(block);
+  }
+  for (std::size_t i = 0; i < blocks.size(); i += 8) std::free(blocks[i]);
+  return blocks.size() < kMostBlocks;
+}
+
+// A listing the system has no memory for is memory running out, not a
+// directory without the entry: the name must not come back as if unmatched.
+TEST_F(NameResolverTest, NoMemoryForTheListingIsOutOfMemory) {
+  if (testing::kSanitized) GTEST_SKIP() << "a sanitized build cannot run under an address-space limit; the plain build runs this";
+  const std::string name = Absolute("DATA/NOTES.txt");
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (!LeaveOnlySmallHoles()) _exit(3);
+    try {
+      ResolveFoldedName(name);
+      _exit(1);
+    } catch (const std::bad_alloc&) {
+      _exit(0);
+    }
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_NE(WEXITSTATUS(status), 3) << "the child could not set its memory up";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "a listing that found no memory passed for a name without a match";
 }
 
 }  // namespace

@@ -79,6 +79,17 @@ TEST(BuildFrame, SendsWhatChangedAndPlacesTheCursor) {
   }
 }
 
+// Without colours a frame is the same frame with every colour setting left out.
+TEST(BuildFrame, InTheTerminalsColoursSetsNoColour) {
+  for (const FrameCase& c : FrameCases()) {
+    std::string uncoloured = c.frame;
+    for (std::size_t at = uncoloured.find(kGrey); at != std::string::npos; at = uncoloured.find(kGrey)) {
+      uncoloured.erase(at, kGrey.size());
+    }
+    EXPECT_EQ(BuildFrame(c.shown, c.wanted, c.bell, FrameColours::kTerminal), uncoloured) << c.name;
+  }
+}
+
 TEST(BuildReleaseFrame, RestoresTheTerminalColoursAndNothingElse) {
   EXPECT_EQ(BuildReleaseFrame(false), "\x1b[0m");
   EXPECT_EQ(BuildReleaseFrame(true), "\x1b[0m\a");

@@ -53,38 +53,79 @@ void Run(platform::Platform& platform, Console& console, failure::OpenFiles& ope
   openFiles.CloseAll(platform, failure::FailureLocation::kEndOfRunClose);
 }
 
-int EndWithFailure(platform::Platform& platform, Console& console, failure::OpenFiles& openFiles,
+constexpr failure::Failure kOutOfMemoryFailure = {failure::kOutOfMemory, failure::FailureLocation::kMemory};
+
+// The screen where there is a terminal, else the line log. A screen takes
+// memory in the terminal's size, which may not be there: then `console`
+// stays the line log, which needs none of its own, and shows the failure.
+class RunConsole {
+ public:
+  explicit RunConsole(platform::Platform& platform) : lineLog_(platform) {}
+
+  void OpenScreen(platform::Platform& platform) {
+    display_ = platform.OpenDisplay();
+    if (display_) {
+      screen_ = std::make_unique<ScreenConsole>(*display_);
+      console_ = screen_.get();
+    }
+  }
+
+  Console& console() { return *console_; }
+
+  // Where the screen has no memory left to show the message, the line log
+  // shows it; where even that fails, the exit status alone tells.
+  void ShowFailure(const failure::Failure& failure) {
+    if (TryShowFailure(*console_, failure) || console_ == &lineLog_) return;
+    console_ = &lineLog_;
+    TryShowFailure(lineLog_, failure);
+  }
+
+ private:
+  static bool TryShowFailure(Console& console, const failure::Failure& failure) {
+    try {
+      failure::ShowFailure(console, failure);
+      return true;
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+  }
+
+  LineLogConsole lineLog_;
+  std::unique_ptr<platform::Display> display_;
+  std::unique_ptr<Console> screen_;  // destroyed before the display it draws on
+  Console* console_ = &lineLog_;
+};
+
+int EndWithFailure(platform::Platform& platform, RunConsole& runConsole, failure::OpenFiles& openFiles,
                    const failure::Failure& failure) {
-  failure::ShowFailure(console, failure);
+  runConsole.ShowFailure(failure);
   openFiles.CloseAllQuietly(platform);
   return failure.number;
 }
 
-int RunReportingFailures(platform::Platform& platform, Console& console, failure::OpenFiles& openFiles) {
+int RunReportingFailures(platform::Platform& platform, RunConsole& runConsole, failure::OpenFiles& openFiles) {
   try {
-    Run(platform, console, openFiles);
+    runConsole.OpenScreen(platform);
+    Run(platform, runConsole.console(), openFiles);
     return kExitSuccess;
   } catch (const failure::Failure& failure) {
-    return EndWithFailure(platform, console, openFiles, failure);
+    return EndWithFailure(platform, runConsole, openFiles, failure);
   } catch (const std::bad_alloc&) {
-    return EndWithFailure(platform, console, openFiles,
-                          {failure::kOutOfMemory, failure::FailureLocation::kMemory});
+    return EndWithFailure(platform, runConsole, openFiles, kOutOfMemoryFailure);
   }
 }
 
 }  // namespace
 
 int RunConverter(platform::Platform& platform) {
-  const std::unique_ptr<platform::Display> display = platform.OpenDisplay();
-  std::unique_ptr<Console> console;
-  if (display) {
-    console = std::make_unique<ScreenConsole>(*display);
-  } else {
-    console = std::make_unique<LineLogConsole>(platform);
-  }
   failure::OpenFiles openFiles;
-  const int exitStatus = RunReportingFailures(platform, *console, openFiles);
-  console->ConsoleFinish();
+  RunConsole runConsole(platform);
+  const int exitStatus = RunReportingFailures(platform, runConsole, openFiles);
+  try {
+    runConsole.console().ConsoleFinish();
+  } catch (const std::bad_alloc&) {
+    // Only the last line end or the terminal's colours are lost.
+  }
   return exitStatus;
 }
 

@@ -4,28 +4,40 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <memory>
+#include <new>
 
 namespace zelvane::platform {
+namespace {
+
+struct CloseDirectory {
+  void operator()(DIR* stream) const { closedir(stream); }
+};
+using DirectoryStream = std::unique_ptr<DIR, CloseDirectory>;
+
+// Memory that runs out is the program's failure, wherever it happens; it
+// must never pass for a directory that cannot be read or is not there.
+int UnlessOutOfMemory(int errnoValue) {
+  if (errnoValue == ENOMEM) throw std::bad_alloc();
+  return errnoValue;
+}
+
+}  // namespace
 
 int ListDirectory(const std::string& directory, std::vector<std::string>* names) {
   names->clear();
-  DIR* stream = opendir(directory.c_str());
-  if (stream == nullptr) return errno;
-  int failure = 0;
+  const DirectoryStream stream(opendir(directory.c_str()));
+  if (!stream) return UnlessOutOfMemory(errno);
   while (true) {
     // readdir tells the end from a refusal only through errno.
     errno = 0;
-    const dirent* entry = readdir(stream);
-    if (entry == nullptr) {
-      failure = errno;
-      break;
-    }
+    const dirent* entry = readdir(stream.get());
+    if (entry == nullptr) break;
     names->emplace_back(entry->d_name);
   }
-  closedir(stream);
-  if (failure != 0) {
+  if (const int failure = errno; failure != 0) {
     names->clear();
-    return failure;
+    return UnlessOutOfMemory(failure);
   }
   // std::string compares as unsigned bytes: the order of the names on disk.
   std::ranges::sort(*names);

@@ -7,7 +7,8 @@
 namespace zelvane::platform {
 
 // The names of the entries of `directory` ("." and ".." among them), in
-// byte order. Returns 0, or the errno of the refusal (names then empty).
+// byte order. Returns 0, or the errno of the refusal (names then empty);
+// when the system has no memory left for the listing, throws std::bad_alloc.
 int ListDirectory(const std::string& directory, std::vector<std::string>* names);
 
 }  // namespace zelvane::platform

@@ -54,15 +54,17 @@ std::string DirectoryPartOf(const std::string& path) {
   return path.substr(0, directoryEnd + 1);
 }
 
-bool IsDirectory(const std::string& path) {
+// A directory that was removed while in use (the working directory, say)
+// can still be looked at, but has no links left and takes no new entries.
+bool IsLiveDirectory(const std::string& path) {
   struct stat status {};
-  return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+  return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode) && status.st_nlink > 0;
 }
 
 // Linux says ENOENT both for a missing file and for a missing directory on
 // the way to it; MS-DOS tells them apart (2 and 3).
 DosStatus NameRefusal(int errnoValue, const std::string& path) {
-  if (errnoValue == ENOENT && !IsDirectory(DirectoryPartOf(path))) {
+  if (errnoValue == ENOENT && !IsLiveDirectory(DirectoryPartOf(path))) {
     return DosStatus::Error(dos_error::kPathNotFound);
   }
   return StatusForErrno(errnoValue, Transfer::kRead);

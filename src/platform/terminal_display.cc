@@ -4,19 +4,41 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstddef>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform/terminal_frame.h"
+#include "platform/terminal_signals.h"
 
 namespace zelvane::platform {
 namespace {
 
 // The controlling terminal, whatever standard output was redirected to.
 constexpr const char* kControllingTerminal = "/dev/tty";
+
+// The terminal type, and its values for terminals that take no control
+// sequence at all; an unset TERM says as much.
+constexpr const char* kTermVariable = "TERM";
+constexpr std::array<std::string_view, 2> kTermsWithoutControl = {"", "dumb"};
+
+// Set to anything but the empty text, NO_COLOR asks for no colour.
+constexpr const char* kNoColourVariable = "NO_COLOR";
+
+bool TakesControlSequences() {
+  const char* term = std::getenv(kTermVariable);
+  return term != nullptr && std::ranges::find(kTermsWithoutControl, std::string_view(term)) == kTermsWithoutControl.end();
+}
+
+FrameColours ColoursWanted() {
+  const char* noColour = std::getenv(kNoColourVariable);
+  return noColour != nullptr && *noColour != '\0' ? FrameColours::kTerminal : FrameColours::kDisplay;
+}
 
 ScreenSize TerminalSize(int fd) {
   ScreenSize size;  // the usual text mode when the terminal cannot tell
@@ -42,12 +64,15 @@ bool WriteAll(int fd, std::string_view bytes) {
 
 class TerminalDisplay final : public Display {
  public:
-  TerminalDisplay(int fd, ScreenSize size) : fd_(fd), size_(size) {}
+  TerminalDisplay(int fd, ScreenSize size, FrameColours colours) : fd_(fd), size_(size), colours_(colours) {
+    ResetTerminalOnSignals(fd_);
+  }
   TerminalDisplay(const TerminalDisplay&) = delete;
   TerminalDisplay& operator=(const TerminalDisplay&) = delete;
 
   ~TerminalDisplay() override {
     if (!released_) Release();
+    StopResettingTerminal();
     close(fd_);
   }
 
@@ -55,7 +80,7 @@ class TerminalDisplay final : public Display {
 
   void Show(const ScreenGrid& grid) override {
     // One write per frame, so the terminal never shows half of one.
-    const std::string frame = BuildFrame(shown_, grid, bellPending_);
+    const std::string frame = BuildFrame(shown_, grid, bellPending_, colours_);
     bellPending_ = false;
     released_ = false;
     if (frame.empty()) return;
@@ -77,6 +102,7 @@ class TerminalDisplay final : public Display {
  private:
   int fd_;
   ScreenSize size_;
+  FrameColours colours_;
   std::optional<ScreenGrid> shown_;  // what the terminal shows now
   bool bellPending_ = false;
   bool released_ = false;
@@ -85,9 +111,11 @@ class TerminalDisplay final : public Display {
 }  // namespace
 
 std::unique_ptr<Display> OpenTerminalDisplay() {
+  // Cursor addressing and colours would show as garbage there: the line log.
+  if (!TakesControlSequences()) return nullptr;
   const int fd = open(kControllingTerminal, O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return nullptr;  // no controlling terminal: cron, CI, nohup
-  return std::make_unique<TerminalDisplay>(fd, TerminalSize(fd));
+  return std::make_unique<TerminalDisplay>(fd, TerminalSize(fd), ColoursWanted());
 }
 
 }  // namespace zelvane::platform

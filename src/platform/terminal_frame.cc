@@ -50,11 +50,16 @@ std::string ChangedCells(const ScreenGrid& before, const ScreenGrid& wanted) {
   return cells;
 }
 
+std::string_view ColoursFor(FrameColours colours) {
+  return colours == FrameColours::kDisplay ? kNormalColours : std::string_view();
+}
+
 bool SameShape(const ScreenGrid& a, const ScreenGrid& b) { return a.width == b.width && a.height == b.height; }
 
 }  // namespace
 
-std::string BuildFrame(const std::optional<ScreenGrid>& shown, const ScreenGrid& wanted, bool bell) {
+std::string BuildFrame(const std::optional<ScreenGrid>& shown, const ScreenGrid& wanted, bool bell,
+                       FrameColours colours) {
   const bool trusted = shown.has_value() && SameShape(*shown, wanted);
   // A cleared terminal shows a blank grid.
   const ScreenGrid before = trusted ? *shown : ScreenGrid(wanted.width, wanted.height);
@@ -62,10 +67,10 @@ std::string BuildFrame(const std::optional<ScreenGrid>& shown, const ScreenGrid&
 
   std::string frame;
   if (!trusted) {
-    frame += kNormalColours;
+    frame += ColoursFor(colours);
     frame += kClearScreen;
   } else if (!cells.empty()) {
-    frame += kNormalColours;
+    frame += ColoursFor(colours);
   }
   frame += cells;
   const bool cursorMoved = before.cursorLine != wanted.cursorLine || before.cursorColumn != wanted.cursorColumn;

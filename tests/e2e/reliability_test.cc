@@ -28,6 +28,7 @@
 
 #include "support/conversion_runs.h"
 #include "support/records.h"
+#include "support/sanitized.h"
 #include "support/terminal_runner.h"
 #include "support/test_files.h"
 #include "support/program_texts.h"
@@ -188,27 +189,15 @@ RunOptions WithHandleLimit(RunOptions options, int limit) {
   return options;
 }
 
-// The sanitizers' runtime needs spare handles of its own while it checks a
-// call (a pipe, to probe memory); with none left it reports errors that
-// are not there.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
-
 // The standard handles take 0 to 2, and the loader needs one more to start
 // the program at all. With four, the existence test reads the directory
 // with a handle of its own and gives it back; the FileBase then keeps it
 // for the whole run, so the first directory file, which is looked at
 // without a handle and found absent, finds none left to be created with.
 TEST(HandleLimitTest, EndsWith67AtTheStepThatNeededOne) {
+  // The sanitizers' runtime needs spare handles of its own while it checks a
+  // call (a pipe, to probe memory); with none left it reports errors that
+  // are not there.
   if (kSanitized) GTEST_SKIP() << "a sanitized program cannot run with every handle taken; the plain build runs this";
   TemporaryDirectory directory;
   const std::string fileBase = FileBaseOf(ThreeIdCodes(1));

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <sstream>
@@ -151,11 +152,18 @@ bool WaitUntil(pid_t pid, Clock::time_point deadline, int* waitStatus) {
   }
 }
 
+// What the child's descriptors look like besides the usual three.
+struct ChildDescriptors {
+  std::vector<int> closed;
+  bool standardErrorReaderGone = false;
+};
+
 // Runs `argv` in a session of its own (so without a controlling terminal),
 // stdin from /dev/null, its output captured; killed, with everything it
 // started in its process group, when the deadline passes.
 Spawned Spawn(std::vector<std::string> argv, std::vector<std::string> environment,
-              const std::string& workingDirectory, int timeoutSeconds, StderrTrigger trigger = {}) {
+              const std::string& workingDirectory, int timeoutSeconds, const ChildDescriptors& descriptors = {},
+              StderrTrigger trigger = {}) {
   Spawned spawned;
   int outPipe[2];
   int errPipe[2];
@@ -166,6 +174,13 @@ Spawned Spawn(std::vector<std::string> argv, std::vector<std::string> environmen
     return spawned;
   }
   Descriptor outRead(outPipe[0]), outWrite(outPipe[1]), errRead(errPipe[0]), errWrite(errPipe[1]);
+  // A pipe with no reader left: what the program writes to it is refused.
+  int unreadPipe[2] = {-1, -1};
+  if (descriptors.standardErrorReaderGone) {
+    if (pipe2(unreadPipe, O_CLOEXEC) != 0) return spawned;
+    close(unreadPipe[0]);
+  }
+  Descriptor unreadWrite(unreadPipe[1]);
   // Everything the child needs is made before the fork.
   std::vector<char*> args = NullTerminated(argv);
   std::vector<char*> envp = NullTerminated(environment);
@@ -179,12 +194,14 @@ Spawned Spawn(std::vector<std::string> argv, std::vector<std::string> environmen
     if (devNull < 0 || dup2(devNull, STDIN_FILENO) < 0) _exit(126);
     // The program gets /dev/null as its stdin and no other handle of it.
     if (devNull != STDIN_FILENO) close(devNull);
-    if (dup2(outWrite.get(), STDOUT_FILENO) < 0 || dup2(errWrite.get(), STDERR_FILENO) < 0) _exit(126);
+    const int errTarget = descriptors.standardErrorReaderGone ? unreadWrite.get() : errWrite.get();
+    if (dup2(outWrite.get(), STDOUT_FILENO) < 0 || dup2(errTarget, STDERR_FILENO) < 0) _exit(126);
     if (directory != nullptr && chdir(directory) != 0) {
       constexpr char kMessage[] = "runner: cannot change to the working directory\n";
       [[maybe_unused]] ssize_t ignored = write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
       _exit(126);
     }
+    for (const int fd : descriptors.closed) close(fd);
     execvpe(args[0], args.data(), envp.data());
     constexpr char kMessage[] = "runner: cannot execute the program\n";
     [[maybe_unused]] ssize_t ignored = write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
@@ -192,6 +209,7 @@ Spawned Spawn(std::vector<std::string> argv, std::vector<std::string> environmen
   }
   outWrite.Close();
   errWrite.Close();
+  unreadWrite.Close();
 
   const Clock::time_point deadline = Clock::now() + std::chrono::seconds(timeoutSeconds);
   int waitStatus = 0;
@@ -312,6 +330,10 @@ class TmuxServer {
     return Command({"capture-pane", "-p", "-t", std::string(kSessionName)}).stdoutBytes;
   }
 
+  std::string CaptureStyledPane() const {
+    return Command({"capture-pane", "-p", "-e", "-t", std::string(kSessionName)}).stdoutBytes;
+  }
+
  private:
   std::string socketFile_;
   std::string configFile_;
@@ -337,11 +359,13 @@ std::optional<int> DeadPaneStatus(const std::string& state) {
 
 // Waits for the pane's process to end; its exit status, or nullopt. The
 // pane's last state as tmux told it goes to `lastState`.
-std::optional<int> WaitForDeadPane(const TmuxServer& server, int timeoutSeconds, std::string* lastState) {
+std::optional<int> WaitForDeadPane(const TmuxServer& server, int timeoutSeconds, std::string* lastState,
+                                   const std::function<void()>& whileRunning) {
   const Clock::time_point deadline = Clock::now() + std::chrono::seconds(timeoutSeconds);
   while (Clock::now() < deadline) {
     *lastState = server.Query("#{pane_dead}:#{pane_dead_status}:#{pane_dead_signal}");
     if (const std::optional<int> status = DeadPaneStatus(*lastState)) return status;
+    whileRunning();
     if (lastState->starts_with("1:")) server.RemindOfChildren();
     std::this_thread::sleep_for(kPollInterval);
   }
@@ -359,6 +383,57 @@ std::vector<std::string> ScreenRows(const std::string& captured, int height) {
   rows.resize(static_cast<std::size_t>(height));
   return rows;
 }
+
+// The session of a process, from /proc/PID/stat (its sixth field, after
+// the name in parentheses); 0 when it cannot be read.
+pid_t SessionOf(const std::string& pid) {
+  const std::string stat = ReadFile("/proc/" + pid + "/stat");
+  const std::size_t nameEnd = stat.rfind(')');
+  if (nameEnd == std::string::npos) return 0;
+  std::istringstream fields(stat.substr(nameEnd + 1));
+  std::string state;
+  pid_t parent = 0;
+  pid_t group = 0;
+  pid_t session = 0;
+  fields >> state >> parent >> group >> session;
+  return session;
+}
+
+// The process running `program` in the given session; 0 when there is none.
+pid_t FindProgramInSession(const std::string& program, pid_t session) {
+  std::error_code error;
+  const std::filesystem::path wanted = std::filesystem::canonical(program, error);
+  for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator("/proc", error)) {
+    const std::string pid = entry.path().filename().string();
+    if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::error_code ignored;
+    if (std::filesystem::read_symlink(entry.path() / "exe", ignored) != wanted) continue;
+    if (SessionOf(pid) == session) return std::stoi(pid);
+  }
+  return 0;
+}
+
+// Sends the run's signal to the program once the screen shows the text.
+class SignalWhenShown {
+ public:
+  SignalWhenShown(const TmuxServer& server, const RunOptions& options) : server_(server), options_(options) {}
+
+  void operator()() {
+    if (sent_ || options_.signal == 0 || options_.signalWhenShown.empty()) return;
+    if (server_.CapturePane().find(options_.signalWhenShown) == std::string::npos) return;
+    const std::string panePid = server_.Query("#{pane_pid}");
+    if (panePid.empty()) return;
+    const pid_t pid = FindProgramInSession(options_.program, std::stoi(panePid));
+    if (pid > 0 && kill(pid, options_.signal) == 0) sent_ = true;
+  }
+
+  bool sent() const { return sent_; }
+
+ private:
+  const TmuxServer& server_;
+  const RunOptions& options_;
+  bool sent_ = false;
+};
 
 std::string ScreenForMessage(const std::vector<std::string>& rows) {
   std::string text;
@@ -398,8 +473,11 @@ TerminalRun RunOnTerminal(const RunOptions& options) {
     return run;
   }
   std::string paneState;
-  const std::optional<int> exitStatus = WaitForDeadPane(server, options.timeoutSeconds, &paneState);
+  SignalWhenShown signalWhenShown(server, options);
+  const std::optional<int> exitStatus =
+      WaitForDeadPane(server, options.timeoutSeconds, &paneState, [&] { signalWhenShown(); });
   run.rows = ScreenRows(server.CapturePane(), options.height);
+  run.styledRows = ScreenRows(server.CaptureStyledPane(), options.height);
   if (!exitStatus) {
     ADD_FAILURE() << options.program << " did not end within " << options.timeoutSeconds
                   << " s on the terminal (tmux: dead, status, signal \"" << paneState << "\"); the screen shows:\n"
@@ -427,6 +505,12 @@ TerminalRun RunOnTerminal(const RunOptions& options) {
                   << answeredColumn << ", tmux shows " << run.cursorLine << "," << run.cursorColumn;
     return run;
   }
+  if (options.signal != 0 && !signalWhenShown.sent()) {
+    ADD_FAILURE() << "the screen never showed \"" << options.signalWhenShown << "\" while " << options.program
+                  << " ran, so it got no signal; the screen shows:\n"
+                  << ScreenForMessage(run.rows);
+    return run;
+  }
   run.exitStatus = *exitStatus;
   return run;
 }
@@ -435,7 +519,8 @@ ProcessRun RunWithoutTerminal(const RunOptions& options) {
   ProcessRun run;
   const Spawned spawned =
       Spawn(ProgramCommand(options), RunEnvironment(options.environment), options.workingDirectory,
-            options.timeoutSeconds, {options.onStderr, options.whileRunning});
+            options.timeoutSeconds, {options.closedDescriptors, options.standardErrorReaderGone},
+            {options.onStderr, options.whileRunning});
   run.stdoutBytes = spawned.stdoutBytes;
   run.stderrBytes = spawned.stderrBytes;
   if (!spawned.finished) {

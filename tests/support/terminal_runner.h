@@ -40,6 +40,18 @@ struct RunOptions {
   // disturb a run at a known point of its course.
   std::string onStderr;
   std::function<void()> whileRunning;
+
+  // Without a terminal: these descriptors are closed when the program
+  // starts (0, 1 and 2 among them: no capture of a closed one).
+  std::vector<int> closedDescriptors;
+  // Without a terminal: standard error is a pipe whose reader is gone
+  // before the program starts, so every write to it is refused.
+  bool standardErrorReaderGone = false;
+
+  // On a terminal: once a screen row holds this text, the program (the
+  // process of `program` on that terminal) gets `signal`.
+  std::string signalWhenShown;
+  int signal = 0;
 };
 
 struct TerminalRun {
@@ -47,6 +59,9 @@ struct TerminalRun {
   // failed (the test has been failed already).
   int exitStatus = -1;
   std::vector<std::string> rows;  // exactly `height` rows
+  // The same rows with the escape sequences that tell their cells' colours
+  // and attributes, as tmux gives them (capture-pane -e).
+  std::vector<std::string> styledRows;
   int cursorLine = 0;
   int cursorColumn = 0;
   std::string stdoutBytes;

@@ -1,0 +1,187 @@
+// The built program started the way scripts, cron and daemons start it:
+// with standard descriptors closed, its log on a pipe nobody reads, under a
+// file-size or memory limit, in a working directory that was removed.
+// Whatever the surroundings, the directory files must come out as a normal
+// run writes them, or the run must end with its failure message and
+// number; never killed without a word, never with the log inside a file.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "support/case_name.h"
+#include "support/sanitized.h"
+#include "support/terminal_runner.h"
+#include "support/test_files.h"
+
+namespace zelvane::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using Files = std::map<std::string, std::string>;
+
+constexpr char kSample[] = ZELVANE_SOURCE_DIR "/examples/sample.fb";
+constexpr char kFileBaseName[] = "sample.fb";
+
+bool HaveTool(const std::string& tool) {
+  RunOptions options;
+  options.program = "/bin/sh";
+  options.args = {"-c", "command -v " + tool + " >/dev/null"};
+  return RunWithoutTerminal(options).exitStatus == 0;
+}
+
+// Every plain file of the directory with its bytes.
+Files FilesIn(const std::string& directory) {
+  Files files;
+  for (const fs::directory_entry& entry : fs::directory_iterator(directory)) {
+    if (entry.is_regular_file()) files[entry.path().filename().string()] = ReadFile(entry.path().string());
+  }
+  return files;
+}
+
+// A directory holding the sample FileBase.
+void PutSample(const TemporaryDirectory& directory) { fs::copy_file(kSample, directory / kFileBaseName); }
+
+RunOptions SampleRunIn(const TemporaryDirectory& directory) {
+  RunOptions options;
+  options.workingDirectory = directory.path();
+  options.args = {kFileBaseName};
+  return options;
+}
+
+// The files of an undisturbed run on the sample, FileBase included.
+Files NormalRunFiles() {
+  TemporaryDirectory directory;
+  PutSample(directory);
+  const ProcessRun run = RunWithoutTerminal(SampleRunIn(directory));
+  EXPECT_EQ(run.exitStatus, 0) << run.stderrBytes;
+  return FilesIn(directory.path());
+}
+
+// The failure message of the line log, whatever comes before it.
+bool EndsWithFailure(const std::string& log, const std::string& number, const std::string& location) {
+  return log.ends_with("\n\nError " + number + " at pgm-ctr: " + location + "\n");
+}
+
+struct ClosedDescriptorsCase {
+  const char* name;
+  std::vector<int> closed;
+};
+
+class ClosedDescriptorsTest : public ::testing::TestWithParam<ClosedDescriptorsCase> {};
+
+// A closed 2 is the one that matters: the first file opened after it would
+// take its number and the line log with it.
+TEST_P(ClosedDescriptorsTest, TheDirectoryFilesHoldNoLogLines) {
+  TemporaryDirectory directory;
+  PutSample(directory);
+  RunOptions options = SampleRunIn(directory);
+  options.closedDescriptors = GetParam().closed;
+  const ProcessRun run = RunWithoutTerminal(options);
+  EXPECT_EQ(run.exitStatus, 0);
+  EXPECT_EQ(FilesIn(directory.path()), NormalRunFiles());
+}
+
+INSTANTIATE_TEST_SUITE_P(ProcessEnvironment, ClosedDescriptorsTest,
+                         ::testing::Values(ClosedDescriptorsCase{"InputAndError", {0, 2}},
+                                         ClosedDescriptorsCase{"OutputAndError", {1, 2}},
+                                         ClosedDescriptorsCase{"AllThree", {0, 1, 2}}),
+                         CaseName());
+
+// A log reader that went away (`zelvane fb 2>&1 | head`) must not end the
+// run: complete files from an earlier run would be left emptied.
+TEST(ProcessEnvironment, ALogNobodyReadsIsLostQuietlyAndTheRunCompletes) {
+  TemporaryDirectory directory;
+  const Files normal = NormalRunFiles();
+  for (const auto& [name, bytes] : normal) WriteFile(directory / name, bytes);
+  RunOptions options = SampleRunIn(directory);
+  options.standardErrorReaderGone = true;
+  const ProcessRun run = RunWithoutTerminal(options);
+  EXPECT_EQ(run.exitStatus, 0);
+  EXPECT_EQ(FilesIn(directory.path()), normal);
+}
+
+struct FileSizeLimitCase {
+  const char* name;
+  // Where the limit lies in the first directory file, UTIL.
+  std::size_t (*limitIn)(const std::string& util);
+  const char* location;  // of the write that meets it
+};
+
+class FileSizeLimitTest : public ::testing::TestWithParam<FileSizeLimitCase> {};
+
+// A write that starts at the limit would raise SIGXFSZ; one that crosses
+// it stores what fits. Either way the disk is full for the program.
+TEST_P(FileSizeLimitTest, EndsWith61AtTheWriteThatMeetsTheLimit) {
+  if (!HaveTool("prlimit")) GTEST_SKIP() << "needs prlimit (util-linux)";
+  const std::string util = NormalRunFiles().at("UTIL.");
+  const std::size_t limit = GetParam().limitIn(util);
+  TemporaryDirectory directory;
+  PutSample(directory);
+  RunOptions options = SampleRunIn(directory);
+  options.commandPrefix = {"prlimit", "--fsize=" + std::to_string(limit)};
+  const ProcessRun run = RunWithoutTerminal(options);
+  EXPECT_EQ(run.exitStatus, 61);
+  EXPECT_TRUE(EndsWithFailure(run.stderrBytes, "61", GetParam().location)) << run.stderrBytes;
+  EXPECT_EQ(ReadFile(directory / "UTIL."), util.substr(0, limit));
+  EXPECT_FALSE(fs::exists(directory / "GAMES."));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ProcessEnvironment, FileSizeLimitTest,
+    ::testing::Values(
+        FileSizeLimitCase{"AtTheLineEndOfTheFirstLine", [](const std::string& util) { return util.find("\r\n"); },
+                          "3207"},
+        FileSizeLimitCase{"AtTheStartOfTheSecondLine", [](const std::string& util) { return util.find("\r\n") + 2; },
+                          "3206"},
+        FileSizeLimitCase{"InsideTheFirstLine", [](const std::string&) -> std::size_t { return 20; }, "3206"}),
+    CaseName());
+
+// `cd d && rmdir ../d && zelvane ...`: the directory the files go to is
+// gone, which is "path not found", not a FileBase that vanished.
+TEST(ProcessEnvironment, ARemovedWorkingDirectoryEndsWith76AtTheFirstDirectoryFile) {
+  TemporaryDirectory fileBaseHome;
+  PutSample(fileBaseHome);
+  TemporaryDirectory parent;
+  const std::string doomed = parent / "d";
+  fs::create_directory(doomed);
+  RunOptions options;
+  options.workingDirectory = doomed;
+  options.commandPrefix = {"/bin/sh", "-c", "rmdir \"$PWD\" && exec \"$@\"", "sh"};
+  options.args = {fileBaseHome / kFileBaseName};
+  const ProcessRun run = RunWithoutTerminal(options);
+  EXPECT_EQ(run.exitStatus, 76);
+  // Refused before its "-> Building " line, like any directory file that cannot be made.
+  EXPECT_TRUE(std::regex_search(run.stderrBytes,
+                                std::regex("Building Quorvex directory files\\.\\.\\.\n\nError 76 at pgm-ctr: 32[0-9]{2}\n$")))
+      << run.stderrBytes;
+  EXPECT_FALSE(fs::exists(doomed));
+}
+
+// A terminal far larger than any screen needs more memory for its screen
+// than the limit leaves: the failure goes to the line log, since no
+// console could be made, and the terminal is never drawn on.
+TEST(ProcessEnvironment, AScreenThatFindsNoMemoryEndsWith7OnTheLineLog) {
+  if (kSanitized) GTEST_SKIP() << "a sanitized program cannot run under a memory limit; the plain build runs this";
+  if (!HaveTool("prlimit")) GTEST_SKIP() << "needs prlimit (util-linux)";
+  if (!HaveTool("stty")) GTEST_SKIP() << "needs stty (coreutils)";
+  TemporaryDirectory directory;
+  PutSample(directory);
+  RunOptions options = SampleRunIn(directory);
+  // 20000 x 20000 cells want 400 MB; everything else fits in far less.
+  options.commandPrefix = {"/bin/sh", "-c", "stty rows 20000 cols 20000 && exec \"$@\"", "sh", "prlimit",
+                           "--as=300000000"};
+  const TerminalRun run = RunOnTerminal(options);
+  EXPECT_EQ(run.exitStatus, 7);
+  EXPECT_EQ(run.stderrBytes, "\nError 7 at pgm-ctr: 9001\n");
+  EXPECT_EQ(run.rows, std::vector<std::string>(25, ""));
+  EXPECT_FALSE(fs::exists(directory / "UTIL."));
+}
+
+}  // namespace
+}  // namespace zelvane::testing

@@ -1,0 +1,215 @@
+// What the program leaves on a real terminal (tmux) when a signal ends it,
+// and what it sends to terminals that cannot take control sequences or
+// whose user asked for no colour.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "support/case_name.h"
+#include "support/records.h"
+#include "support/terminal_runner.h"
+#include "support/test_files.h"
+
+namespace zelvane::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kSample[] = ZELVANE_SOURCE_DIR "/examples/sample.fb";
+constexpr char kFileBaseName[] = "sample.fb";
+constexpr char kAfter[] = "AFTER";
+
+// The colours in force where `text` first stands on the screen, followed
+// through tmux's styled capture: foreground and background code, "" for
+// the terminal's own.
+struct Colours {
+  std::string foreground;
+  std::string background;
+  bool operator==(const Colours&) const = default;
+};
+
+void PrintTo(const Colours& colours, std::ostream* out) {
+  *out << "foreground \"" << colours.foreground << "\", background \"" << colours.background << "\"";
+}
+
+void ApplySgr(const std::string& parameters, Colours* colours) {
+  std::size_t start = 0;
+  while (start <= parameters.size()) {
+    const std::size_t end = std::min(parameters.find(';', start), parameters.size());
+    const std::string code = parameters.substr(start, end - start);
+    const int value = code.empty() ? 0 : std::stoi(code);
+    if (value == 0) *colours = {};
+    if ((value >= 30 && value <= 38) || (value >= 90 && value <= 97)) colours->foreground = code;
+    if (value == 39) colours->foreground.clear();
+    if ((value >= 40 && value <= 48) || (value >= 100 && value <= 107)) colours->background = code;
+    if (value == 49) colours->background.clear();
+    // 38 and 48 carry a colour of their own: it stays part of the code.
+    if (value == 38 || value == 48) return;
+    start = end + 1;
+  }
+}
+
+std::optional<Colours> ColoursAt(const std::vector<std::string>& styledRows, const std::string& text) {
+  Colours colours;
+  for (const std::string& row : styledRows) {
+    std::size_t at = 0;
+    while (at < row.size()) {
+      if (row.compare(at, text.size(), text) == 0) return colours;
+      if (row.compare(at, 2, "\x1b[") == 0) {
+        const std::size_t end = row.find('m', at);
+        if (end == std::string::npos) break;
+        ApplySgr(row.substr(at + 2, end - at - 2), &colours);
+        at = end + 1;
+      } else {
+        ++at;
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+RunOptions SampleRunIn(const TemporaryDirectory& directory) {
+  fs::copy_file(kSample, directory / kFileBaseName);
+  RunOptions options;
+  options.workingDirectory = directory.path();
+  options.args = {kFileBaseName};
+  return options;
+}
+
+// --- Signals ---
+
+constexpr int kIdCodes = 300;
+constexpr int kRecords = 30000;
+
+// Long enough to be stopped in the middle: every ID code rereads all the
+// records. Record r goes to ID code I(r mod 300) and lists file F<r>.
+std::string SlowFileBase() {
+  std::vector<RecordSource> records;
+  for (int r = 0; r < kRecords; ++r) records.push_back(Entry("I" + std::to_string(r % kIdCodes), "F" + std::to_string(r)));
+  return FileBaseOf(records);
+}
+
+std::string CompleteFileOf(int idCode) {
+  std::string file;
+  for (int r = idCode; r < kRecords; r += kIdCodes) {
+    std::string name = "F" + std::to_string(r);
+    name.resize(12, ' ');
+    file += name + "     1234  01-02-93  \r\n";
+  }
+  return file;
+}
+
+struct SignalCase {
+  const char* name;
+  int signal;
+};
+
+class TerminalSignalTest : public ::testing::TestWithParam<SignalCase> {};
+
+// The shell goes on after the program: what it writes must come in the
+// terminal's own colours. The files: those before the one being written
+// complete, that one a part of itself, none after it.
+TEST_P(TerminalSignalTest, LeavesTheTerminalItsOwnColoursAndEndsByTheSignal) {
+  TemporaryDirectory directory;
+  WriteFile(directory / "FB.DAT", SlowFileBase());
+  RunOptions options;
+  options.workingDirectory = directory.path();
+  options.args = {"FB.DAT"};
+  options.commandPrefix = {"/bin/sh", "-c", "\"$@\"; status=$?; printf " + std::string(kAfter) + " >/dev/tty; exit $status",
+                           "sh"};
+  options.signalWhenShown = "-> Building I2.";
+  options.signal = GetParam().signal;
+  const TerminalRun run = RunOnTerminal(options);
+
+  EXPECT_EQ(run.exitStatus, 128 + GetParam().signal);
+  EXPECT_EQ(ColoursAt(run.styledRows, kAfter), Colours{})       << "after the run the terminal still has its colours:\n"
+      << ::testing::PrintToString(run.styledRows);
+
+  int idCode = 0;
+  while (idCode < kIdCodes && fs::exists(directory / ("I" + std::to_string(idCode) + "."))) ++idCode;
+  ASSERT_GE(idCode, 3) << "the files begun before the signal are there";
+  ASSERT_LT(idCode, kIdCodes) << "the run was cut short";
+  for (int complete = 0; complete < idCode - 1; ++complete) {
+    EXPECT_EQ(ReadFile(directory / ("I" + std::to_string(complete) + ".")), CompleteFileOf(complete)) << complete;
+  }
+  const std::string lastFile = ReadFile(directory / ("I" + std::to_string(idCode - 1) + "."));
+  EXPECT_TRUE(CompleteFileOf(idCode - 1).starts_with(lastFile)) << "the one being written is a part of itself";
+  for (int later = idCode; later < kIdCodes; ++later) {
+    EXPECT_FALSE(fs::exists(directory / ("I" + std::to_string(later) + "."))) << later;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminal, TerminalSignalTest,
+                         ::testing::Values(SignalCase{"Interrupt", SIGINT}, SignalCase{"Terminate", SIGTERM},
+                                           SignalCase{"HangUp", SIGHUP}, SignalCase{"Quit", SIGQUIT}),
+                         CaseName());
+
+// --- TERM ---
+
+struct TermCase {
+  const char* name;
+  std::vector<std::string> commandPrefix;
+  std::vector<std::string> environment;
+};
+
+class TermTest : public ::testing::TestWithParam<TermCase> {};
+
+// Such a terminal would show cursor addressing and colours as garbage: the
+// console is the line log on standard error, and the terminal gets nothing.
+TEST_P(TermTest, ATerminalThatTakesNoControlSequencesGetsTheLineLogInstead) {
+  TemporaryDirectory withoutTerminal;
+  const ProcessRun lineLog = RunWithoutTerminal(SampleRunIn(withoutTerminal));
+  TemporaryDirectory directory;
+  RunOptions options = SampleRunIn(directory);
+  options.commandPrefix = GetParam().commandPrefix;
+  options.environment = GetParam().environment;
+  const TerminalRun run = RunOnTerminal(options);
+  EXPECT_EQ(run.exitStatus, 0);
+  EXPECT_EQ(run.rows, std::vector<std::string>(25, ""));
+  EXPECT_EQ(run.cursorLine, 1);
+  EXPECT_EQ(run.cursorColumn, 1);
+  EXPECT_EQ(run.stderrBytes, lineLog.stderrBytes);
+  EXPECT_EQ(ReadFile(directory / "UTIL."), ReadFile(withoutTerminal / "UTIL."));
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminal, TermTest,
+                         ::testing::Values(TermCase{"Dumb", {}, {"TERM=dumb"}}, TermCase{"Empty", {}, {"TERM="}},
+                                           TermCase{"Unset", {"env", "-u", "TERM"}, {}}),
+                         CaseName());
+
+// --- NO_COLOR ---
+
+TEST(Terminal, NoColorSetDrawsTheSameScreenWithoutSettingAColour) {
+  TemporaryDirectory coloured;
+  const TerminalRun normal = RunOnTerminal(SampleRunIn(coloured));
+  EXPECT_EQ(ColoursAt(normal.styledRows, "ZELVANE"), (Colours{"37", "40"}));
+
+  TemporaryDirectory directory;
+  RunOptions options = SampleRunIn(directory);
+  options.environment = {"NO_COLOR=1"};
+  const TerminalRun run = RunOnTerminal(options);
+  EXPECT_EQ(run.exitStatus, 0);
+  EXPECT_EQ(run.rows, normal.rows);
+  const auto setsAttributes = [](const std::string& row) { return row.find('\x1b') != std::string::npos; };
+  EXPECT_TRUE(std::none_of(run.styledRows.begin(), run.styledRows.end(), setsAttributes))
+      << ::testing::PrintToString(run.styledRows);
+}
+
+TEST(Terminal, AnEmptyNoColorKeepsTheColours) {
+  TemporaryDirectory directory;
+  RunOptions options = SampleRunIn(directory);
+  options.environment = {"NO_COLOR="};
+  const TerminalRun run = RunOnTerminal(options);
+  EXPECT_EQ(run.exitStatus, 0);
+  EXPECT_EQ(ColoursAt(run.styledRows, "ZELVANE"), (Colours{"37", "40"}));
+}
+
+}  // namespace
+}  // namespace zelvane::testing
