@@ -30,6 +30,7 @@
 #include "driver/converter.h"
 #include "failure/open_files.h"
 #include "filebase/file_base_reader.h"
+#include "platform/cp437.h"
 #include "support/memory_platform.h"
 
 namespace {
@@ -141,7 +142,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(last.starts_with(expected), "a failure is the exit status, at a directory file step");
   }
   for (std::size_t at = 0; at < built.size(); ++at) {
-    Require(built[at] == seen.names[at] + ".", "the second pass follows the first pass's list");
+    // The log shows every byte of a name as its glyph.
+    Require(built[at] == zelvane::platform::Cp437ToUtf8(seen.names[at] + "."),
+            "the second pass follows the first pass's list");
   }
 
   // What the files of the IdCodes built must hold; a failure comes before
