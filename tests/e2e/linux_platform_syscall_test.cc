@@ -29,6 +29,10 @@ using Files = std::map<std::string, std::string>;
 constexpr char kFileBaseName[] = "FB.DAT";
 constexpr char kOldList[] = "an old list\r\n";
 
+// The sanitized build's leak check cannot run under a tracer, and says so
+// on standard error.
+const std::vector<std::string> kTracedEnvironment = {"ASAN_OPTIONS=detect_leaks=0"};
+
 bool StraceWorks() { return std::system("strace -o /dev/null true >/dev/null 2>&1") == 0; }
 
 // The descriptors the trace shows closed again with no open in between.
@@ -95,6 +99,7 @@ class SyscallFaultTest : public ::testing::TestWithParam<SyscallFault> {
     options.args = {kFileBaseName};
     options.workingDirectory = directory;
     options.commandPrefix = std::move(prefix);
+    if (!options.commandPrefix.empty()) options.environment = kTracedEnvironment;
     options.timeoutSeconds = 60;
     return options;
   }
@@ -196,6 +201,7 @@ TEST(VanishedEntryTest, IsNoMatch) {
   options.workingDirectory = directory.path();
   options.commandPrefix = {"strace", "--quiet=all", "-f", "-o", trace, "-e", "trace=newfstatat,stat,lstat", "-e",
                            "inject=newfstatat,stat,lstat:error=ENOENT", "-P", std::string("./") + kFileBaseName};
+  options.environment = kTracedEnvironment;
   const ProcessRun run = RunWithoutTerminal(options);
   const std::string traced = ReadFile(trace);
   fs::remove(trace);
