@@ -2,11 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <utility>
 
 #include "support/dos_fold_reference.h"
 
@@ -22,15 +20,6 @@ TEST(DosUpperCaseTest, FoldsEveryByteAsTheReferenceTableSays) {
   for (int value = 0; value < 256; ++value) {
     const auto byte = static_cast<std::uint8_t>(value);
     EXPECT_EQ(DosUpperCase(byte), ReferenceFold(byte)) << "byte " << value;
-  }
-}
-
-// The edges of the letter ranges by name, so a failure says which one moved.
-TEST(DosUpperCaseTest, FoldsTheLettersAtTheEdgesOfTheRangeAndNothingBeside) {
-  const std::pair<char, char> cases[] = {{'a', 'A'}, {'z', 'Z'}, {'`', '`'}, {'{', '{'},
-                                         {'@', '@'}, {'[', '['}, {'A', 'A'}, {'Z', 'Z'}};
-  for (const auto& [given, folded] : cases) {
-    EXPECT_EQ(DosUpperCase(static_cast<std::uint8_t>(given)), static_cast<std::uint8_t>(folded)) << given;
   }
 }
 
