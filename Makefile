@@ -1,11 +1,12 @@
 # Thin wrapper around CMake for the common commands.
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+COVERAGE_BUILD ?= build-coverage
 PREFIX     ?= /usr/local
 DESTDIR    ?=
 JOBS       ?= $(shell nproc)
 
-.PHONY: all build test unit-test asan-test demo fuzz fuzz-smoke valgrind bench install clean
+.PHONY: all build test unit-test asan-test demo fuzz fuzz-smoke valgrind bench coverage install clean
 
 all: build
 
@@ -46,8 +47,12 @@ valgrind: build
 bench: build
 	scripts/bench.sh $(BUILD)
 
+# Line and branch coverage of every file of src/ over the whole suite.
+coverage:
+	scripts/coverage.sh $(COVERAGE_BUILD)
+
 install: build
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) build-fuzz
+	rm -rf $(BUILD) $(ASAN_BUILD) $(COVERAGE_BUILD) build-fuzz

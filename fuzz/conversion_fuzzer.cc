@@ -1,15 +1,20 @@
 // A whole FileBase of any bytes through both passes, on the in-memory
 // platform of the unit tests.
 //
-// The input is the FileBase file. Every run must end, and end one of two
-// ways. Either the conversion is complete: exit status 0, " - Done!" last,
-// one directory file per distinct IdCode once a-z are folded to A-Z, each
-// holding the entries of its IdCodes' records in list and record order,
-// the FileBase unchanged and no file left open. Or the first IdCode whose
-// file cannot be made ends it cleanly: one with "*", "?" or "/" is refused
-// (64), an empty one or "." names a directory (75); the files before it are
-// complete and none after it exists.
-#include <algorithm>
+// The input is the FileBase file. The properties below hold whatever its
+// bytes, and are stated in terms of what the converter itself reads (its
+// record reader, its IdCodes, its disk names), so that they say how the
+// parts fit together rather than redo them:
+//   - the run ends with " - Done!" and status 0, or with one failure whose
+//     number is the exit status, at the step that made a directory file;
+//   - the second pass builds exactly the IdCodes the first pass listed, in
+//     that order, and only files of those names exist afterwards;
+//   - nothing is lost or doubled: every directory file built holds the
+//     entries of its IdCodes' records, each once, in record order (IdCodes
+//     that share a disk name gather in one file, in list order);
+//   - the FileBase is unchanged and no file is left open;
+//   - a second run over what the first left gives the same files, log and
+//     exit status.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -19,19 +24,25 @@
 #include <string_view>
 #include <vector>
 
+#include "dirfile/directory_file_writer.h"
 #include "dirfile/entry_formatter.h"
+#include "driver/conversion.h"
 #include "driver/converter.h"
-#include "filebase/file_base_record.h"
+#include "failure/open_files.h"
+#include "filebase/file_base_reader.h"
+#include "platform/cp437.h"
 #include "support/memory_platform.h"
 
 namespace {
 
-using zelvane::filebase::FileBaseRecord;
-using zelvane::filebase::kRecordSize;
+using zelvane::testing::MemoryPlatform;
 using Files = std::map<std::string, std::string>;
 
 constexpr char kFileBaseName[] = "FB.DAT";
 constexpr std::string_view kLineEnd = "\r\n";
+constexpr std::string_view kBuilding = "-> Building ";
+constexpr std::string_view kDone = " - Done!";
+constexpr std::string_view kDirectoryFileFailure = " at pgm-ctr: 32";
 
 void Require(bool holds, const char* what) {
   if (holds) return;
@@ -39,107 +50,127 @@ void Require(bool holds, const char* what) {
   std::abort();
 }
 
-// The length over the record size, to the nearest whole number; a tie to
-// the even one.
-std::size_t RecordCount(std::size_t length) {
-  const std::size_t whole = length / kRecordSize;
-  const std::size_t rest = length % kRecordSize;
-  const bool up = 2 * rest > kRecordSize || (2 * rest == kRecordSize && whole % 2 == 1);
-  return whole + (up ? 1 : 0);
-}
+// What the converter's own reader and first pass make of the FileBase: the
+// IdCode and the directory file entry of every record, and the IdCode list.
+struct FileBaseSeen {
+  std::vector<std::string> idCodes;  // one per record, in record order
+  std::vector<std::string> entries;  // the same
+  zelvane::driver::DirectoryNameList names;
+};
 
-// Record `index` (from 0); bytes behind the end of the file are NUL.
-FileBaseRecord RecordAt(std::string_view fileBase, std::size_t index) {
-  FileBaseRecord record;
-  const std::size_t start = std::min(index * kRecordSize, fileBase.size());
-  const std::string_view bytes = fileBase.substr(start, kRecordSize);
-  std::copy(bytes.begin(), bytes.end(), record.bytes.begin());
-  return record;
-}
-
-std::string IdCodeIn(const FileBaseRecord& record) {
-  const std::string_view field = record.IdCodeField();
-  return std::string(field.substr(0, field.find('\0')));
-}
-
-std::string DiskName(const std::string& idCode) {
-  std::string name = idCode + ".";
-  for (char& c : name) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+FileBaseSeen SeenByTheConverter(const std::string& fileBase) {
+  MemoryPlatform platform;
+  platform.AddFile(kFileBaseName, fileBase);
+  zelvane::failure::OpenFiles openFiles;
+  zelvane::filebase::FileBaseReader reader(platform, openFiles);
+  reader.Open(kFileBaseName);
+  FileBaseSeen seen;
+  const std::int32_t count = reader.RecordCount();
+  zelvane::dirfile::EntryFormatter formatter;
+  for (std::int32_t number = 1; number <= count; ++number) {
+    zelvane::filebase::FileBaseRecord& record = reader.ReadRecord(number);
+    seen.idCodes.emplace_back(zelvane::filebase::IdCodeViewOf(record));
+    std::string entry;
+    for (const std::string& line : formatter.FormatEntry(record)) {
+      entry += line;
+      entry += kLineEnd;
+    }
+    seen.entries.push_back(std::move(entry));
   }
-  return name;
+  seen.names = zelvane::driver::BuildDirectoryNameList(reader, count);
+  openFiles.CloseAllQuietly(platform);
+  return seen;
 }
 
-std::string EntryOf(FileBaseRecord record) {
-  std::string entry;
-  for (const std::string& line : zelvane::dirfile::EntryFormatter().FormatEntry(record)) {
-    entry += line;
-    entry += kLineEnd;
+std::string DiskFileOf(const std::string& idCode) { return zelvane::dirfile::DiskNameOf(idCode + "."); }
+
+std::vector<std::string> LinesOf(std::string_view log) {
+  std::vector<std::string> lines;
+  while (!log.empty()) {
+    const std::size_t end = log.find('\n');
+    lines.emplace_back(log.substr(0, end));
+    if (end == std::string_view::npos) break;
+    log.remove_prefix(end + 1);
   }
-  return entry;
+  return lines;
 }
 
-// What the run must give: its exit status, the last line of its log, and
-// the directory files it leaves.
-struct Outcome {
+struct Run {
   int exitStatus = 0;
-  std::string lastLine = " - Done!";
+  std::string log;
   Files files;
 };
 
-Outcome Expected(std::string_view fileBase) {
-  std::vector<FileBaseRecord> records;
-  for (std::size_t index = 0; index < RecordCount(fileBase.size()); ++index) {
-    records.push_back(RecordAt(fileBase, index));
+Run Convert(MemoryPlatform& platform) {
+  Run run;
+  const std::size_t logBefore = platform.lineLog().size();
+  run.exitStatus = zelvane::driver::RunConverter(platform);
+  run.log = platform.lineLog().substr(logBefore);
+  for (const std::string& name : platform.FileNames()) {
+    if (name != kFileBaseName) run.files[name] = platform.Content(name);
   }
-  std::vector<std::string> idCodes;
-  for (const FileBaseRecord& record : records) {
-    const std::string idCode = IdCodeIn(record);
-    if (std::find(idCodes.begin(), idCodes.end(), idCode) == idCodes.end()) idCodes.push_back(idCode);
-  }
-  Outcome outcome;
-  for (const std::string& idCode : idCodes) {
-    const std::string name = DiskName(idCode);
-    if (name.find_first_of("*?/") != std::string::npos) {
-      return {64, "Error 64 at pgm-ctr: 3201", outcome.files};
-    }
-    if (name == "." || name == "..") return {75, "Error 75 at pgm-ctr: 3202", outcome.files};
-    std::string& content = outcome.files[name];
-    for (const FileBaseRecord& record : records) {
-      if (IdCodeIn(record) == idCode) content += EntryOf(record);
-    }
-  }
-  return outcome;
-}
-
-// The log's last line, without its line end.
-std::string LastLineOf(std::string_view log) {
-  if (!log.ends_with('\n')) return "(the log does not end with a line end)";
-  log.remove_suffix(1);
-  const std::size_t end = log.rfind('\n');
-  return std::string(end == std::string_view::npos ? log : log.substr(end + 1));
+  return run;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string fileBase(reinterpret_cast<const char*>(data), size);
-  zelvane::testing::MemoryPlatform platform;
+  MemoryPlatform platform;
   platform.SetNoDisplay();
   platform.AddFile(kFileBaseName, fileBase);
   platform.SetCommandTail(kFileBaseName);
 
-  const int exitStatus = zelvane::driver::RunConverter(platform);
-  const Outcome expected = Expected(fileBase);
+  const Run first = Convert(platform);
+  const FileBaseSeen seen = SeenByTheConverter(fileBase);
+  const std::vector<std::string> lines = LinesOf(first.log);
+  Require(!lines.empty(), "the run writes a log");
+  const std::string& last = lines.back();
 
-  Require(exitStatus == expected.exitStatus, "the exit status");
-  Require(LastLineOf(platform.lineLog()) == expected.lastLine, "the last line of the log");
+  // The IdCodes the second pass built, by their progress lines.
+  std::vector<std::string> built;
+  for (const std::string& line : lines) {
+    if (line.starts_with(kBuilding)) built.push_back(line.substr(kBuilding.size()));
+  }
+  Require(built.size() <= seen.names.size(), "no more files built than the first pass listed");
+  const bool complete = first.exitStatus == 0;
+  if (complete) {
+    Require(last == kDone, "a complete run ends with \" - Done!\"");
+    Require(built.size() == seen.names.size(), "every listed IdCode is built");
+  } else {
+    const std::string expected = "Error " + std::to_string(first.exitStatus) + std::string(kDirectoryFileFailure);
+    Require(last.starts_with(expected), "a failure is the exit status, at a directory file step");
+  }
+  for (std::size_t at = 0; at < built.size(); ++at) {
+    // The log shows every byte of a name as its glyph.
+    Require(built[at] == zelvane::platform::Cp437ToUtf8(seen.names[at] + "."),
+            "the second pass follows the first pass's list");
+  }
+
+  // What the files of the IdCodes built must hold; a failure comes before
+  // the file of its IdCode is made.
+  Files expected;
+  for (std::size_t at = 0; at < built.size(); ++at) {
+    const std::string& name = seen.names[at];
+    std::string& content = expected[DiskFileOf(name)];
+    for (std::size_t record = 0; record < seen.idCodes.size(); ++record) {
+      if (seen.idCodes[record] == name) content += seen.entries[record];
+    }
+  }
+  Require(first.files == expected, "each file holds its IdCodes' entries once, in record order, and no other exists");
+  if (complete) {
+    std::size_t entryBytes = 0;
+    for (const std::string& entry : seen.entries) entryBytes += entry.size();
+    std::size_t fileBytes = 0;
+    for (const auto& [name, content] : first.files) fileBytes += content.size();
+    Require(entryBytes == fileBytes, "every record's entry is in exactly one file");
+  }
   Require(platform.Content(kFileBaseName) == fileBase, "the FileBase is unchanged");
   Require(platform.OpenHandleCount() == 0, "no file is left open");
-  Files left;
-  for (const std::string& name : platform.FileNames()) {
-    if (name != kFileBaseName) left[name] = platform.Content(name);
-  }
-  Require(left == expected.files, "one complete file per IdCode made before the end");
+
+  const Run second = Convert(platform);
+  Require(second.exitStatus == first.exitStatus, "a second run ends the same way");
+  Require(second.log == first.log, "a second run logs the same lines");
+  Require(second.files == first.files, "a second run leaves the same files");
   return 0;
 }

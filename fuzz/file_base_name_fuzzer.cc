@@ -2,33 +2,21 @@
 //
 // What the name must be, whatever was typed: no blank (0x20) at either end;
 // as long as the tail without its blanks at both ends; each byte that one's
-// byte folded to upper case (a-z and seven accented letters of code page
-// 437, nothing else); and the same again when put through the rules twice.
-#include <array>
+// byte folded to upper case as the reference table of the tests says; and
+// the same again when put through the rules twice.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
-#include <utility>
 
 #include "driver/file_base_name.h"
+#include "support/dos_fold_reference.h"
 
 namespace {
 
 constexpr char kBlank = ' ';
-
-// The accented letters of code page 437 that have a capital there.
-constexpr std::array<std::pair<std::uint8_t, std::uint8_t>, 7> kAccentedCapitals = {{
-    {0x84, 0x8E},  // a umlaut
-    {0x94, 0x99},  // o umlaut
-    {0x81, 0x9A},  // u umlaut
-    {0x82, 0x90},  // e acute
-    {0xA4, 0xA5},  // n tilde
-    {0x86, 0x8F},  // a ring
-    {0x87, 0x80},  // c cedilla
-}};
 
 void Require(bool holds, const char* what) {
   if (holds) return;
@@ -37,12 +25,7 @@ void Require(bool holds, const char* what) {
 }
 
 char Folded(char c) {
-  const auto byte = static_cast<std::uint8_t>(c);
-  if (byte >= 'a' && byte <= 'z') return static_cast<char>(byte - 'a' + 'A');
-  for (const auto& [small, capital] : kAccentedCapitals) {
-    if (byte == small) return static_cast<char>(capital);
-  }
-  return c;
+  return static_cast<char>(zelvane::testing::ReferenceFold(static_cast<std::uint8_t>(c)));
 }
 
 std::string_view Trimmed(std::string_view text) {

@@ -4,7 +4,7 @@
 # nothing.
 set -eu
 
-PACKAGES="cmake make g++ libgtest-dev libbenchmark-dev tmux util-linux clang valgrind strace"
+PACKAGES="cmake make g++ libgtest-dev libbenchmark-dev tmux util-linux clang valgrind strace gcovr"
 
 missing=""
 for package in $PACKAGES; do

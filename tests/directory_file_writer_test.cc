@@ -71,7 +71,9 @@ TEST_F(DirectoryFileWriterTest, HandsEveryLineAndLineEndToTheFileSystemAtOnce) {
 
 TEST_F(DirectoryFileWriterTest, NamesTheFileInCapitalsAToZOnly) {
   WriteFile("misc\x84.", {"x"});
-  EXPECT_EQ(memory.FileNames(), std::vector<std::string>{"MISC\x84."});
+  // Both ends of a-z fold; the bytes beside them stay.
+  WriteFile("az`{@[.", {"x"});
+  EXPECT_EQ(memory.FileNames(), (std::vector<std::string>{"AZ`{@[.", "MISC\x84."}));
 }
 
 TEST_F(DirectoryFileWriterTest, EmptiesAnOldFileOfThatName) {

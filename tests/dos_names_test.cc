@@ -2,48 +2,24 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "support/dos_fold_reference.h"
+
 namespace zelvane::platform {
 namespace {
 
-// The code page 437 letters besides a-z that fold, and what they become.
-struct Fold {
-  std::uint8_t lower;
-  std::uint8_t upper;
-};
-constexpr std::array<Fold, 7> kAccentedLetters = {{
-    {0x84, 0x8E},  // a umlaut
-    {0x94, 0x99},  // o umlaut
-    {0x81, 0x9A},  // u umlaut
-    {0x82, 0x90},  // e acute
-    {0xA4, 0xA5},  // n tilde
-    {0x86, 0x8F},  // a ring
-    {0x87, 0x80},  // c cedilla
-}};
+using testing::ReferenceFold;
 
-TEST(DosUpperCaseTest, FoldsTheSevenAccentedLetters) {
-  for (const Fold& fold : kAccentedLetters) {
-    EXPECT_EQ(DosUpperCase(fold.lower), fold.upper) << "byte " << int{fold.lower};
-    EXPECT_EQ(DosUpperCase(fold.upper), fold.upper) << "upper case " << int{fold.upper} << " stays";
-  }
-}
-
-// Every byte outside a-z and the seven letters is its own upper case, the
-// other accented letters of the code page (a grave 0x85, ae 0x91, a acute
-// 0xA0 ...) and the neighbours of the letter ranges included.
-TEST(DosUpperCaseTest, EveryOtherByteStays) {
+// Every byte against the written-out table: the letters at both ends of
+// a-z fold, the bytes just outside them ('`', '{', '@', '[') and the other
+// accented letters of the code page (a grave 0x85, ae 0x91 ...) stay.
+TEST(DosUpperCaseTest, FoldsEveryByteAsTheReferenceTableSays) {
   for (int value = 0; value < 256; ++value) {
     const auto byte = static_cast<std::uint8_t>(value);
-    std::uint8_t expected = byte;
-    if (byte >= 'a' && byte <= 'z') expected = static_cast<std::uint8_t>(byte - 'a' + 'A');
-    for (const Fold& fold : kAccentedLetters) {
-      if (fold.lower == byte) expected = fold.upper;
-    }
-    EXPECT_EQ(DosUpperCase(byte), expected) << "byte " << value;
+    EXPECT_EQ(DosUpperCase(byte), ReferenceFold(byte)) << "byte " << value;
   }
 }
 
@@ -73,6 +49,9 @@ TEST(SameFoldedNameTest, ComparesFoldedBytes) {
       {"a.", "A", false},
       {"", "", true},
       {"[", "{", false},
+      {"zebra", "ZEBRA", true},
+      {"`", "@", false},
+      {"{", "[", false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(SameFoldedName(c.a, c.b), c.same) << "'" << c.a << "' vs '" << c.b << "'";
@@ -133,6 +112,9 @@ TEST(DosWildcardMatchTest, MatchesNamesAsTheDirectorySearchDoes) {
       {"FB.*", "FBX", false},
       {"FB.*", "FB2.DAT", false},
       {"F?.*", "fb", true},
+      // A name with a dot must match the whole pattern, ".*" included.
+      {"A?C.*", "A.C", false},
+      {"A?C.*", "AXC", true},
       {".*", ".profile", true},
       {".*", "profile", false},
       // The fold is the code page one, and nothing more.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <new>
 #include <set>
 #include <string>
 #include <vector>
@@ -248,6 +249,84 @@ TEST(GatheringFileTest, AFailedMoveToItsEndKeepsTheEntriesGatheredSoFar) {
   const std::string entriesOfA = gathered.substr(0, gathered.find("THREE.ZIP"));
   EXPECT_EQ(run.memory.Content("A."), entriesOfA);
 }
+
+// --- No memory left ---
+
+// Notes which handles are open, and the ones closed once memory ran out.
+class HandleLog : public testing::PlatformWrapper {
+ public:
+  using PlatformWrapper::PlatformWrapper;
+
+  void RunOutOfMemory() {
+    outOfMemory_ = true;
+    openAtFault_ = open_;
+  }
+  const std::vector<platform::FileHandle>& openAtFault() const { return openAtFault_; }
+  const std::vector<platform::FileHandle>& closedAfterFault() const { return closedAfterFault_; }
+
+  DosStatus Open(std::string_view name, platform::Access access, platform::NameMatch match,
+                 platform::FileHandle* handle) override {
+    return Opened(PlatformWrapper::Open(name, access, match, handle), handle);
+  }
+  DosStatus Create(std::string_view name, platform::FileHandle* handle) override {
+    return Opened(PlatformWrapper::Create(name, handle), handle);
+  }
+  DosStatus Close(platform::FileHandle handle) override {
+    std::erase(open_, handle);
+    if (outOfMemory_) closedAfterFault_.push_back(handle);
+    return PlatformWrapper::Close(handle);
+  }
+
+ private:
+  DosStatus Opened(DosStatus status, const platform::FileHandle* handle) {
+    if (status.ok()) open_.push_back(*handle);
+    return status;
+  }
+
+  bool outOfMemory_ = false;
+  std::vector<platform::FileHandle> open_;
+  std::vector<platform::FileHandle> openAtFault_;
+  std::vector<platform::FileHandle> closedAfterFault_;
+};
+
+struct MemoryFault {
+  const char* name;
+  Call call;
+  int occurrence;     // of that kind of call (see the calls of kSmallDisk)
+  std::size_t open;   // files open when memory runs out
+};
+
+void PrintTo(const MemoryFault& c, std::ostream* out) { *out << c.name; }
+
+class OutOfMemoryTest : public ::testing::TestWithParam<MemoryFault> {};
+
+// Wherever a request for memory fails, the run ends as with any failure:
+// failure 7 at its own location, every file closed, the newest first.
+TEST_P(OutOfMemoryTest, EndsWithFailure7AndClosesTheNewestFileFirst) {
+  const MemoryFault& c = GetParam();
+  ConverterRun run(kSmallDisk, kFileBaseName, false);
+  HandleLog log(run.platform);
+  std::map<Call, int> made;
+  run.platform.WatchCalls([&](Call call, int) {
+    if (call != c.call || ++made[call] != c.occurrence) return;
+    log.RunOutOfMemory();
+    throw std::bad_alloc();
+  });
+  EXPECT_EQ(RunConverter(log), 7);
+  EXPECT_EQ(LogLinesOf(run.memory.lineLog()).back(), "Error 7 at pgm-ctr: 9001");
+  EXPECT_EQ(ErrorLines(LogLinesOf(run.memory.lineLog())).size(), 1u);
+  EXPECT_EQ(log.openAtFault().size(), c.open);
+  EXPECT_EQ(log.closedAfterFault(), Reversed(log.openAtFault()));
+  EXPECT_EQ(run.memory.OpenHandleCount(), 0u);
+  EXPECT_EQ(run.memory.Content(kFileBaseName), testing::FileBaseOf(kSmallDisk.records));
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, OutOfMemoryTest,
+                         ::testing::Values(MemoryFault{"SearchingForTheFileBase", Call::kFindFirst, 1, 0},
+                                           MemoryFault{"ReadingTheFirstPass", Call::kReadAt, 2, 1},
+                                           MemoryFault{"WritingAnEntry", Call::kWrite, 3, 2},
+                                           MemoryFault{"CuttingTheGatheringFile", Call::kTruncate, 4, 2}),
+                         testing::CaseName());
 
 // --- A refusal while the files are closed after a failure ---
 

@@ -21,7 +21,7 @@ TEST_P(FileBaseNameTest, TrimsBlanksAndFoldsLetters) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, FileBaseNameTest,
     ::testing::Values(NameCase{"", ""}, NameCase{"    ", ""}, NameCase{" fb.dat  ", "FB.DAT"},
-                      NameCase{"two words", "TWO WORDS"}, NameCase{"a  b", "A  B"},
+                      NameCase{"two words", "TWO WORDS"}, NameCase{"zz.zip", "ZZ.ZIP"}, NameCase{"a  b", "A  B"},
                       // Only 0x20 is a blank: a tab at either end stays.
                       NameCase{"\tfb\t", "\tFB\t"}, NameCase{" \t ", "\t"},
                       // The seven accented letters that fold, and one that does not.

@@ -70,6 +70,31 @@ TEST_F(FileBaseReaderTest, ReadsRecordsByNumberAndZeroFillsAPartRecord) {
   EXPECT_EQ(memory.calls().back(), "ReadAt 1352 338");
 }
 
+// A record laid out by hand, byte by byte, behind a first record of filler:
+// the reader must find each field at its own offset in the second record,
+// and no byte of its neighbours (0xEE everywhere else) in it.
+TEST_F(FileBaseReaderTest, FindsEveryFieldOfAHandMadeRecordAtItsOffset) {
+  constexpr std::size_t kStart = 338;  // the second record
+  std::string bytes(2 * 338, '\xEE');
+  const auto put = [&](std::size_t offset, std::string_view field) { bytes.replace(kStart + offset, field.size(), field); };
+  put(0, std::string_view("HANDMADE.ZIP\0", 13));
+  put(13, "\x78\x56\x34\x12");
+  put(95, std::string_view("03/15/92\0", 9));
+  put(106, "GAMES");
+  const std::string description = "Laid out by hand." + std::string(225 - 17, ' ');
+  put(111, description);
+  OpenWith(bytes);
+  ASSERT_EQ(reader.RecordCount(), 2);
+
+  const filebase::FileBaseRecord& record = reader.ReadRecord(2);
+  EXPECT_EQ(record.FileName(), std::string_view("HANDMADE.ZIP\0", 13));
+  EXPECT_EQ(CutAtNul(record.FileName()), "HANDMADE.ZIP");
+  EXPECT_EQ(record.FileSize(), 0x12345678);
+  EXPECT_EQ(record.FileDate(), std::string_view("03/15/92\0", 9));
+  EXPECT_EQ(IdCodeViewOf(record), "GAMES");
+  EXPECT_EQ(record.Description(), description);
+}
+
 TEST_F(FileBaseReaderTest, OpensTheFileBaseReadOnlyWhateverItsCase) {
   memory.AddFile("fb.dat", "", true);
   reader.Open("FB.DAT");

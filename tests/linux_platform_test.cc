@@ -429,24 +429,32 @@ TEST_F(LinuxPlatformTest, WriteReportsTheBytesStoredThenTheFullDisk) {
   EXPECT_EQ(Contents("A."), "0123456789");
 }
 
+// Read and write for everyone, less what the umask takes away.
 TEST_F(LinuxPlatformTest, CreateMakesAnEmptyFileWithOrdinaryPermissions) {
-  const mode_t previousMask = umask(027);
-  FileHandle handle = -1;
-  const DosStatus status = platform_.Create(Path("NEW."), &handle);
-  umask(previousMask);
-  ASSERT_TRUE(status.ok());
-  std::uint64_t length = 99;
-  ASSERT_TRUE(platform_.Length(handle, &length).ok());
-  EXPECT_EQ(length, 0u);
-  std::size_t transferred = 0;
-  ASSERT_TRUE(platform_.Write(handle, "line\r\n", &transferred).ok());
-  ASSERT_TRUE(platform_.Close(handle).ok());
+  const struct {
+    mode_t mask;
+    mode_t mode;
+  } cases[] = {{0, 0666}, {027, 0640}, {0222, 0444}};
+  for (const auto& c : cases) {
+    const std::string name = "NEW" + std::to_string(c.mask) + ".";
+    const mode_t previousMask = umask(c.mask);
+    FileHandle handle = -1;
+    const DosStatus status = platform_.Create(Path(name), &handle);
+    umask(previousMask);
+    ASSERT_TRUE(status.ok()) << name;
+    std::uint64_t length = 99;
+    ASSERT_TRUE(platform_.Length(handle, &length).ok());
+    EXPECT_EQ(length, 0u);
+    std::size_t transferred = 0;
+    ASSERT_TRUE(platform_.Write(handle, "line\r\n", &transferred).ok());
+    ASSERT_TRUE(platform_.Close(handle).ok());
 
-  struct stat created {};
-  ASSERT_EQ(stat(Path("NEW.").c_str(), &created), 0);
-  EXPECT_TRUE(S_ISREG(created.st_mode));
-  EXPECT_EQ(created.st_mode & 07777, 0640u);
-  EXPECT_EQ(Contents("NEW."), "line\r\n");
+    struct stat created {};
+    ASSERT_EQ(stat(Path(name).c_str(), &created), 0);
+    EXPECT_TRUE(S_ISREG(created.st_mode));
+    EXPECT_EQ(created.st_mode & 07777, c.mode) << "umask " << std::oct << c.mask;
+    EXPECT_EQ(Contents(name), "line\r\n");
+  }
 }
 
 TEST_F(LinuxPlatformTest, CreateRefusesEveryExistingNameAndNeverFollowsALink) {

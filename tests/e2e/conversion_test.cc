@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -85,6 +86,29 @@ TEST(ConversionEndToEndTest, ConvertsEveryIdCodeIntoItsFileByteForByte) {
   EXPECT_EQ(ReadFile(directory / "C."), "FOUR.EXE            7  01-01-90  fourth\r\n");
   EXPECT_EQ(FilesIn(directory.path()), (Lines{"A.", "B.", "C.", "fb.dat"}));
   EXPECT_EQ(ReadFile(directory / "fb.dat"), fileBase);
+}
+
+// The directory files of the bundled sample, made once and checked by eye
+// against examples/sample.txt, are kept in tests/data/sample: a change to
+// the record layout, the entry format or the file naming shows here, even
+// where the tools that build FileBases change with it.
+TEST(ConversionEndToEndTest, TheSampleConvertsToTheKeptDirectoryFiles) {
+  const fs::path kept = fs::path(ZELVANE_SOURCE_DIR) / "tests" / "data" / "sample";
+  std::map<std::string, std::string> expected;
+  for (const auto& entry : fs::directory_iterator(kept)) {
+    expected[entry.path().filename().string()] = ReadFile(entry.path().string());
+  }
+  ASSERT_FALSE(expected.empty()) << kept << " holds no directory file";
+
+  TemporaryDirectory directory;
+  WriteFile(directory / "SAMPLE.FB", ReadFile(std::string(ZELVANE_SOURCE_DIR) + "/examples/sample.fb"));
+  const ProcessRun run = RunWithoutTerminal(Options(directory, {"SAMPLE.FB"}));
+  ASSERT_EQ(run.exitStatus, 0) << run.stderrBytes;
+  std::map<std::string, std::string> made;
+  for (const auto& entry : fs::directory_iterator(directory.path())) {
+    if (entry.path().filename() != "SAMPLE.FB") made[entry.path().filename().string()] = ReadFile(entry.path().string());
+  }
+  EXPECT_EQ(made, expected);
 }
 
 TEST(ConversionEndToEndTest, AnEmptyFileBaseConvertsToNothing) {

@@ -349,5 +349,22 @@ TEST(FileBaseUnchangedTest, ASuccessfulRunLeavesTheFileBaseAsItWas) {
   EXPECT_EQ(after.st_mode, before.st_mode);
 }
 
+// Run from cron with standard error on a full disk: the log is lost, the
+// conversion is not.
+TEST(LineLogTest, AStandardErrorThatTakesNothingDoesNotStopTheConversion) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here to stand for a standard error that takes nothing";
+  const std::vector<RecordSource> records = ThreeIdCodes(3);
+  const Files clean = CleanConversion(records);
+  TemporaryDirectory directory;
+  WriteFile(directory / kFileBaseName, FileBaseOf(records));
+  RunOptions options = In(directory.path(), {kFileBaseName});
+  options.commandPrefix = {"sh", "-c", "exec \"$@\" 2>/dev/full", "sh"};
+  const ProcessRun run = RunWithoutTerminal(options);
+  EXPECT_EQ(run.exitStatus, 0);
+  Files expected = clean;
+  expected[kFileBaseName] = FileBaseOf(records);
+  EXPECT_EQ(EntriesOf(directory.path()), expected);
+}
+
 }  // namespace
 }  // namespace zelvane::testing

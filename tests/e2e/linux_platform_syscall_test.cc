@@ -1,0 +1,219 @@
+// The built program with chosen Linux calls made to fail, by strace's fault
+// injection: an interrupted call is asked again (and an interrupted close
+// is not, for the descriptor is gone all the same), so the run is what a
+// clean one is; a call the system refuses ends the run with the failure of
+// the step that made it. strace's -P keeps the injection to the calls on
+// the files a case names, away from the loader and the runtime.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/case_name.h"
+#include "support/program_texts.h"
+#include "support/terminal_runner.h"
+#include "support/test_files.h"
+
+namespace zelvane::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using Files = std::map<std::string, std::string>;
+
+constexpr char kFileBaseName[] = "FB.DAT";
+constexpr char kOldList[] = "an old list\r\n";
+
+// The sanitized build's leak check cannot run under a tracer, and says so
+// on standard error.
+const std::vector<std::string> kTracedEnvironment = {"ASAN_OPTIONS=detect_leaks=0"};
+
+bool StraceWorks() { return std::system("strace -o /dev/null true >/dev/null 2>&1") == 0; }
+
+// The descriptors the trace shows closed again with no open in between.
+std::set<std::string> ClosedTwice(const std::string& traced) {
+  std::istringstream lines(traced);
+  const std::regex opened(R"(openat\(.*\) = (\d+)$)");
+  const std::regex closed(R"(close\((\d+)\))");
+  std::set<std::string> open;
+  std::set<std::string> twice;
+  for (std::string line; std::getline(lines, line);) {
+    std::smatch match;
+    if (std::regex_search(line, match, opened)) {
+      open.insert(match[1]);
+    } else if (std::regex_search(line, match, closed) && open.erase(match[1]) == 0) {
+      twice.insert(match[1]);
+    }
+  }
+  return twice;
+}
+
+Files FilesIn(const std::string& directory) {
+  Files files;
+  for (const fs::directory_entry& entry : fs::directory_iterator(directory)) {
+    files[entry.path().filename().string()] = ReadFile(entry.path().string());
+  }
+  return files;
+}
+
+// The calls a fault is kept to: the ones on these files, by their paths.
+enum class Target {
+  kFileBase,         // reads of the FileBase
+  kDirectoryFiles,   // the directory files the sample gives
+  kEveryFile,        // both
+  kWorkingDirectory, // the listing of the directory the search looks in
+};
+
+struct SyscallFault {
+  const char* name;
+  const char* syscall;
+  const char* error;
+  const char* when;          // strace's when=: which of the calls on the target
+  Target target;
+  bool oldFiles;             // the directory files exist from an earlier run
+  int exitStatus;            // 0: the run is what a clean one is
+  std::string lastLine = ""; // for a failure: its message
+};
+
+void PrintTo(const SyscallFault& c, std::ostream* out) { *out << c.name; }
+
+class SyscallFaultTest : public ::testing::TestWithParam<SyscallFault> {
+ protected:
+  // The sample in `directory` as FB.DAT, and its directory files from an
+  // earlier run when `oldFiles`.
+  static void LayOut(const std::string& directory, const Files& outputs, bool oldFiles) {
+    WriteFile(directory + "/" + kFileBaseName, Sample());
+    if (!oldFiles) return;
+    for (const auto& [name, content] : outputs) WriteFile(directory + "/" + name, kOldList);
+  }
+
+  static std::string Sample() { return ReadFile(std::string(ZELVANE_SOURCE_DIR) + "/examples/sample.fb"); }
+
+  static RunOptions In(const std::string& directory, std::vector<std::string> prefix = {}) {
+    RunOptions options;
+    options.args = {kFileBaseName};
+    options.workingDirectory = directory;
+    options.commandPrefix = std::move(prefix);
+    if (!options.commandPrefix.empty()) options.environment = kTracedEnvironment;
+    options.timeoutSeconds = 60;
+    return options;
+  }
+
+  static std::vector<std::string> PathsOf(Target target, const std::string& directory, const Files& outputs) {
+    std::vector<std::string> paths;
+    // A file by its path (calls on a descriptor) and by its name (opens).
+    const auto add = [&](const std::string& name) {
+      paths.push_back(directory + "/" + name);
+      paths.push_back(name);
+    };
+    if (target == Target::kFileBase || target == Target::kEveryFile) add(kFileBaseName);
+    if (target == Target::kDirectoryFiles || target == Target::kEveryFile) {
+      for (const auto& [name, content] : outputs) add(name);
+    }
+    if (target == Target::kWorkingDirectory) paths.push_back(directory);
+    return paths;
+  }
+};
+
+TEST_P(SyscallFaultTest, EndsAsTheCallSays) {
+  if (!StraceWorks()) GTEST_SKIP() << "strace is not installed (or may not trace here): it injects the faults";
+  const SyscallFault& c = GetParam();
+
+  TemporaryDirectory cleanDirectory;
+  WriteFile(cleanDirectory / kFileBaseName, Sample());
+  const ProcessRun clean = RunWithoutTerminal(In(cleanDirectory.path()));
+  ASSERT_EQ(clean.exitStatus, 0) << clean.stderrBytes;
+  Files outputs = FilesIn(cleanDirectory.path());
+  outputs.erase(kFileBaseName);
+  ASSERT_FALSE(outputs.empty());
+
+  TemporaryDirectory directory;
+  LayOut(directory.path(), outputs, c.oldFiles);
+  const std::string trace = directory / "strace.out";
+  std::vector<std::string> prefix = {"strace", "--quiet=all", "-f", "-o", trace, "-e", std::string("trace=openat,") + c.syscall, "-e",
+                                     std::string("inject=") + c.syscall + ":error=" + c.error + ":when=" + c.when};
+  for (const std::string& path : PathsOf(c.target, directory.path(), outputs)) {
+    prefix.push_back("-P");
+    prefix.push_back(path);
+  }
+  const ProcessRun run = RunWithoutTerminal(In(directory.path(), prefix));
+  const std::string traced = ReadFile(trace);
+  fs::remove(trace);
+  ASSERT_NE(traced.find("(INJECTED)"), std::string::npos) << "no call was made to fail:\n" << traced;
+
+  EXPECT_EQ(run.exitStatus, c.exitStatus) << run.stderrBytes;
+  // An interrupted close has released its descriptor: closing it again
+  // could close one opened meanwhile.
+  EXPECT_EQ(ClosedTwice(traced), std::set<std::string>{});
+  Files left = FilesIn(directory.path());
+  EXPECT_EQ(left[kFileBaseName], Sample()) << "the FileBase is never changed";
+  if (c.exitStatus == 0) {
+    EXPECT_EQ(run.stderrBytes, clean.stderrBytes);
+    left.erase(kFileBaseName);
+    EXPECT_EQ(left, outputs) << "the directory files are those of a clean run";
+  } else {
+    EXPECT_EQ(LogLinesOf(run.stderrBytes).back(), c.lastLine);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, SyscallFaultTest,
+    ::testing::Values(
+        // Interrupted once, each of them: asked again.
+        SyscallFault{"EveryReadInterrupted", "pread64", "EINTR", "1+2", Target::kFileBase, false, 0},
+        SyscallFault{"EveryWriteInterrupted", "write", "EINTR", "1+2", Target::kDirectoryFiles, false, 0},
+        SyscallFault{"EveryCutOfAnOldFileInterrupted", "ftruncate", "EINTR", "1+2", Target::kDirectoryFiles, true,
+                     0},
+        // Interrupted closes: the descriptor is gone all the same.
+        SyscallFault{"EveryOtherCloseInterrupted", "close", "EINTR", "1+2", Target::kEveryFile, false, 0},
+        // Refused.
+        SyscallFault{"FirstPassReadFails", "pread64", "EIO", "3", Target::kFileBase, false, 72,
+                     "Error 72 at pgm-ctr: 2104"},
+        SyscallFault{"SecondPassReadFails", "pread64", "EIO", "40", Target::kFileBase, false, 72,
+                     "Error 72 at pgm-ctr: 2104"},
+        SyscallFault{"RewindOfAnOldFileFails", "lseek", "EIO", "1", Target::kDirectoryFiles, true, 72,
+                     "Error 72 at pgm-ctr: 3203"},
+        SyscallFault{"EmptyingAnOldFileFails", "ftruncate", "EIO", "1", Target::kDirectoryFiles, true, 72,
+                     "Error 72 at pgm-ctr: 3204"},
+        SyscallFault{"FindingTheEndOfANewFileFails", "lseek", "EIO", "1", Target::kDirectoryFiles, false, 72,
+                     "Error 72 at pgm-ctr: 3208"},
+        SyscallFault{"CuttingANewFileFails", "ftruncate", "EIO", "1", Target::kDirectoryFiles, false, 72,
+                     "Error 72 at pgm-ctr: 3208"},
+        // The first batch of entries came; the next read of the directory fails.
+        SyscallFault{"ListingFailsHalfWay", "getdents64", "EIO", "2", Target::kWorkingDirectory, false, 72,
+                     "Error 72 at pgm-ctr: 1101"}),
+    CaseName());
+
+// An entry that matched the search but is gone when the search looks at
+// it is no match: nothing is found, and the usage is shown.
+TEST(VanishedEntryTest, IsNoMatch) {
+  if (!StraceWorks()) GTEST_SKIP() << "strace is not installed (or may not trace here): it injects the faults";
+  TemporaryDirectory directory;
+  WriteFile(directory / kFileBaseName, ReadFile(std::string(ZELVANE_SOURCE_DIR) + "/examples/sample.fb"));
+  const std::string trace = directory / "strace.out";
+  RunOptions options;
+  options.args = {kFileBaseName};
+  options.workingDirectory = directory.path();
+  options.commandPrefix = {"strace", "--quiet=all", "-f", "-o", trace, "-e", "trace=newfstatat,stat,lstat", "-e",
+                           "inject=newfstatat,stat,lstat:error=ENOENT", "-P", std::string("./") + kFileBaseName};
+  options.environment = kTracedEnvironment;
+  const ProcessRun run = RunWithoutTerminal(options);
+  const std::string traced = ReadFile(trace);
+  fs::remove(trace);
+  ASSERT_NE(traced.find("(INJECTED)"), std::string::npos) << "the search never looked at the entry:\n" << traced;
+  EXPECT_EQ(run.exitStatus, 0) << run.stderrBytes;
+  std::vector<std::string> expected = kBannerLines;
+  expected.insert(expected.end(), kUsageLines.begin(), kUsageLines.end());
+  EXPECT_EQ(LogLinesOf(run.stderrBytes), expected);
+  Files left = FilesIn(directory.path());
+  EXPECT_EQ(left.begin()->first, kFileBaseName);
+  EXPECT_EQ(left.size(), 1u) << "no directory file is made";
+}
+
+}  // namespace
+}  // namespace zelvane::testing
