@@ -42,6 +42,7 @@
 
 #include "driver/converter.h"
 #include "platform/dos_names.h"
+#include "platform/paths.h"
 #include "platform/errno_map.h"
 #include "platform/linux_flags.h"
 #include "platform/linux_platform.h"

@@ -4,7 +4,7 @@
 
 #include "failure/failure.h"
 #include "failure/refusal.h"
-#include "platform/dos_names.h"
+#include "platform/paths.h"
 
 namespace zelvane::driver {
 namespace {

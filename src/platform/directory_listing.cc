@@ -7,6 +7,8 @@
 #include <memory>
 #include <new>
 
+#include "platform/linux_refusals.h"
+
 namespace zelvane::platform {
 namespace {
 
@@ -17,17 +19,17 @@ using DirectoryStream = std::unique_ptr<DIR, CloseDirectory>;
 
 // Memory that runs out is the program's failure, wherever it happens; it
 // must never pass for a directory that cannot be read or is not there.
-int UnlessOutOfMemory(int errnoValue) {
+DosStatus Refusal(int errnoValue) {
   if (errnoValue == ENOMEM) throw std::bad_alloc();
-  return errnoValue;
+  return RefusalForDirectory(errnoValue);
 }
 
 }  // namespace
 
-int ListDirectory(const std::string& directory, std::vector<std::string>* names) {
+DosStatus ListDirectory(const std::string& directory, std::vector<std::string>* names) {
   names->clear();
   const DirectoryStream stream(opendir(directory.c_str()));
-  if (!stream) return UnlessOutOfMemory(errno);
+  if (!stream) return Refusal(errno);
   while (true) {
     // readdir tells the end from a refusal only through errno.
     errno = 0;
@@ -37,11 +39,11 @@ int ListDirectory(const std::string& directory, std::vector<std::string>* names)
   }
   if (const int failure = errno; failure != 0) {
     names->clear();
-    return UnlessOutOfMemory(failure);
+    return Refusal(failure);
   }
   // std::string compares as unsigned bytes: the order of the names on disk.
   std::ranges::sort(*names);
-  return 0;
+  return DosStatus::Success();
 }
 
 }  // namespace zelvane::platform

@@ -7,8 +7,9 @@
 
 #include "platform/directory_listing.h"
 #include "platform/dos_names.h"
-#include "platform/errno_map.h"
+#include "platform/linux_refusals.h"
 #include "platform/name_resolver.h"
+#include "platform/paths.h"
 
 namespace zelvane::platform {
 namespace {
@@ -19,32 +20,9 @@ constexpr std::uint8_t kBitsTheMaskMustAdmit = attribute::kHidden | attribute::k
 
 constexpr char kHiddenNameStart = '.';
 
-struct PatternParts {
-  std::string directory;
-  std::string_view lastPart;
-};
-
-PatternParts SplitPattern(std::string_view pattern) {
-  const std::size_t separator = pattern.rfind(kPathSeparator);
-  if (separator == std::string_view::npos) return {".", pattern};
-  // A separator in front and nowhere else: the root itself.
-  const std::size_t directoryLength = separator == 0 ? 1 : separator;
-  return {std::string(pattern.substr(0, directoryLength)), pattern.substr(separator + 1)};
-}
-
-std::string EntryPath(const std::string& directory, const std::string& name) {
-  return directory.ends_with(kPathSeparator) ? directory + name : directory + kPathSeparator + name;
-}
-
-// A directory that is not there is "path not found", not "file not found".
-DosStatus DirectoryRefusal(int errnoValue) {
-  if (errnoValue == ENOENT) return DosStatus::Error(dos_error::kPathNotFound);
-  return StatusForErrno(errnoValue, Transfer::kRead);
-}
-
 DosStatus CheckIsDirectory(const std::string& directory) {
   struct stat status {};
-  if (stat(directory.c_str(), &status) != 0) return DirectoryRefusal(errno);
+  if (stat(directory.c_str(), &status) != 0) return RefusalForDirectory(errno);
   if (!S_ISDIR(status.st_mode)) return DosStatus::Error(dos_error::kPathNotFound);
   return DosStatus::Success();
 }
@@ -70,20 +48,19 @@ bool MaskAdmits(std::uint8_t attributeMask, std::uint8_t attributes) {
 
 DosStatus SearchDirectory(std::string_view pattern, std::uint8_t attributeMask, std::vector<DirEntry>* matches) {
   matches->clear();
-  // Linux names end at a NUL byte; a pattern holding one names nothing.
-  if (pattern.find('\0') != std::string_view::npos) return DosStatus::Error(dos_error::kPathNotFound);
-  const PatternParts parts = SplitPattern(pattern);
+  if (HoldsNul(pattern)) return DosStatus::Error(dos_error::kPathNotFound);
+  const PathParts parts = SplitAtLastSeparator(pattern);
   if (HasWildcard(parts.directory)) return DosStatus::Error(dos_error::kPathNotFound);
   const std::string directory = ResolveFoldedName(parts.directory);
   if (DosStatus status = CheckIsDirectory(directory); !status.ok()) return status;
 
   std::vector<std::string> names;
-  if (const int failure = ListDirectory(directory, &names); failure != 0) return DirectoryRefusal(failure);
+  if (const DosStatus status = ListDirectory(directory, &names); !status.ok()) return status;
   for (const std::string& name : names) {
     if (!DosWildcardMatch(parts.lastPart, name)) continue;
     struct stat status {};
     // An entry that vanished since the listing is no longer a match.
-    if (!EntryStatus(EntryPath(directory, name), &status)) continue;
+    if (!EntryStatus(JoinPath(directory, name), &status)) continue;
     const std::uint8_t attributes = AttributesOf(name, status);
     if (MaskAdmits(attributeMask, attributes)) matches->push_back(DirEntry{name, attributes});
   }

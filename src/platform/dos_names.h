@@ -8,10 +8,6 @@
 
 namespace zelvane::platform {
 
-// Separates the directories of a path on this platform. A name that ends in
-// it stands for a directory, as "C:" and "DIR\" did.
-inline constexpr char kPathSeparator = '/';
-
 // The MS-DOS upper-case fold: a-z and seven accented letters of code page
 // 437; every other byte is its own upper case.
 std::uint8_t DosUpperCase(std::uint8_t byte);

@@ -10,10 +10,11 @@
 #include <limits>
 
 #include "platform/directory_search.h"
-#include "platform/dos_names.h"
 #include "platform/errno_map.h"
 #include "platform/linux_flags.h"
+#include "platform/linux_refusals.h"
 #include "platform/name_resolver.h"
+#include "platform/paths.h"
 #include "platform/terminal_display.h"
 
 namespace zelvane::platform {
@@ -35,39 +36,8 @@ auto RetryOnInterrupt(Call call) {
   return result;
 }
 
-// Linux names end at a NUL byte, so a name holding one would reach some
-// other file: it names nothing.
-bool HoldsNul(std::string_view name) { return name.find('\0') != std::string_view::npos; }
-
 std::string ResolveName(std::string_view name, NameMatch match) {
   return match == NameMatch::kFoldCase ? ResolveFoldedName(name) : std::string(name);
-}
-
-// The directory that holds the last component of `path`.
-std::string DirectoryPartOf(const std::string& path) {
-  const std::size_t lastEnd = path.find_last_not_of(kPathSeparator);
-  if (lastEnd == std::string::npos) return path.empty() ? "." : "/";
-  const std::size_t separator = path.rfind(kPathSeparator, lastEnd);
-  if (separator == std::string::npos) return ".";
-  const std::size_t directoryEnd = path.find_last_not_of(kPathSeparator, separator);
-  if (directoryEnd == std::string::npos) return "/";
-  return path.substr(0, directoryEnd + 1);
-}
-
-// A directory that was removed while in use (the working directory, say)
-// can still be looked at, but has no links left and takes no new entries.
-bool IsLiveDirectory(const std::string& path) {
-  struct stat status {};
-  return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode) && status.st_nlink > 0;
-}
-
-// Linux says ENOENT both for a missing file and for a missing directory on
-// the way to it; MS-DOS tells them apart (2 and 3).
-DosStatus NameRefusal(int errnoValue, const std::string& path) {
-  if (errnoValue == ENOENT && !IsLiveDirectory(DirectoryPartOf(path))) {
-    return DosStatus::Error(dos_error::kPathNotFound);
-  }
-  return StatusForErrno(errnoValue, Transfer::kRead);
 }
 
 constexpr mode_t kAnyWritePermission = S_IWUSR | S_IWGRP | S_IWOTH;
@@ -113,7 +83,7 @@ DosStatus LinuxPlatform::Open(std::string_view name, Access access, NameMatch ma
 DosStatus LinuxPlatform::OpenForReading(const std::string& path, FileHandle* handle) {
   const int flags = kAccessFlags[static_cast<std::size_t>(Access::kReadOnly)] | kOpenFlags;
   const FileHandle opened = RetryOnInterrupt([&] { return open(path.c_str(), flags); });
-  if (opened < 0) return NameRefusal(errno, path);
+  if (opened < 0) return RefusalForEntry(errno, path);
   struct stat status {};
   if (fstat(opened, &status) != 0) return GiveUp(opened, StatusForErrno(errno, Transfer::kRead));
   // Linux lets a directory be opened for reading; MS-DOS refuses it.
@@ -128,13 +98,13 @@ DosStatus LinuxPlatform::OpenForReading(const std::string& path, FileHandle* han
 // checked to be that very entry, in case it was replaced in between.
 DosStatus LinuxPlatform::OpenForWriting(const std::string& path, Access access, FileHandle* handle) {
   struct stat entry {};
-  if (lstat(path.c_str(), &entry) != 0) return NameRefusal(errno, path);
+  if (lstat(path.c_str(), &entry) != 0) return RefusalForEntry(errno, path);
   if (!IsWritableRegularFile(entry) || IsOpenForReading(IdentityOf(entry))) {
     return DosStatus::Error(dos_error::kAccessDenied);
   }
   const int flags = kAccessFlags[static_cast<std::size_t>(access)] | kOpenFlags | kWriteOpenFlags;
   const FileHandle opened = RetryOnInterrupt([&] { return open(path.c_str(), flags); });
-  if (opened < 0) return NameRefusal(errno, path);
+  if (opened < 0) return RefusalForEntry(errno, path);
   struct stat status {};
   if (fstat(opened, &status) != 0) return GiveUp(opened, StatusForErrno(errno, Transfer::kRead));
   if (IdentityOf(status) != IdentityOf(entry)) return GiveUp(opened, DosStatus::Error(dos_error::kAccessDenied));
@@ -151,7 +121,7 @@ DosStatus LinuxPlatform::Create(std::string_view name, FileHandle* handle) {
   if (HoldsNul(name)) return DosStatus::Error(dos_error::kPathNotFound);
   const std::string path(name);
   const FileHandle created = RetryOnInterrupt([&] { return open(path.c_str(), kCreateFlags, kOrdinaryFileMode); });
-  if (created < 0) return NameRefusal(errno, path);
+  if (created < 0) return RefusalForEntry(errno, path);
   *handle = created;
   return DosStatus::Success();
 }

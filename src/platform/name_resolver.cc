@@ -7,6 +7,7 @@
 
 #include "platform/directory_listing.h"
 #include "platform/dos_names.h"
+#include "platform/paths.h"
 
 namespace zelvane::platform {
 namespace {
@@ -35,7 +36,7 @@ std::string ResolveComponent(const std::string& directory, std::string_view comp
   // common case, and needs no listing.
   if (EntryExists(directory + std::string(component))) return std::string(component);
   std::vector<std::string> names;
-  if (ListDirectory(directory.empty() ? std::string(".") : directory, &names) != 0) return std::string(component);
+  if (!ListDirectory(directory.empty() ? std::string(".") : directory, &names).ok()) return std::string(component);
   return FindFoldedEntry(names, component).value_or(std::string(component));
 }
 
