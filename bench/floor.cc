@@ -151,7 +151,7 @@ bool Exists(const std::string& path, bool* isRegular) {
 class PlanningPlatform : public platform::Platform {
  public:
   PlanningPlatform(std::string commandTail, Plan& plan)
-      : commandTail_(std::move(commandTail)), linux_(0, nullptr), plan_(plan) {
+      : commandTail_(std::move(commandTail)), plan_(plan) {
     plan_.slotCount = kLineLogSlot + 1;
   }
 

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "failure/refusal.h"
+#include "platform/command_tail.h"
 #include "platform/dos_names.h"
 
 namespace zelvane::platform {
@@ -167,9 +168,7 @@ class LinuxPlatformTest : public testing::Test {
   }
 
   fs::path root_;
-  char programName_[8] = "zelvane";
-  char* arguments_[2] = {programName_, nullptr};
-  LinuxPlatform platform_{1, arguments_};
+  LinuxPlatform platform_;
 };
 
 // --- The program's environment -------------------------------------------------
@@ -189,20 +188,15 @@ TEST(LinuxPlatformEnvironmentTest, CommandTailJoinsTheArgumentsWithSingleBlanks)
       {{"\tA\x81", "B\\C:"}, "\tA\x81 B\\C:"},
   };
   for (const Case& c : cases) {
-    std::vector<std::string> storage = c.arguments;
-    storage.insert(storage.begin(), "zelvane");
-    std::vector<char*> argv;
-    for (std::string& argument : storage) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    const LinuxPlatform platform(static_cast<int>(storage.size()), argv.data());
-    EXPECT_EQ(platform.CommandTail(), c.tail);
+    std::vector<const char*> arguments;
+    for (const std::string& argument : c.arguments) arguments.push_back(argument.c_str());
+    EXPECT_EQ(CommandTailOf(arguments), c.tail);
+    EXPECT_EQ(LinuxPlatform(CommandTailOf(arguments)).CommandTail(), c.tail);
   }
 }
 
 TEST(LinuxPlatformEnvironmentTest, FollowsTheErrorConventionsOfVersion3) {
-  char name[] = "zelvane";
-  char* argv[] = {name, nullptr};
-  EXPECT_EQ(LinuxPlatform(1, argv).DosMajorVersion(), 3);
+  EXPECT_EQ(LinuxPlatform().DosMajorVersion(), 3);
 }
 
 // --- Files -------------------------------------------------------------------
@@ -344,9 +338,7 @@ TEST_F(LinuxPlatformTest, RelativeNameIsOpenedFromTheCurrentDirectory) {
   const std::string root = root_.string();
   const std::string report = RunInChild(As::kThisUser, [&]() -> std::string {
     if (chdir(root.c_str()) != 0) return "chdir failed";
-    char name[] = "zelvane";
-    char* argv[] = {name, nullptr};
-    LinuxPlatform platform(1, argv);
+    LinuxPlatform platform;
     FileHandle handle = -1;
     std::ostringstream out;
     out << Describe(platform.Open("FB.DAT", Access::kReadOnly, NameMatch::kFoldCase, &handle)) << " "
@@ -362,9 +354,7 @@ TEST_F(LinuxPlatformTest, FifoOpensWithoutWaitingAndHasNoLength) {
   MakeFifo("pipe");
   const std::string name = Path("pipe");
   const std::string report = RunInChild(As::kThisUser, [&]() -> std::string {
-    char program[] = "zelvane";
-    char* argv[] = {program, nullptr};
-    LinuxPlatform platform(1, argv);
+    LinuxPlatform platform;
     FileHandle handle = -1;
     const DosStatus opened = platform.Open(name, Access::kReadOnly, NameMatch::kExact, &handle);
     if (!opened.ok()) return "open " + Describe(opened);
@@ -413,9 +403,7 @@ TEST_F(LinuxPlatformTest, WriteReportsTheBytesStoredThenTheFullDisk) {
     signal(SIGXFSZ, SIG_IGN);
     const rlimit limit{10, 10};
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return "setrlimit failed";
-    char program[] = "zelvane";
-    char* argv[] = {program, nullptr};
-    LinuxPlatform platform(1, argv);
+    LinuxPlatform platform;
     FileHandle handle = -1;
     const DosStatus created = platform.Create(name, &handle);
     if (!created.ok()) return "create " + Describe(created);
@@ -502,9 +490,7 @@ TEST_F(LinuxPlatformTest, FilesTheUserMayNotUseAreRefused) {
   expected += "create in locked 5\n";
 
   const std::string report = RunUnprivileged([&]() -> std::string {
-    char program[] = "zelvane";
-    char* argv[] = {program, nullptr};
-    LinuxPlatform platform(1, argv);
+    LinuxPlatform platform;
     std::string out;
     for (const Case& c : cases) {
       FileHandle handle = -1;
@@ -674,9 +660,7 @@ TEST_F(DirectorySearchTest, PatternWithoutDirectoryPartSearchesTheCurrentDirecto
   const std::string directory = Path("find");
   const std::string report = RunInChild(As::kThisUser, [&]() -> std::string {
     if (chdir(directory.c_str()) != 0) return "chdir failed";
-    char program[] = "zelvane";
-    char* argv[] = {program, nullptr};
-    LinuxPlatform platform(1, argv);
+    LinuxPlatform platform;
     const SearchResult result = Search(platform, "FB.*", kEveryKind);
     std::string out;
     for (const std::string& name : result.names) out += name + " ";
@@ -713,9 +697,7 @@ TEST_F(DirectorySearchTest, DirectoryTheUserMayNotReadIsAccessDenied) {
     expected += std::string(c.directory) + ": " + c.expected + "\n";
   }
   const std::string report = RunUnprivileged([&]() -> std::string {
-    char program[] = "zelvane";
-    char* argv[] = {program, nullptr};
-    LinuxPlatform platform(1, argv);
+    LinuxPlatform platform;
     std::string out;
     for (const Case& c : cases) {
       DirEntry entry;

@@ -8,6 +8,7 @@
 #include <array>
 #include <cerrno>
 #include <limits>
+#include <utility>
 
 #include "platform/directory_search.h"
 #include "platform/errno_map.h"
@@ -23,8 +24,6 @@ namespace {
 // Version 3 and later report extended error codes, which the refusal rule
 // reads in full; that is what StatusForErrno produces.
 constexpr int kDosMajorVersion = 3;
-
-constexpr char kArgumentSeparator = ' ';
 
 using namespace linux_flags;
 
@@ -56,18 +55,9 @@ DosStatus GiveUp(FileHandle opened, DosStatus status) {
   return status;
 }
 
-std::string JoinArguments(int argc, char** argv) {
-  std::string tail;
-  for (int index = 1; index < argc && argv[index] != nullptr; ++index) {
-    if (index > 1) tail += kArgumentSeparator;
-    tail += argv[index];
-  }
-  return tail;
-}
-
 }  // namespace
 
-LinuxPlatform::LinuxPlatform(int argc, char** argv) : commandTail_(JoinArguments(argc, argv)) {}
+LinuxPlatform::LinuxPlatform(std::string commandTail) : commandTail_(std::move(commandTail)) {}
 
 std::string LinuxPlatform::CommandTail() const { return commandTail_; }
 

@@ -33,8 +33,8 @@ struct FileIdentity {
 
 class LinuxPlatform : public Platform {
  public:
-  // The command tail is rebuilt from the arguments, joined by single blanks.
-  LinuxPlatform(int argc, char** argv);
+  // `commandTail`: what CommandTail() gives (see command_tail.h).
+  explicit LinuxPlatform(std::string commandTail = {});
 
   std::string CommandTail() const override;
   int DosMajorVersion() const override;
