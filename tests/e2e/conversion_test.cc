@@ -109,7 +109,7 @@ TEST(ConversionEndToEndTest, ALowerCaseIdCodeIsShownAsItIsAndNamesItsFileInCapit
 TEST(ConversionEndToEndTest, ConvertsThreeHundredIdCodes) {
   TemporaryDirectory directory;
   std::vector<RecordSource> records;
-  for (int i = 0; i < 300; ++i) records.push_back(Entry("I" + std::to_string(i), "F" + std::to_string(i)));
+  for (int i = 0; i < 300; ++i) records.push_back(Entry(Numbered("I", i), Numbered("F", i)));
   WriteFile(directory / "FB.DAT", FileBaseOf(records));
   const ProcessRun run = RunWithoutTerminal(Options(directory, {"FB.DAT"}));
   EXPECT_EQ(run.exitStatus, 0);
