@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/records.h"
+#include "support/requirements.h"
 #include "support/terminal_runner.h"
 #include "support/test_files.h"
 #include "support/program_texts.h"
@@ -56,6 +57,7 @@ const std::string kLongDescription =
     "Utility that sorts the file lists of a board by date, size or name, and prints a summary of each area.";
 
 TEST(ConversionEndToEndTest, ConvertsEveryIdCodeIntoItsFileByteForByte) {
+  ZELVANE_SKIP_WITHOUT_TOOL("tmux");
   TemporaryDirectory directory;
   const std::string fileBase = FileBaseOf({
       {"FLSORT.ZIP", 48213, "03/15/92", "A", kLongDescription},
@@ -88,6 +90,7 @@ TEST(ConversionEndToEndTest, ConvertsEveryIdCodeIntoItsFileByteForByte) {
 }
 
 TEST(ConversionEndToEndTest, AnEmptyFileBaseConvertsToNothing) {
+  ZELVANE_SKIP_WITHOUT_TOOL("tmux");
   TemporaryDirectory directory;
   WriteFile(directory / "FB.DAT", "");
   const TerminalRun run = RunOnTerminal(Options(directory, {"FB.DAT"}));
@@ -98,6 +101,7 @@ TEST(ConversionEndToEndTest, AnEmptyFileBaseConvertsToNothing) {
 }
 
 TEST(ConversionEndToEndTest, ALowerCaseIdCodeIsShownAsItIsAndNamesItsFileInCapitals) {
+  ZELVANE_SKIP_WITHOUT_TOOL("tmux");
   TemporaryDirectory directory;
   WriteFile(directory / "FB.DAT", FileBaseOf({Entry("misc", "X.ZIP", "x")}));
   const TerminalRun run = RunOnTerminal(Options(directory, {"fb.dat"}));
@@ -132,6 +136,7 @@ struct FailureCase {
 class ConversionFailureTest : public ::testing::TestWithParam<FailureCase> {};
 
 TEST_P(ConversionFailureTest, EndsWithTheFailureNumberAsExitStatus) {
+  ZELVANE_SKIP_WITHOUT_TOOL("tmux");
   const FailureCase& c = GetParam();
   TemporaryDirectory directory;
   const std::string fileBase = FileBaseOf(c.records);

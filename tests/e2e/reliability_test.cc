@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "support/records.h"
+#include "support/requirements.h"
 #include "support/terminal_runner.h"
 #include "support/test_files.h"
 #include "support/program_texts.h"
@@ -39,6 +40,7 @@ using Lines = std::vector<std::string>;
 using Files = std::map<std::string, std::string>;
 
 constexpr uid_t kUnprivileged = 65534;
+constexpr uid_t kRoot = 0;
 constexpr char kFileBaseName[] = "FB.DAT";
 constexpr char kBuilding[] = "-> Building ";
 constexpr char kDone[] = " - Done!";
@@ -113,8 +115,6 @@ class UnprivilegedScratch {
   TemporaryDirectory root_;
 };
 
-bool CanDropPrivileges() { return geteuid() == 0; }
-
 constexpr auto kPrivate = fs::perms::owner_read | fs::perms::owner_write;
 constexpr auto kReadable = kPrivate | fs::perms::group_read | fs::perms::others_read;
 constexpr auto kReadOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
@@ -179,6 +179,7 @@ class SmallDisk {
 // 16 KiB hold the FileBase (18 records, two pages), A. (one page) and the
 // first page of B., which needs two.
 TEST(DiskFullTest, EndsWith61AndKeepsEveryByteThatFitted) {
+  ZELVANE_SKIP_WITHOUT_TOOL("tmux");
   const std::vector<RecordSource> records = ThreeIdCodes(16);
   const Files clean = CleanConversion(records);
   ASSERT_GT(clean.at("B.").size(), 4096u) << "B. must need more than the room left for it";
@@ -253,6 +254,8 @@ constexpr bool kSanitized = false;
 // for the whole run, so the first directory file finds none left.
 TEST(HandleLimitTest, EndsWith67AtTheStepThatNeededOne) {
   if (kSanitized) GTEST_SKIP() << "a sanitized program cannot run with every handle taken; the plain build runs this";
+  ZELVANE_SKIP_WITHOUT_TOOL("prlimit");
+  ZELVANE_SKIP_WITHOUT_TOOL("bash");
   TemporaryDirectory directory;
   const std::string fileBase = FileBaseOf(ThreeIdCodes(1));
   WriteFile(directory / kFileBaseName, fileBase);
@@ -267,7 +270,8 @@ TEST(HandleLimitTest, EndsWith67AtTheStepThatNeededOne) {
 // --- Files and directories the user may not write ---
 
 TEST(PermissionTest, AnOutputFileTheUserMayNotWriteEndsWith75BeforeItsBuildingLine) {
-  if (!CanDropPrivileges()) GTEST_SKIP() << "needs root to run the program as another user";
+  ZELVANE_SKIP_UNLESS_ROOT("to run the program as another user");
+  ZELVANE_SKIP_WITHOUT_TOOL("setpriv");
   const std::vector<RecordSource> records = ThreeIdCodes(2);
   const Files clean = CleanConversion(records);
   UnprivilegedScratch scratch;
@@ -287,7 +291,8 @@ TEST(PermissionTest, AnOutputFileTheUserMayNotWriteEndsWith75BeforeItsBuildingLi
 }
 
 TEST(PermissionTest, AWorkingDirectoryTheUserMayNotWriteFailsAtTheFirstCreate) {
-  if (!CanDropPrivileges()) GTEST_SKIP() << "needs root to run the program as another user";
+  ZELVANE_SKIP_UNLESS_ROOT("to run the program as another user");
+  ZELVANE_SKIP_WITHOUT_TOOL("setpriv");
   UnprivilegedScratch scratch;
   const std::string directory = scratch.MakeDirectory("board", 0, kOpenDirectory);
   const std::string fileBase = FileBaseOf(ThreeIdCodes(2));
@@ -335,9 +340,15 @@ class StrangeFileBaseTest : public ::testing::TestWithParam<StrangeFileBase> {};
 
 TEST_P(StrangeFileBaseTest, EndsCleanlyAndChangesNothing) {
   const StrangeFileBase& c = GetParam();
-  if (c.unprivileged && !CanDropPrivileges()) GTEST_SKIP() << "needs root to run the program as another user";
+  if (c.unprivileged) {
+    ZELVANE_SKIP_UNLESS_ROOT("to run the program as another user");
+    ZELVANE_SKIP_WITHOUT_TOOL("setpriv");
+  }
   UnprivilegedScratch scratch;
-  const std::string directory = scratch.MakeDirectory("board", 0, kOpenDirectory);
+  // Root's, so that the other user may not write in it; anyone else can
+  // only give it to themselves.
+  const uid_t owner = c.unprivileged ? kRoot : geteuid();
+  const std::string directory = scratch.MakeDirectory("board", owner, kOpenDirectory);
   const std::string argument = c.setUp(directory);
   const Files before = EntriesOf(directory);
 
@@ -396,7 +407,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Read-only, and owned by another user: still converted, and never touched.
 TEST(FileBaseUnchangedTest, ASuccessfulRunLeavesTheFileBaseAsItWas) {
-  if (!CanDropPrivileges()) GTEST_SKIP() << "needs root to run the program as another user";
+  ZELVANE_SKIP_UNLESS_ROOT("to run the program as another user");
+  ZELVANE_SKIP_WITHOUT_TOOL("setpriv");
   const std::vector<RecordSource> records = ThreeIdCodes(3);
   const Files clean = CleanConversion(records);
   UnprivilegedScratch scratch;
