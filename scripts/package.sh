@@ -5,9 +5,9 @@
 #   scripts/package.sh BUILD_DIR
 #
 # The build takes the flags a Debian package build takes, from
-# dpkg-buildflags (optimisation, hardening, the stack protector), with the
-# build type None so that CMake adds none of its own; without dpkg-dev it is
-# a plain Release build. Warnings are errors. The packages land in
+# dpkg-buildflags (optimisation, the stack protector, every hardening
+# feature), with the build type None so that CMake adds none of its own;
+# without dpkg-dev it is a plain Release build. Warnings are errors. The packages land in
 # BUILD_DIR, lintian's report in BUILD_DIR/lintian.txt; an error or a
 # warning from lintian fails the script (informational tags do not).
 set -eu
@@ -18,6 +18,10 @@ script_dir=$(CDPATH='' cd -- "$(dirname -- "$0")" && pwd)
 resolve_build_dir "$0" "$@"
 
 if command -v dpkg-buildflags >/dev/null 2>&1; then
+  # Every hardening feature, as Debian recommends for new packages (adds
+  # immediate binding, -z now, to the defaults).
+  DEB_BUILD_MAINT_OPTIONS=${DEB_BUILD_MAINT_OPTIONS:-hardening=+all}
+  export DEB_BUILD_MAINT_OPTIONS
   build_type=None
   cxx_flags="$(cd -- "$source_dir" && dpkg-buildflags --get CXXFLAGS) $(cd -- "$source_dir" && dpkg-buildflags --get CPPFLAGS)"
   linker_flags=$(cd -- "$source_dir" && dpkg-buildflags --get LDFLAGS)
