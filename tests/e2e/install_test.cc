@@ -12,6 +12,7 @@
 #include <string>
 
 #include "driver/version.h"
+#include "support/sample_conversion.h"
 #include "support/terminal_runner.h"
 #include "support/test_files.h"
 
@@ -21,18 +22,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kPrefix = "/usr/local";
-
-// The converter is built at the top of its build directory.
-std::string BuildDirectory() { return fs::path(ZELVANE_BINARY).parent_path().string(); }
-
-// Every regular file of the directory, by name, with its bytes.
-std::map<std::string, std::string> FilesIn(const std::string& directory) {
-  std::map<std::string, std::string> files;
-  for (const fs::directory_entry& entry : fs::directory_iterator(directory)) {
-    if (entry.is_regular_file()) files[entry.path().filename().string()] = ReadFile(entry.path());
-  }
-  return files;
-}
 
 bool HasPermission(const fs::path& path, fs::perms wanted) {
   return (fs::status(path).permissions() & wanted) == wanted;
@@ -168,26 +157,14 @@ TEST_F(Install, TheInstalledBinaryShowsItsUsageAndEndsWithStatusZero) {
 
 // The installed copy converts exactly as the built one does.
 TEST_F(Install, TheInstalledBinaryConvertsTheSampleLikeTheBuiltOne) {
-  const fs::path sample = fs::path(ZELVANE_SOURCE_DIR) / "examples/sample.fb";
-  std::map<std::string, std::string> results[2];
-  ProcessRun runs[2];
-  const std::string programs[2] = {Installed("bin/zelvane").string(), ZELVANE_BINARY};
-  for (int i = 0; i < 2; ++i) {
-    TemporaryDirectory directory;
-    fs::copy_file(sample, directory / "sample.fb");
-    RunOptions options;
-    options.program = programs[i];
-    options.workingDirectory = directory.path();
-    options.args = {"sample.fb"};
-    runs[i] = RunWithoutTerminal(options);
-    results[i] = FilesIn(directory.path());
-  }
+  const SampleConversion installed = ConvertSample(Installed("bin/zelvane").string());
+  const SampleConversion built = ConvertSample(ZELVANE_BINARY);
 
-  EXPECT_EQ(runs[0].exitStatus, 0) << runs[0].stderrBytes;
-  EXPECT_TRUE(runs[0].stderrBytes.ends_with("\n - Done!\n")) << runs[0].stderrBytes;
-  EXPECT_GT(results[0].size(), 1u) << "no directory file was written";
-  EXPECT_EQ(runs[0].stderrBytes, runs[1].stderrBytes);
-  EXPECT_EQ(results[0], results[1]);
+  EXPECT_EQ(installed.run.exitStatus, 0) << installed.run.stderrBytes;
+  EXPECT_TRUE(installed.run.stderrBytes.ends_with("\n - Done!\n")) << installed.run.stderrBytes;
+  EXPECT_GT(installed.files.size(), 1u) << "no directory file was written";
+  EXPECT_EQ(installed.run.stderrBytes, built.run.stderrBytes);
+  EXPECT_EQ(installed.files, built.files);
 }
 
 }  // namespace

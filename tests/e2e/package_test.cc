@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "support/requirements.h"
+#include "support/sample_conversion.h"
 #include "support/terminal_runner.h"
 #include "support/test_files.h"
 
@@ -17,13 +17,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string BuildDirectory() { return fs::path(ZELVANE_BINARY).parent_path().string(); }
-
-ProcessRun RunTool(const std::string& program, std::vector<std::string> args, const std::string& directory = "") {
+// cpack runs the install and dpkg-shlibdeps: more than a converter's run.
+ProcessRun RunTool(const std::string& program, std::vector<std::string> args) {
   RunOptions options;
   options.program = program;
   options.args = std::move(args);
-  options.workingDirectory = directory;
   options.timeoutSeconds = 120;
   return RunWithoutTerminal(options);
 }
@@ -35,14 +33,6 @@ std::string OnlyDebIn(const std::string& directory) {
     if (entry.path().extension() == ".deb") debs.push_back(entry.path().string());
   }
   return debs.size() == 1 ? debs.front() : "";
-}
-
-std::map<std::string, std::string> RegularFilesIn(const std::string& directory) {
-  std::map<std::string, std::string> files;
-  for (const fs::directory_entry& entry : fs::directory_iterator(directory)) {
-    if (entry.is_regular_file()) files[entry.path().filename().string()] = ReadFile(entry.path());
-  }
-  return files;
 }
 
 // The control field `name` of the package, as dpkg-deb shows it.
@@ -59,11 +49,11 @@ TEST(Package, TheDebUnpacksIntoAScratchRootAndItsConverterConvertsTheSample) {
   ZELVANE_SKIP_WITHOUT_TOOL("dpkg-shlibdeps");  // CPack computes Depends with it
   ZELVANE_SKIP_WITHOUT_TOOL(ZELVANE_CPACK);
   TemporaryDirectory scratch;
-  const ProcessRun built = RunTool(ZELVANE_CPACK, {"-G", "DEB", "-B", scratch.path(), "--config",
+  const ProcessRun packed = RunTool(ZELVANE_CPACK, {"-G", "DEB", "-B", scratch.path(), "--config",
                                                BuildDirectory() + "/CPackConfig.cmake"});
-  ASSERT_EQ(built.exitStatus, 0) << built.stdoutBytes << built.stderrBytes;
+  ASSERT_EQ(packed.exitStatus, 0) << packed.stdoutBytes << packed.stderrBytes;
   const std::string deb = OnlyDebIn(scratch.path());
-  ASSERT_NE(deb, "") << "cpack made no single .deb:\n" << built.stdoutBytes;
+  ASSERT_NE(deb, "") << "cpack made no single .deb:\n" << packed.stdoutBytes;
 
   EXPECT_EQ(ControlField(deb, "Package"), "zelvane");
   EXPECT_EQ(ControlField(deb, "Version"), ZELVANE_VERSION);
@@ -79,18 +69,13 @@ TEST(Package, TheDebUnpacksIntoAScratchRootAndItsConverterConvertsTheSample) {
     EXPECT_TRUE(fs::is_regular_file(fs::path(root) / file)) << file;
   }
 
-  TemporaryDirectory board;
-  fs::copy_file(fs::path(ZELVANE_SOURCE_DIR) / "examples/sample.fb", board / "sample.fb");
-  TemporaryDirectory reference;
-  fs::copy_file(fs::path(ZELVANE_SOURCE_DIR) / "examples/sample.fb", reference / "sample.fb");
-  const ProcessRun packaged = RunTool(root + "/usr/bin/zelvane", {"sample.fb"}, board.path());
-  const ProcessRun fromBuild = RunTool(ZELVANE_BINARY, {"sample.fb"}, reference.path());
-
-  EXPECT_EQ(packaged.exitStatus, 0) << packaged.stderrBytes;
-  EXPECT_TRUE(packaged.stderrBytes.ends_with("\n - Done!\n")) << packaged.stderrBytes;
-  EXPECT_EQ(packaged.stderrBytes, fromBuild.stderrBytes);
-  EXPECT_GT(RegularFilesIn(board.path()).size(), 1u) << "no directory file was written";
-  EXPECT_EQ(RegularFilesIn(board.path()), RegularFilesIn(reference.path()));
+  const SampleConversion packaged = ConvertSample(root + "/usr/bin/zelvane");
+  const SampleConversion built = ConvertSample(ZELVANE_BINARY);
+  EXPECT_EQ(packaged.run.exitStatus, 0) << packaged.run.stderrBytes;
+  EXPECT_TRUE(packaged.run.stderrBytes.ends_with("\n - Done!\n")) << packaged.run.stderrBytes;
+  EXPECT_EQ(packaged.run.stderrBytes, built.run.stderrBytes);
+  EXPECT_GT(packaged.files.size(), 1u) << "no directory file was written";
+  EXPECT_EQ(packaged.files, built.files);
 }
 
 }  // namespace
