@@ -294,10 +294,10 @@ TEST(PermissionTest, AWorkingDirectoryTheUserMayNotWriteFailsAtTheFirstCreate) {
   ZELVANE_SKIP_UNLESS_ROOT("to run the program as another user");
   ZELVANE_SKIP_WITHOUT_TOOL("setpriv");
   UnprivilegedScratch scratch;
-  const std::string directory = scratch.MakeDirectory("board", 0, kOpenDirectory);
+  const std::string directory = scratch.MakeDirectory("board", kRoot, kOpenDirectory);
   const std::string fileBase = FileBaseOf(ThreeIdCodes(2));
   WriteFile(directory + "/" + kFileBaseName, fileBase);
-  UnprivilegedScratch::Own(directory + "/" + kFileBaseName, 0, kReadable);
+  UnprivilegedScratch::Own(directory + "/" + kFileBaseName, kRoot, kReadable);
 
   const ProcessRun run = RunWithoutTerminal(AsUnprivileged(In(directory, {kFileBaseName}), scratch.program()));
   EXPECT_EQ(run.exitStatus, 75) << run.stderrBytes;
@@ -375,7 +375,7 @@ std::string MakeFifo(const std::string& directory) {
 
 std::string MakeUnreadableFileBase(const std::string& directory) {
   WriteFile(directory + "/" + kFileBaseName, FileBaseOf(ThreeIdCodes(1)));
-  UnprivilegedScratch::Own(directory + "/" + kFileBaseName, 0, kPrivate);
+  UnprivilegedScratch::Own(directory + "/" + kFileBaseName, kRoot, kPrivate);
   return kFileBaseName;
 }
 
@@ -416,7 +416,7 @@ TEST(FileBaseUnchangedTest, ASuccessfulRunLeavesTheFileBaseAsItWas) {
   const std::string path = directory + "/" + kFileBaseName;
   const std::string fileBase = FileBaseOf(records);
   WriteFile(path, fileBase);
-  UnprivilegedScratch::Own(path, 0, kReadOnly);
+  UnprivilegedScratch::Own(path, kRoot, kReadOnly);
   struct stat before {};
   ASSERT_EQ(stat(path.c_str(), &before), 0);
 
