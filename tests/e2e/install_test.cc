@@ -58,12 +58,12 @@ std::string GzipHeaderProblem(const std::string& bytes) {
   return "";
 }
 
-void RemoveWithUninstall(const std::string& staging, ProcessRun* run) {
+ProcessRun Uninstall(const std::string& staging) {
   RunOptions uninstall;
   uninstall.program = std::string(ZELVANE_SOURCE_DIR) + "/scripts/uninstall.sh";
   uninstall.args = {BuildDirectory(), kPrefix};
   uninstall.environment = {"DESTDIR=" + staging};
-  *run = RunWithoutTerminal(uninstall);
+  return RunWithoutTerminal(uninstall);
 }
 
 class Install : public ::testing::Test {
@@ -130,8 +130,7 @@ TEST_F(Install, UninstallRemovesWhatTheInstallPutThereAndNothingElse) {
 
   for (int round = 1; round <= 2; ++round) {
     SCOPED_TRACE("uninstall run " + std::to_string(round));
-    ProcessRun run;
-    RemoveWithUninstall(staging_.path(), &run);
+    const ProcessRun run = Uninstall(staging_.path());
     EXPECT_EQ(run.exitStatus, 0) << run.stdoutBytes << run.stderrBytes;
     EXPECT_EQ(FilesUnder(staging_.path()), others);
     EXPECT_FALSE(fs::exists(Installed("share/doc/zelvane")));
