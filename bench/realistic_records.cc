@@ -59,7 +59,11 @@ std::vector<std::string> AreaIdCodes(int count) {
     if (static_cast<std::size_t>(i) < kUsualAreas.size()) {
       codes.emplace_back(kUsualAreas[static_cast<std::size_t>(i)]);
     } else {
-      codes.push_back("A" + std::to_string(i));  // A24 ... A9999: no usual area looks like that
+      // A24 ... A9999: no usual area looks like that. Appended, since
+      // `"A" + std::to_string(i)` trips a false -Wrestrict of GCC 12.
+      std::string code = "A";
+      code += std::to_string(i);
+      codes.push_back(std::move(code));
     }
   }
   return codes;

@@ -16,9 +16,10 @@
 #
 # each in an empty directory holding only the FileBase, and prints per size
 # the median times, converter / floor, the peak resident memory of each and
-# the records read per second. Results go to bench/results.csv and a chart
-# of time against R x (n + 1) to bench/results.svg. First of all,
-# scripts/floor_check.sh makes sure that the floor's calls are the
+# the records read per second. Results go to BUILD_DIR/bench/results.csv
+# and a chart of time against R x (n + 1) to BUILD_DIR/bench/results.svg;
+# `make bench-results` copies both over the committed bench/results.*.
+# First of all, scripts/floor_check.sh makes sure that the floor's calls are the
 # converter's, and the output files of both are compared for every size.
 #
 # Environment: BENCH_REPEATS runs of each program per size (default 5; three
@@ -29,6 +30,7 @@
 set -eu
 
 script_dir=$(CDPATH='' cd -- "$(dirname -- "$0")" && pwd)
+# shellcheck source=scripts/build_dir.sh
 . "$script_dir/build_dir.sh"
 resolve_build_dir "$0" "$@"
 
@@ -48,8 +50,8 @@ big_repeats=${BENCH_REPEATS:-3}
 big_records=1000000
 sizes=${BENCH_SIZES:-"0:0 1000:1 1000:10 1000:100 1000:200 10000:1 10000:10 10000:100 10000:200
   100000:1 100000:10 100000:100 100000:200 $big_records:1"}
-csv=$source_dir/bench/results.csv
-svg=$source_dir/bench/results.svg
+csv=$build_dir/bench/results.csv
+svg=$build_dir/bench/results.svg
 fb=FB.DAT
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/zelvane-bench.XXXXXX")

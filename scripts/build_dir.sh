@@ -1,9 +1,12 @@
+# shellcheck shell=sh
 # Sourced by the scripts that take a BUILD_DIR argument: sets source_dir
 # (the top of the tree) and build_dir (absolute). A relative BUILD_DIR is
 # taken from the current directory, or else from the top of the tree (what
 # make passes), so the scripts run from anywhere.
 #
 #   . "$script_dir/build_dir.sh"; resolve_build_dir "$0" "$@"
+# Both are for the script that sources this file.
+# shellcheck disable=SC2034
 resolve_build_dir() {
   script=$1
   shift

@@ -18,6 +18,7 @@
 set -eu
 
 script_dir=$(CDPATH='' cd -- "$(dirname -- "$0")" && pwd)
+# shellcheck source=scripts/build_dir.sh
 . "$script_dir/build_dir.sh"
 resolve_build_dir "$0" "$@"
 
@@ -93,7 +94,7 @@ compare() {
 
 # A fresh pair of directories holding the FileBase $2, named after $1.
 fresh_pair() {
-  rm -rf -- "$scratch/$1"
+  rm -rf -- "${scratch:?}/$1"
   mkdir -p -- "$scratch/$1/converter" "$scratch/$1/floor"
   cp -- "$2" "$scratch/$1/converter/$fb"
   cp -- "$2" "$scratch/$1/floor/$fb"

@@ -25,7 +25,13 @@ esac
 source_dir=$(CDPATH='' cd -- "$(dirname -- "$0")/.." && pwd)
 build=${FUZZ_BUILD:-$source_dir/build-fuzz}
 cxx=${FUZZ_CXX:-clang++}
+# The smoke run is part of make test: without clang it is skipped, saying
+# so; a long run was asked for by name, and fails.
 if ! command -v "$cxx" >/dev/null; then
+  if [ "$1" = smoke ]; then
+    echo "fuzz.sh: SKIPPED: needs $cxx, which is not installed; libFuzzer comes with clang (scripts/install-deps.sh)"
+    exit 0
+  fi
   echo "fuzz.sh: $cxx is not installed; libFuzzer comes with clang (scripts/install-deps.sh)" >&2
   exit 1
 fi
@@ -37,7 +43,7 @@ declare -A max_len=([entry_formatter_fuzzer]=338 [file_base_name_fuzzer]=512 [co
 # A run that takes longer than this is a hang.
 hang_seconds=10
 
-cmake -S "$source_dir" -B "$build" -DCMAKE_CXX_COMPILER="$cxx" -DZELVANE_FUZZ=ON -DZELVANE_TESTS=OFF \
+cmake -S "$source_dir" -B "$build" -DCMAKE_CXX_COMPILER="$cxx" -DZELVANE_FUZZ=ON -DBUILD_TESTING=OFF \
   -DZELVANE_BENCH=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)" --target "${targets[@]}" >/dev/null
 

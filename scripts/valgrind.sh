@@ -28,10 +28,14 @@ if [ ! -x "$binary" ]; then
   echo "valgrind.sh: no built converter in $1 (make build)" >&2
   exit 1
 fi
-if ! command -v valgrind >/dev/null; then
-  echo "valgrind.sh: valgrind is not installed (scripts/install-deps.sh)" >&2
-  exit 1
-fi
+# Part of make test: without valgrind (or setsid) the runs are skipped,
+# saying so.
+for tool in valgrind setsid; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "valgrind.sh: SKIPPED: needs $tool, which is not installed (scripts/install-deps.sh)"
+    exit 0
+  fi
+done
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/zelvane-valgrind.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT

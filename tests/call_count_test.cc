@@ -52,7 +52,7 @@ std::vector<testing::RecordSource> RecordsOf(const CallCase& c) {
   std::vector<testing::RecordSource> records;
   for (int i = 0; i < c.records; ++i) {
     const int area = i < c.idCodes ? i : (i * 7) % c.idCodes;
-    records.push_back(testing::Entry("C" + std::to_string(area), "F" + std::to_string(i) + ".ZIP",
+    records.push_back(testing::Entry(testing::Numbered("C", area), testing::Numbered("F", i) + ".ZIP",
                                      kDescriptions[static_cast<std::size_t>(i) % kDescriptions.size()]));
   }
   return records;

@@ -20,6 +20,7 @@ namespace {
 
 using testing::Call;
 using testing::Entry;
+using testing::Numbered;
 using testing::FileBaseOf;
 using testing::MemoryPlatform;
 using testing::kBannerLines;
@@ -107,7 +108,7 @@ TEST(ConverterTest, AnEmptyFileBaseCreatesNoFile) {
 
 TEST(ConverterTest, ConvertsMoreThanTwoHundredIdCodes) {
   std::vector<testing::RecordSource> records;
-  for (int i = 0; i < 300; ++i) records.push_back(Entry("I" + std::to_string(i)));
+  for (int i = 0; i < 300; ++i) records.push_back(Entry(Numbered("I", i)));
   MemoryPlatform platform;
   platform.SetNoDisplay();
   platform.AddFile("FB.DAT", FileBaseOf(records));

@@ -11,6 +11,7 @@
 #include "driver/line_log_console.h"
 #include "driver/print.h"
 #include "driver/screen_console.h"
+#include "driver/version.h"
 #include "failure/failure.h"
 #include "failure/open_files.h"
 
@@ -20,7 +21,7 @@ namespace {
 constexpr int kExitSuccess = 0;
 
 constexpr std::array<std::string_view, 7> kBanner = {
-    "ZELVANE - Directory file converter V2.0",
+    "ZELVANE - Directory file converter " ZELVANE_SHOWN_VERSION,
     "Copyright (C) 2026 The ZELVANE Authors",
     "Released under the MIT License",
     "",

@@ -18,13 +18,25 @@ void CheckCall(const platform::Platform& platform, const platform::DosStatus& st
   RaiseFailure(FailureForRefusal(status, platform.DosMajorVersion()), location);
 }
 
+namespace {
+
+// " 75": built by appending, since `" " + std::to_string(n)` trips a false
+// -Wrestrict of GCC 12 in optimised builds.
+std::string SpaceAndNumber(std::uint32_t number) {
+  std::string text = " ";
+  text += std::to_string(number);
+  return text;
+}
+
+}  // namespace
+
 void ShowFailure(driver::Console& console, const Failure& failure) {
   console.ConsoleEndLine();
   console.ConsoleWrite("Error");
-  console.ConsoleWrite(" " + std::to_string(failure.number));
+  console.ConsoleWrite(SpaceAndNumber(failure.number));
   if (failure.location) {
     console.ConsoleWrite(" at pgm-ctr:");
-    console.ConsoleWrite(" " + std::to_string(static_cast<std::uint32_t>(*failure.location)));
+    console.ConsoleWrite(SpaceAndNumber(static_cast<std::uint32_t>(*failure.location)));
   }
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/records.h"
+#include "support/requirements.h"
 #include "support/terminal_runner.h"
 #include "support/test_files.h"
 #include "support/program_texts.h"
@@ -57,6 +58,7 @@ const std::string kLongDescription =
     "Utility that sorts the file lists of a board by date, size or name, and prints a summary of each area.";
 
 TEST(ConversionEndToEndTest, ConvertsEveryIdCodeIntoItsFileByteForByte) {
+  ZELVANE_SKIP_WITHOUT_TOOL("tmux");
   TemporaryDirectory directory;
   const std::string fileBase = FileBaseOf({
       {"FLSORT.ZIP", 48213, "03/15/92", "A", kLongDescription},
@@ -112,6 +114,7 @@ TEST(ConversionEndToEndTest, TheSampleConvertsToTheKeptDirectoryFiles) {
 }
 
 TEST(ConversionEndToEndTest, AnEmptyFileBaseConvertsToNothing) {
+  ZELVANE_SKIP_WITHOUT_TOOL("tmux");
   TemporaryDirectory directory;
   WriteFile(directory / "FB.DAT", "");
   const TerminalRun run = RunOnTerminal(Options(directory, {"FB.DAT"}));
@@ -122,6 +125,7 @@ TEST(ConversionEndToEndTest, AnEmptyFileBaseConvertsToNothing) {
 }
 
 TEST(ConversionEndToEndTest, ALowerCaseIdCodeIsShownAsItIsAndNamesItsFileInCapitals) {
+  ZELVANE_SKIP_WITHOUT_TOOL("tmux");
   TemporaryDirectory directory;
   WriteFile(directory / "FB.DAT", FileBaseOf({Entry("misc", "X.ZIP", "x")}));
   const TerminalRun run = RunOnTerminal(Options(directory, {"fb.dat"}));
@@ -133,7 +137,7 @@ TEST(ConversionEndToEndTest, ALowerCaseIdCodeIsShownAsItIsAndNamesItsFileInCapit
 TEST(ConversionEndToEndTest, ConvertsThreeHundredIdCodes) {
   TemporaryDirectory directory;
   std::vector<RecordSource> records;
-  for (int i = 0; i < 300; ++i) records.push_back(Entry("I" + std::to_string(i), "F" + std::to_string(i)));
+  for (int i = 0; i < 300; ++i) records.push_back(Entry(Numbered("I", i), Numbered("F", i)));
   WriteFile(directory / "FB.DAT", FileBaseOf(records));
   const ProcessRun run = RunWithoutTerminal(Options(directory, {"FB.DAT"}));
   EXPECT_EQ(run.exitStatus, 0);
@@ -156,6 +160,7 @@ struct FailureCase {
 class ConversionFailureTest : public ::testing::TestWithParam<FailureCase> {};
 
 TEST_P(ConversionFailureTest, EndsWithTheFailureNumberAsExitStatus) {
+  ZELVANE_SKIP_WITHOUT_TOOL("tmux");
   const FailureCase& c = GetParam();
   TemporaryDirectory directory;
   const std::string fileBase = FileBaseOf(c.records);

@@ -1,13 +1,18 @@
 // The install step as a packager runs it: CMake's install into a staging
-// DESTDIR, then the installed binary, run from there like any user would.
+// DESTDIR, then the installed binary, run from there like any user would,
+// and the uninstall that takes it all away again.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 
+#include "driver/version.h"
+#include "support/sample_conversion.h"
 #include "support/terminal_runner.h"
 #include "support/test_files.h"
 
@@ -18,20 +23,47 @@ namespace fs = std::filesystem;
 
 constexpr const char* kPrefix = "/usr/local";
 
-// The converter is built at the top of its build directory.
-std::string BuildDirectory() { return fs::path(ZELVANE_BINARY).parent_path().string(); }
+bool HasPermission(const fs::path& path, fs::perms wanted) {
+  return (fs::status(path).permissions() & wanted) == wanted;
+}
 
-// Every regular file of the directory, by name, with its bytes.
-std::map<std::string, std::string> FilesIn(const std::string& directory) {
-  std::map<std::string, std::string> files;
-  for (const fs::directory_entry& entry : fs::directory_iterator(directory)) {
-    if (entry.is_regular_file()) files[entry.path().filename().string()] = ReadFile(entry.path());
+// Every file under `root` that is not a directory, by its path from there.
+std::set<std::string> FilesUnder(const fs::path& root) {
+  std::set<std::string> files;
+  if (!fs::exists(root)) return files;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root)) {
+    if (!entry.is_directory()) files.insert(fs::relative(entry.path(), root).string());
   }
   return files;
 }
 
-bool HasPermission(const fs::path& path, fs::perms wanted) {
-  return (fs::status(path).permissions() & wanted) == wanted;
+// What gzip -d makes of the file; fails the test when gzip cannot.
+std::string Gunzipped(const fs::path& file) {
+  RunOptions gunzip;
+  gunzip.program = "gzip";
+  gunzip.args = {"-dc", file.string()};
+  const ProcessRun run = RunWithoutTerminal(gunzip);
+  EXPECT_EQ(run.exitStatus, 0) << file << ": " << run.stderrBytes;
+  return run.stdoutBytes;
+}
+
+// Debian wants pages and changelogs as `gzip -9n` writes them: no file
+// name and no time stamp in the header, so that every build gives the
+// same bytes. "" when the header is so.
+std::string GzipHeaderProblem(const std::string& bytes) {
+  constexpr unsigned char kFileNameFlag = 0x08;
+  if (bytes.size() < 10 || bytes.compare(0, 3, "\x1f\x8b\x08") != 0) return "not a gzip file";
+  if ((static_cast<unsigned char>(bytes[3]) & kFileNameFlag) != 0) return "the header holds a file name";
+  if (bytes.compare(4, 4, std::string(4, '\0')) != 0) return "the header holds a time stamp";
+  return "";
+}
+
+ProcessRun Uninstall(const std::string& staging) {
+  RunOptions uninstall;
+  uninstall.program = std::string(ZELVANE_SOURCE_DIR) + "/scripts/uninstall.sh";
+  uninstall.args = {BuildDirectory(), kPrefix};
+  uninstall.environment = {"DESTDIR=" + staging};
+  return RunWithoutTerminal(uninstall);
 }
 
 class Install : public ::testing::Test {
@@ -51,15 +83,58 @@ class Install : public ::testing::Test {
   TemporaryDirectory staging_;
 };
 
-TEST_F(Install, PutsTheBinaryAndTheManualPageUnderThePrefixInDestdir) {
-  const fs::path binary = Installed("bin/zelvane");
-  const fs::path manual = Installed("share/man/man1/zelvane.1");
+TEST_F(Install, PutsExactlyTheBinaryManualPageLicenceAndChangelogUnderThePrefix) {
+  EXPECT_EQ(FilesUnder(staging_.path()),
+            (std::set<std::string>{"usr/local/bin/zelvane", "usr/local/share/man/man1/zelvane.1.gz",
+                                   "usr/local/share/doc/zelvane/copyright",
+                                   "usr/local/share/doc/zelvane/changelog.gz"}));
+  EXPECT_TRUE(HasPermission(Installed("bin/zelvane"), fs::perms::owner_exec | fs::perms::others_exec));
+  EXPECT_TRUE(HasPermission(Installed("share/man/man1/zelvane.1.gz"), fs::perms::others_read));
+  EXPECT_EQ(ReadFile(Installed("share/doc/zelvane/copyright")),
+            ReadFile(std::string(ZELVANE_SOURCE_DIR) + "/LICENSE"));
+}
 
-  ASSERT_TRUE(fs::is_regular_file(binary)) << binary;
-  EXPECT_TRUE(HasPermission(binary, fs::perms::owner_exec | fs::perms::others_exec));
-  ASSERT_TRUE(fs::is_regular_file(manual)) << manual;
-  EXPECT_TRUE(HasPermission(manual, fs::perms::others_read));
-  EXPECT_EQ(ReadFile(manual), ReadFile(std::string(ZELVANE_SOURCE_DIR) + "/docs/zelvane.1"));
+TEST_F(Install, CompressesTheManualPageAndChangelogAsDebianWants) {
+  for (const char* file : {"share/man/man1/zelvane.1.gz", "share/doc/zelvane/changelog.gz"}) {
+    SCOPED_TRACE(file);
+    EXPECT_EQ(GzipHeaderProblem(ReadFile(Installed(file))), "");
+  }
+}
+
+// One version, the project's, in the banner, the manual page and the
+// changelog's first line (the form dpkg reads: "name (version) dist;").
+TEST_F(Install, TheManualPageAndChangelogCarryTheProjectsVersion) {
+  const std::string shown = std::string(ZELVANE_SHOWN_VERSION).substr(1);  // "V2.0" without its V
+  EXPECT_EQ(shown, std::string(ZELVANE_VERSION).substr(0, shown.size()));
+  const std::string page = Gunzipped(Installed("share/man/man1/zelvane.1.gz"));
+  EXPECT_TRUE(page.starts_with(".TH ZELVANE 1 ")) << page.substr(0, 80);
+  EXPECT_NE(page.substr(0, page.find('\n')).find(" \"ZELVANE " + shown + "\" "), std::string::npos)
+      << page.substr(0, 80);
+  const std::regex placeholder("@[A-Z_]+@");
+  EXPECT_FALSE(std::regex_search(page, placeholder)) << "a placeholder was left in the manual page";
+  const std::string changelog = Gunzipped(Installed("share/doc/zelvane/changelog.gz"));
+  EXPECT_TRUE(changelog.starts_with(std::string("zelvane (") + ZELVANE_VERSION + ") unstable; urgency=medium\n"))
+      << changelog;
+  EXPECT_FALSE(std::regex_search(changelog, placeholder)) << changelog;
+}
+
+// Files of other programs in the same prefix stay; the converter's own
+// directory goes; a second run finds nothing left to do.
+TEST_F(Install, UninstallRemovesWhatTheInstallPutThereAndNothingElse) {
+  const std::set<std::string> others = {"usr/local/bin/other", "usr/local/share/man/man1/other.1.gz",
+                                        "usr/local/share/doc/other/copyright"};
+  for (const std::string& other : others) {
+    fs::create_directories(fs::path(staging_ / other).parent_path());
+    WriteFile(staging_ / other, "another program's file");
+  }
+
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE("uninstall run " + std::to_string(round));
+    const ProcessRun run = Uninstall(staging_.path());
+    EXPECT_EQ(run.exitStatus, 0) << run.stdoutBytes << run.stderrBytes;
+    EXPECT_EQ(FilesUnder(staging_.path()), others);
+    EXPECT_FALSE(fs::exists(Installed("share/doc/zelvane")));
+  }
 }
 
 // Without a terminal the banner and usage text go to the line log.
@@ -81,26 +156,14 @@ TEST_F(Install, TheInstalledBinaryShowsItsUsageAndEndsWithStatusZero) {
 
 // The installed copy converts exactly as the built one does.
 TEST_F(Install, TheInstalledBinaryConvertsTheSampleLikeTheBuiltOne) {
-  const fs::path sample = fs::path(ZELVANE_SOURCE_DIR) / "examples/sample.fb";
-  std::map<std::string, std::string> results[2];
-  ProcessRun runs[2];
-  const std::string programs[2] = {Installed("bin/zelvane").string(), ZELVANE_BINARY};
-  for (int i = 0; i < 2; ++i) {
-    TemporaryDirectory directory;
-    fs::copy_file(sample, directory / "sample.fb");
-    RunOptions options;
-    options.program = programs[i];
-    options.workingDirectory = directory.path();
-    options.args = {"sample.fb"};
-    runs[i] = RunWithoutTerminal(options);
-    results[i] = FilesIn(directory.path());
-  }
+  const SampleConversion installed = ConvertSample(Installed("bin/zelvane").string());
+  const SampleConversion built = ConvertSample(ZELVANE_BINARY);
 
-  EXPECT_EQ(runs[0].exitStatus, 0) << runs[0].stderrBytes;
-  EXPECT_TRUE(runs[0].stderrBytes.ends_with("\n - Done!\n")) << runs[0].stderrBytes;
-  EXPECT_GT(results[0].size(), 1u) << "no directory file was written";
-  EXPECT_EQ(runs[0].stderrBytes, runs[1].stderrBytes);
-  EXPECT_EQ(results[0], results[1]);
+  EXPECT_EQ(installed.run.exitStatus, 0) << installed.run.stderrBytes;
+  EXPECT_TRUE(installed.run.stderrBytes.ends_with("\n - Done!\n")) << installed.run.stderrBytes;
+  EXPECT_GT(installed.files.size(), 1u) << "no directory file was written";
+  EXPECT_EQ(installed.run.stderrBytes, built.run.stderrBytes);
+  EXPECT_EQ(installed.files, built.files);
 }
 
 }  // namespace

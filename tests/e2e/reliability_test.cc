@@ -28,6 +28,7 @@
 
 #include "support/conversion_runs.h"
 #include "support/records.h"
+#include "support/requirements.h"
 #include "support/sanitized.h"
 #include "support/terminal_runner.h"
 #include "support/test_files.h"
@@ -40,6 +41,7 @@ namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
 
 constexpr uid_t kUnprivileged = 65534;
+constexpr uid_t kRoot = 0;
 constexpr char kBuilding[] = "-> Building ";
 constexpr char kDone[] = " - Done!";
 
@@ -80,8 +82,6 @@ class UnprivilegedScratch {
  private:
   TemporaryDirectory root_;
 };
-
-bool CanDropPrivileges() { return geteuid() == 0; }
 
 constexpr auto kPrivate = fs::perms::owner_read | fs::perms::owner_write;
 constexpr auto kReadable = kPrivate | fs::perms::group_read | fs::perms::others_read;
@@ -136,6 +136,7 @@ class SmallDisk {
 // 16 KiB hold the FileBase (18 records, two pages), A. (one page) and the
 // first page of B., which needs two.
 TEST(DiskFullTest, EndsWith61AndKeepsEveryByteThatFitted) {
+  ZELVANE_SKIP_WITHOUT_TOOL("tmux");
   const std::vector<RecordSource> records = ThreeIdCodes(16);
   const Files clean = CleanConversion(records);
   ASSERT_GT(clean.at("B.").size(), 4096u) << "B. must need more than the room left for it";
@@ -199,6 +200,8 @@ TEST(HandleLimitTest, EndsWith67AtTheStepThatNeededOne) {
   // call (a pipe, to probe memory); with none left it reports errors that
   // are not there.
   if (kSanitized) GTEST_SKIP() << "a sanitized program cannot run with every handle taken; the plain build runs this";
+  ZELVANE_SKIP_WITHOUT_TOOL("prlimit");
+  ZELVANE_SKIP_WITHOUT_TOOL("bash");
   TemporaryDirectory directory;
   const std::string fileBase = FileBaseOf(ThreeIdCodes(1));
   WriteFile(directory / kFileBaseName, fileBase);
@@ -213,7 +216,8 @@ TEST(HandleLimitTest, EndsWith67AtTheStepThatNeededOne) {
 // --- Files and directories the user may not write ---
 
 TEST(PermissionTest, AnOutputFileTheUserMayNotWriteEndsWith75BeforeItsBuildingLine) {
-  if (!CanDropPrivileges()) GTEST_SKIP() << "needs root to run the program as another user";
+  ZELVANE_SKIP_UNLESS_ROOT("to run the program as another user");
+  ZELVANE_SKIP_WITHOUT_TOOL("setpriv");
   const std::vector<RecordSource> records = ThreeIdCodes(2);
   const Files clean = CleanConversion(records);
   UnprivilegedScratch scratch;
@@ -233,12 +237,13 @@ TEST(PermissionTest, AnOutputFileTheUserMayNotWriteEndsWith75BeforeItsBuildingLi
 }
 
 TEST(PermissionTest, AWorkingDirectoryTheUserMayNotWriteFailsAtTheFirstCreate) {
-  if (!CanDropPrivileges()) GTEST_SKIP() << "needs root to run the program as another user";
+  ZELVANE_SKIP_UNLESS_ROOT("to run the program as another user");
+  ZELVANE_SKIP_WITHOUT_TOOL("setpriv");
   UnprivilegedScratch scratch;
-  const std::string directory = scratch.MakeDirectory("board", 0, kOpenDirectory);
+  const std::string directory = scratch.MakeDirectory("board", kRoot, kOpenDirectory);
   const std::string fileBase = FileBaseOf(ThreeIdCodes(2));
   WriteFile(directory + "/" + kFileBaseName, fileBase);
-  UnprivilegedScratch::Own(directory + "/" + kFileBaseName, 0, kReadable);
+  UnprivilegedScratch::Own(directory + "/" + kFileBaseName, kRoot, kReadable);
 
   const ProcessRun run = RunWithoutTerminal(AsUnprivileged(In(directory, {kFileBaseName}), scratch.program()));
   EXPECT_EQ(run.exitStatus, 75) << run.stderrBytes;
@@ -263,9 +268,15 @@ class StrangeFileBaseTest : public ::testing::TestWithParam<StrangeFileBase> {};
 
 TEST_P(StrangeFileBaseTest, EndsCleanlyAndChangesNothing) {
   const StrangeFileBase& c = GetParam();
-  if (c.unprivileged && !CanDropPrivileges()) GTEST_SKIP() << "needs root to run the program as another user";
+  if (c.unprivileged) {
+    ZELVANE_SKIP_UNLESS_ROOT("to run the program as another user");
+    ZELVANE_SKIP_WITHOUT_TOOL("setpriv");
+  }
   UnprivilegedScratch scratch;
-  const std::string directory = scratch.MakeDirectory("board", 0, kOpenDirectory);
+  // Root's, so that the other user may not write in it; anyone else can
+  // only give it to themselves.
+  const uid_t owner = c.unprivileged ? kRoot : geteuid();
+  const std::string directory = scratch.MakeDirectory("board", owner, kOpenDirectory);
   const std::string argument = c.setUp(directory);
   const Files before = EntriesOf(directory);
 
@@ -292,7 +303,7 @@ std::string MakeFifo(const std::string& directory) {
 
 std::string MakeUnreadableFileBase(const std::string& directory) {
   WriteFile(directory + "/" + kFileBaseName, FileBaseOf(ThreeIdCodes(1)));
-  UnprivilegedScratch::Own(directory + "/" + kFileBaseName, 0, kPrivate);
+  UnprivilegedScratch::Own(directory + "/" + kFileBaseName, kRoot, kPrivate);
   return kFileBaseName;
 }
 
@@ -324,7 +335,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Read-only, and owned by another user: still converted, and never touched.
 TEST(FileBaseUnchangedTest, ASuccessfulRunLeavesTheFileBaseAsItWas) {
-  if (!CanDropPrivileges()) GTEST_SKIP() << "needs root to run the program as another user";
+  ZELVANE_SKIP_UNLESS_ROOT("to run the program as another user");
+  ZELVANE_SKIP_WITHOUT_TOOL("setpriv");
   const std::vector<RecordSource> records = ThreeIdCodes(3);
   const Files clean = CleanConversion(records);
   UnprivilegedScratch scratch;
@@ -332,7 +344,7 @@ TEST(FileBaseUnchangedTest, ASuccessfulRunLeavesTheFileBaseAsItWas) {
   const std::string path = directory + "/" + kFileBaseName;
   const std::string fileBase = FileBaseOf(records);
   WriteFile(path, fileBase);
-  UnprivilegedScratch::Own(path, 0, kReadOnly);
+  UnprivilegedScratch::Own(path, kRoot, kReadOnly);
   struct stat before {};
   ASSERT_EQ(stat(path.c_str(), &before), 0);
 

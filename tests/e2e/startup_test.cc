@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/requirements.h"
 #include "support/terminal_runner.h"
 #include "support/program_texts.h"
 
@@ -75,6 +76,7 @@ struct UsageCase {
 // the usage text on a cleared screen. The terminal holds text beforehand,
 // the bottom row included, so the clearing shows.
 TEST(Startup, WithoutAUsableArgumentShowsTheUsageOnAClearedScreen) {
+  ZELVANE_SKIP_WITHOUT_TOOL("tmux");
   const UsageCase cases[] = {
       {{}, {}},
       {{" "}, {}},
@@ -107,6 +109,7 @@ TEST(Startup, WithoutAUsableArgumentShowsTheUsageOnAClearedScreen) {
 // A failure of the existence test itself: no usage text, and the message
 // one empty line below the banner.
 TEST(Startup, ANameThroughAMissingDirectoryFailsWith76) {
+  ZELVANE_SKIP_WITHOUT_TOOL("tmux");
   TemporaryDirectory directory;
   long locations[2] = {};
   for (long& location : locations) {
@@ -137,6 +140,7 @@ struct ExistenceCase {
 // Whatever the search finds counts, readable file or not; what follows is
 // the open's business.
 TEST(Startup, AnythingTheSearchFindsPassesTheExistenceTest) {
+  ZELVANE_SKIP_WITHOUT_TOOL("tmux");
   const ExistenceCase cases[] = {
       {"a name in other letter case than on disk", {"fb.dat"}, {}, "FB.DAT", "Processing FB.DAT"},
       {"a hidden dot file", {".fb"}, {}, ".fb", "Processing .FB"},
@@ -168,6 +172,7 @@ TEST(Startup, AnythingTheSearchFindsPassesTheExistenceTest) {
 // With no controlling terminal (cron, CI) the console lines go to standard
 // error as a line log, and still nothing to standard output.
 TEST(Startup, WithoutATerminalTheLineLogGoesToStandardError) {
+  ZELVANE_SKIP_WITHOUT_TOOL("tmux");
   TemporaryDirectory directory;
 
   const ProcessRun usage = RunWithoutTerminal(In(directory, {}));
@@ -201,6 +206,7 @@ struct LongNameCase {
 // "Processing " and the name are two texts; the name moves to a line of its
 // own when it does not fit the rest of the line but does fit a whole one.
 TEST(Startup, ALongFileBaseNameFollowsTheConsoleWriteRules) {
+  ZELVANE_SKIP_WITHOUT_TOOL("tmux");
   const auto name = [](std::size_t length) { return std::string(length, 'N'); };
   const std::string firstPass = kEmptyConversion.front();
   const LongNameCase cases[] = {
@@ -235,6 +241,7 @@ struct GlyphNameCase {
 // Bytes of a name reach the terminal as code page 437 glyphs, never raw;
 // tab, line end and the like act as the console rules say.
 TEST(Startup, ANameShowsAsItsGlyphs) {
+  ZELVANE_SKIP_WITHOUT_TOOL("tmux");
   const GlyphNameCase cases[] = {
       {"an accented letter, folded", "\x81x.dat", "\x9A" "X.DAT", "Processing ÜX.DAT"},
       {"an escape sequence shows as text", "a\x1b[2J", "A\x1b[2J", "Processing A←[2J"},
@@ -256,6 +263,7 @@ TEST(Startup, ANameShowsAsItsGlyphs) {
 // Line ends inside a name scroll the console; the terminal shows the last
 // 24 console lines and its bottom row stays blank.
 TEST(Startup, ScrollingKeepsTheBottomRowBlank) {
+  ZELVANE_SKIP_WITHOUT_TOOL("tmux");
   constexpr int kNameLines = 31;
   std::string fileBaseName = "X";
   std::vector<std::string> consoleLines = Joined(kBannerLines, {"Processing X"});

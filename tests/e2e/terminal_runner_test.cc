@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "support/requirements.h"
+
 namespace zelvane::testing {
 namespace {
 
@@ -24,6 +26,7 @@ RunOptions EchoingShell() {
 const std::string kEchoed = "a\tb|\x81'\"$HOME\\| ||x  y|";
 
 TEST(TerminalRunner, PassesArgumentsAndEnvironmentByteForByte) {
+  ZELVANE_SKIP_WITHOUT_TOOL("tmux");
   const TerminalRun onTerminal = RunOnTerminal(EchoingShell());
   EXPECT_EQ(onTerminal.exitStatus, 3);
   EXPECT_EQ(onTerminal.stdoutBytes, kEchoed);
@@ -43,6 +46,7 @@ RunOptions Shell(const std::string& script) {
 }
 
 TEST(TerminalRunner, ShowsTheScreenAndTheCursorOfATerminalOfTheGivenSize) {
+  ZELVANE_SKIP_WITHOUT_TOOL("tmux");
   RunOptions options = Shell("stty size; printf '\\033[2;5Hhello   \\033[30;100Hz\\033[3;7H' >/dev/tty");
   options.width = 100;
   options.height = 30;
@@ -60,6 +64,7 @@ TEST(TerminalRunner, ShowsTheScreenAndTheCursorOfATerminalOfTheGivenSize) {
 }
 
 TEST(TerminalRunner, RunsInTheWorkingDirectory) {
+  ZELVANE_SKIP_WITHOUT_TOOL("tmux");
   TemporaryDirectory directory;
   RunOptions options = Shell("pwd");
   options.workingDirectory = directory.path();
@@ -68,6 +73,7 @@ TEST(TerminalRunner, RunsInTheWorkingDirectory) {
 }
 
 TEST(TerminalRunner, WithoutATerminalThereIsNoControllingTerminal) {
+  ZELVANE_SKIP_WITHOUT_TOOL("tmux");
   const std::string opensTerminal = "exec 3<>/dev/tty";
   EXPECT_EQ(RunOnTerminal(Shell(opensTerminal)).exitStatus, 0);
   EXPECT_NE(RunWithoutTerminal(Shell(opensTerminal)).exitStatus, 0);
@@ -76,6 +82,7 @@ TEST(TerminalRunner, WithoutATerminalThereIsNoControllingTerminal) {
 }
 
 TEST(TerminalRunner, ReportsAnEndBySignal) {
+  ZELVANE_SKIP_WITHOUT_TOOL("tmux");
   const std::string killsItself = "kill -TERM $$";
   EXPECT_EQ(RunOnTerminal(Shell(killsItself)).exitStatus, 128 + 15);
   EXPECT_EQ(RunWithoutTerminal(Shell(killsItself)).exitStatus, 128 + 15);
@@ -93,6 +100,7 @@ void RunSleeperOnTerminal() { EXPECT_EQ(RunOnTerminal(Sleeper()).exitStatus, -1)
 void RunSleeperWithoutTerminal() { EXPECT_EQ(RunWithoutTerminal(Sleeper()).exitStatus, -1); }
 
 TEST(TerminalRunner, FailsTheTestInsteadOfWaitingForAProgramThatDoesNotEnd) {
+  ZELVANE_SKIP_WITHOUT_TOOL("tmux");
   EXPECT_NONFATAL_FAILURE(RunSleeperOnTerminal(), "did not end within 1 s on the terminal");
   EXPECT_NONFATAL_FAILURE(RunSleeperWithoutTerminal(), "did not end within 1 s without a terminal");
 }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "filebase/file_base_record.h"
@@ -11,6 +12,14 @@
 namespace zelvane::testing {
 
 using filebase_source::RecordSource;
+
+// "F12" for ("F", 12). Appended rather than `"F" + std::to_string(12)`,
+// which trips a false -Wrestrict of GCC 12 in optimised builds.
+inline std::string Numbered(std::string_view prefix, int number) {
+  std::string text(prefix);
+  text += std::to_string(number);
+  return text;
+}
 
 inline filebase::FileBaseRecord RecordOf(const RecordSource& source) {
   const std::string bytes = filebase_source::EncodeRecord(source);

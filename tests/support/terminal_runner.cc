@@ -267,9 +267,15 @@ std::string PaneScript(const RunOptions& options, const TemporaryDirectory& scra
   std::string script = "exec >" + ShellQuoted(scratch / "stdout") + " 2>" + ShellQuoted(scratch / "stderr") + "\n";
   script += "cd " + ShellQuoted(directory) + " || exit 125\n";
   script += "exec env";
-  for (const std::string& entry : options.environment) script += " " + ShellQuoted(entry);
-  script += " " + ShellQuoted(ZELVANE_TTY_WRAPPER) + " " + ShellQuoted(syncFile);
-  for (const std::string& word : ProgramCommand(options)) script += " " + ShellQuoted(word);
+  // Word by word: `" " + ShellQuoted(...)` trips a false -Wrestrict of GCC 12.
+  const auto addWord = [&script](const std::string& word) {
+    script += ' ';
+    script += ShellQuoted(word);
+  };
+  for (const std::string& entry : options.environment) addWord(entry);
+  addWord(ZELVANE_TTY_WRAPPER);
+  addWord(syncFile);
+  for (const std::string& word : ProgramCommand(options)) addWord(word);
   return script + "\n";
 }
 

@@ -1,0 +1,34 @@
+# What `cmake --install` (and so make install and the packages) puts in
+# place, under the prefix:
+#   bin/zelvane                        the converter
+#   share/man/man1/zelvane.1.gz        its manual page
+#   share/doc/zelvane/copyright        the licence
+#   share/doc/zelvane/changelog.gz     the changes, in Debian's changelog form
+# Pages and changelogs are compressed with gzip -9n, as Debian's policy asks:
+# no name and no time stamp inside, so every build gives the same bytes.
+include(GNUInstallDirs)
+
+install(TARGETS zelvane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+configure_file(docs/zelvane.1.in ${PROJECT_BINARY_DIR}/zelvane.1 @ONLY)
+configure_file(packaging/changelog.in ${PROJECT_BINARY_DIR}/changelog @ONLY)
+
+find_program(ZELVANE_GZIP gzip)
+if(ZELVANE_GZIP)
+  set(ZELVANE_COMPRESSED ${PROJECT_BINARY_DIR}/compressed)
+  foreach(file zelvane.1 changelog)
+    add_custom_command(OUTPUT ${ZELVANE_COMPRESSED}/${file}.gz
+      COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_BINARY_DIR}/${file} ${ZELVANE_COMPRESSED}/${file}
+      COMMAND ${ZELVANE_GZIP} -9nf ${ZELVANE_COMPRESSED}/${file}
+      DEPENDS ${PROJECT_BINARY_DIR}/${file}
+      COMMENT "Compressing ${file}" VERBATIM)
+  endforeach()
+  add_custom_target(compressed_docs ALL DEPENDS ${ZELVANE_COMPRESSED}/zelvane.1.gz ${ZELVANE_COMPRESSED}/changelog.gz)
+  install(FILES ${ZELVANE_COMPRESSED}/zelvane.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${ZELVANE_COMPRESSED}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+else()
+  message(STATUS "gzip not found: the manual page and changelog are installed uncompressed")
+  install(FILES ${PROJECT_BINARY_DIR}/zelvane.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${PROJECT_BINARY_DIR}/changelog DESTINATION ${CMAKE_INSTALL_DOCDIR})
+endif()
+install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
