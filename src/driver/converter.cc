@@ -7,6 +7,7 @@
 
 #include "driver/conversion.h"
 #include "driver/file_base_exists.h"
+#include "driver/failure_message.h"
 #include "driver/file_base_name.h"
 #include "driver/line_log_console.h"
 #include "driver/print.h"
@@ -84,7 +85,7 @@ class RunConsole {
  private:
   static bool TryShowFailure(Console& console, const failure::Failure& failure) {
     try {
-      failure::ShowFailure(console, failure);
+      driver::ShowFailure(console, failure);
       return true;
     } catch (const std::bad_alloc&) {
       return false;

@@ -2,13 +2,12 @@
 //
 // No step tests its own results: a step that fails calls RaiseFailure, which
 // never returns. It throws a Failure that only the program's entry catches
-// (driver/converter.cc); there the message is shown, every open file is
+// (driver/converter.cc); there the message is shown (driver/failure_message.h), every open file is
 // closed and the program ends with the failure number as its exit status.
 #pragma once
 
 #include <optional>
 
-#include "driver/console.h"
 #include "failure/failure_location.h"
 #include "failure/failure_number.h"
 #include "platform/platform.h"
@@ -28,9 +27,5 @@ struct Failure {
 // call succeeded.
 void CheckCall(const platform::Platform& platform, const platform::DosStatus& status,
                FailureLocation location);
-
-// Shows the failure message: on a new line, "Error", the number and, below
-// 241, " at pgm-ctr:" and the location. No line end follows it.
-void ShowFailure(driver::Console& console, const Failure& failure);
 
 }  // namespace zelvane::failure

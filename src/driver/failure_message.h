@@ -1,0 +1,13 @@
+// The message that tells the user how the run ended when a step failed.
+#pragma once
+
+#include "driver/console.h"
+#include "failure/failure.h"
+
+namespace zelvane::driver {
+
+// On a new line, "Error", the number and, below 241, " at pgm-ctr:" and the
+// location. No line end follows it.
+void ShowFailure(Console& console, const failure::Failure& failure);
+
+}  // namespace zelvane::driver

@@ -1,0 +1,40 @@
+#include "driver/failure_message.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "driver/line_log_console.h"
+#include "support/memory_platform.h"
+
+namespace zelvane::driver {
+namespace {
+
+using failure::Failure;
+using failure::FailureLocation;
+
+struct MessageCase {
+  Failure failure;
+  std::string log;
+};
+
+class FailureMessageTest : public ::testing::TestWithParam<MessageCase> {};
+
+TEST_P(FailureMessageTest, StartsOnANewLineAndHasNoLineEnd) {
+  testing::MemoryPlatform platform;
+  driver::LineLogConsole console(platform);
+  console.ConsoleWrite("Processing X");
+  console.ConsoleEndLine();
+  ShowFailure(console, GetParam().failure);
+  EXPECT_EQ(platform.lineLog(), "Processing X\n\n" + GetParam().log);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FailureMessageTest,
+    ::testing::Values(MessageCase{{76, FailureLocation::kExistenceFindFirst}, "Error 76 at pgm-ctr: 1101"},
+                      MessageCase{{7, FailureLocation::kMemory}, "Error 7 at pgm-ctr: 9001"},
+                      MessageCase{{242, std::nullopt}, "Error 242"}));
+
+}  // namespace
+}  // namespace zelvane::driver
