@@ -1,4 +1,4 @@
-#include "platform/name_resolver.h"
+#include "platform/linux_name_resolver.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>

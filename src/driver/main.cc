@@ -4,7 +4,7 @@
 #include "driver/converter.h"
 #include "platform/command_tail.h"
 #include "platform/linux_platform.h"
-#include "platform/process_environment.h"
+#include "platform/linux_process_environment.h"
 
 int main(int argc, char** argv) {
   zelvane::platform::PrepareProcessEnvironment();

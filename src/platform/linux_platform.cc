@@ -10,11 +10,11 @@
 #include <limits>
 #include <utility>
 
-#include "platform/directory_search.h"
+#include "platform/linux_directory_search.h"
 #include "platform/errno_map.h"
 #include "platform/linux_flags.h"
 #include "platform/linux_refusals.h"
-#include "platform/name_resolver.h"
+#include "platform/linux_name_resolver.h"
 #include "platform/paths.h"
 #include "platform/terminal_display.h"
 

@@ -4,7 +4,10 @@
 // handles, MS-DOS error codes, a directory search with attribute masks, a
 // text-mode screen. `Platform` offers exactly those services; LinuxPlatform
 // carries them out on Linux, and the tests substitute an in-memory or a
-// fault-injecting platform. No code outside src/platform calls the host.
+// fault-injecting platform. No code outside src/platform calls the host, and
+// inside it only the files named linux_*; the others hold pure rules (code
+// page 437, the MS-DOS name fold and wildcards, paths, the errno table, the
+// frames sent to a terminal) that tests check without touching the system.
 //
 // Every call that can fail returns a DosStatus. "Missing" is not a special
 // case of the interface: a file that does not exist comes back as MS-DOS

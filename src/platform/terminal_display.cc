@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "platform/terminal_frame.h"
-#include "platform/terminal_signals.h"
+#include "platform/linux_terminal_signals.h"
 
 namespace zelvane::platform {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/process_environment.h"
+#include "platform/linux_process_environment.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -1,14 +1,14 @@
-#include "platform/directory_search.h"
+#include "platform/linux_directory_search.h"
 
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <string>
 
-#include "platform/directory_listing.h"
+#include "platform/linux_directory_listing.h"
 #include "platform/dos_names.h"
 #include "platform/linux_refusals.h"
-#include "platform/name_resolver.h"
+#include "platform/linux_name_resolver.h"
 #include "platform/paths.h"
 
 namespace zelvane::platform {

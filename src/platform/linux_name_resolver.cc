@@ -1,11 +1,11 @@
-#include "platform/name_resolver.h"
+#include "platform/linux_name_resolver.h"
 
 #include <sys/stat.h>
 
 #include <optional>
 #include <vector>
 
-#include "platform/directory_listing.h"
+#include "platform/linux_directory_listing.h"
 #include "platform/dos_names.h"
 #include "platform/paths.h"
 

@@ -1,4 +1,4 @@
-#include "platform/terminal_signals.h"
+#include "platform/linux_terminal_signals.h"
 
 #include <signal.h>
 #include <unistd.h>

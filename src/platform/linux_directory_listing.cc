@@ -1,4 +1,4 @@
-#include "platform/directory_listing.h"
+#include "platform/linux_directory_listing.h"
 
 #include <dirent.h>
 
