@@ -10,6 +10,7 @@
 set -eu
 
 script_dir=$(CDPATH='' cd -- "$(dirname -- "$0")" && pwd)
+# shellcheck source=scripts/build_dir.sh
 . "$script_dir/build_dir.sh"
 resolve_build_dir "$0" "$@"
 
