@@ -26,6 +26,7 @@
 
 #include "support/case_name.h"
 #include "support/conversion_runs.h"
+#include "support/records.h"
 
 namespace zelvane::testing {
 namespace {
@@ -237,7 +238,7 @@ TEST(LockTest, AFileThatAnotherRunHoldsEndsWith70BeforeItsBuildingLineUntouched)
 // line, while this process tries for the lock.
 TEST(LockTest, EachDirectoryFileIsLockedWhileItIsWritten) {
   std::vector<RecordSource> records = {Entry("A")};
-  for (int i = 0; i < 20000; ++i) records.push_back(Entry("B", "F" + std::to_string(i) + ".ZIP"));
+  for (int i = 0; i < 20000; ++i) records.push_back(Entry("B", Numbered("F", i) + ".ZIP"));
   records.push_back(Entry("C"));
   TemporaryDirectory directory;
   WriteFile(directory / kFileBaseName, FileBaseOf(records));

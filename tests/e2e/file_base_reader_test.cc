@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/conversion_runs.h"
+#include "support/records.h"
 
 namespace zelvane::testing {
 namespace {
@@ -25,7 +26,7 @@ constexpr char kBuilding[] = "-> Building ";
 std::vector<RecordSource> ManyIdCodes() {
   std::vector<RecordSource> records;
   for (int i = 0; i < kRecords; ++i) {
-    records.push_back(Entry("C" + std::to_string(i % kIdCodes), "F" + std::to_string(i) + ".ZIP", "a file"));
+    records.push_back(Entry(Numbered("C", i % kIdCodes), Numbered("F", i) + ".ZIP", "a file"));
   }
   return records;
 }

@@ -92,7 +92,7 @@ constexpr int kRecords = 30000;
 // records. Record r goes to ID code I(r mod 300) and lists file F<r>.
 std::string SlowFileBase() {
   std::vector<RecordSource> records;
-  for (int r = 0; r < kRecords; ++r) records.push_back(Entry("I" + std::to_string(r % kIdCodes), "F" + std::to_string(r)));
+  for (int r = 0; r < kRecords; ++r) records.push_back(Entry(Numbered("I", r % kIdCodes), Numbered("F", r)));
   return FileBaseOf(records);
 }
 
