@@ -129,7 +129,7 @@ void BM_FormatEntry(benchmark::State& state) {
   std::size_t next = 0;
   std::size_t lines = 0;
   for (auto _ : state) {
-    const std::vector<std::string> entry = formatter.FormatEntry(records[next++ & (kRecordPool - 1)]);
+    const zelvane::dirfile::EntryLines entry = formatter.FormatEntry(records[next++ & (kRecordPool - 1)]);
     lines += entry.size();
     benchmark::DoNotOptimize(entry.data());
   }

@@ -72,7 +72,8 @@ std::string DiskName(const std::string& idCode) {
 
 std::string EntryOf(FileBaseRecord record) {
   std::string entry;
-  for (const std::string& line : zelvane::dirfile::EntryFormatter().FormatEntry(record)) {
+  zelvane::dirfile::EntryFormatter formatter;
+  for (const std::string& line : formatter.FormatEntry(record)) {
     entry += line;
     entry += kLineEnd;
   }

@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string description(WithoutTrailingBlanks(record.Description()));
 
   zelvane::dirfile::EntryFormatter formatter;
-  const std::vector<std::string> lines = formatter.FormatEntry(record);
+  const zelvane::dirfile::EntryLines lines = formatter.FormatEntry(record);
 
   Require(!lines.empty(), "an entry has at least one line");
   Require(lines.front().starts_with(head), "the first line begins with the entry head");

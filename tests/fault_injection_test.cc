@@ -380,7 +380,8 @@ Lines IdCodesInOrder() {
 std::string EntryOf(const RecordSource& source) {
   filebase::FileBaseRecord record = testing::RecordOf(source);
   std::string entry;
-  for (const std::string& line : dirfile::EntryFormatter().FormatEntry(record)) entry += line + "\r\n";
+  dirfile::EntryFormatter formatter;
+  for (const std::string& line : formatter.FormatEntry(record)) entry += line + "\r\n";
   return entry;
 }
 

@@ -66,7 +66,7 @@ void DirectoryFileWriter::WritePiece(std::string_view bytes, FailureLocation loc
   if (stored < bytes.size()) failure::RaiseFailure(failure::kDiskFull, location);
 }
 
-void DirectoryFileWriter::WriteEntry(const std::vector<std::string>& lines) {
+void DirectoryFileWriter::WriteEntry(std::span<const std::string> lines) {
   for (const std::string& line : lines) {
     WritePiece(line, FailureLocation::kDirectoryFileWriteLine);
     WritePiece(kLineEnd, FailureLocation::kDirectoryFileWriteLineEnd);

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,22 +35,31 @@ using DescriptionLines = std::vector<std::string>;
 // Breaks the description text (trailing blanks already removed) into lines.
 DescriptionLines WrapDescription(std::string_view text);
 
+// The lines of one entry, without line ends: valid until the next entry is
+// formatted.
+using EntryLines = std::span<const std::string>;
+
 class EntryFormatter {
  public:
   EntryFormatter();
 
-  // The lines of the record's entry, without line ends. Replaces every "/"
-  // of the record's date field by "-", in the record itself.
-  std::vector<std::string> FormatEntry(filebase::FileBaseRecord& record);
+  // The lines of the record's entry. Replaces every "/" of the record's date
+  // field by "-", in the record itself.
+  EntryLines FormatEntry(filebase::FileBaseRecord& record);
 
  private:
   void FillHead(filebase::FileBaseRecord& record);
+  std::string& NextLine();
 
   // Made once and reused: each entry rewrites all three data column groups,
   // while the blank columns between them stay blank. A size too wide for
   // its columns widens this entry's head (see FillHead).
   std::string entryHead_;
   std::string wideHead_;
+  // The lines are written into strings kept from entry to entry, so that
+  // formatting allocates only when an entry is longer than every one before.
+  std::vector<std::string> lines_;
+  std::size_t linesUsed_ = 0;
 };
 
 }  // namespace zelvane::dirfile

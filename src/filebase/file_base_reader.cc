@@ -54,9 +54,12 @@ FileBaseRecord& FileBaseReader::ReadRecord(std::int32_t number) {
   const platform::DosStatus status =
       platform_.ReadAt(handle_, position, current_.bytes.data(), kRecordSize, &transferred);
   failure::CheckCall(platform_, status, FailureLocation::kRecordRead);
-  std::fill(current_.bytes.begin() + static_cast<std::ptrdiff_t>(std::min(transferred, kRecordSize)),
-            current_.bytes.end(), '\0');
+  if (transferred < kRecordSize) [[unlikely]] ZeroFillFrom(transferred);
   return current_;
+}
+
+void FileBaseReader::ZeroFillFrom(std::size_t transferred) {
+  std::fill(current_.bytes.begin() + static_cast<std::ptrdiff_t>(transferred), current_.bytes.end(), '\0');
 }
 
 }  // namespace zelvane::filebase

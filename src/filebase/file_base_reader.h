@@ -3,6 +3,7 @@
 // held in memory, the one read last; the FileBase is never written to.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -33,6 +34,9 @@ class FileBaseReader {
   FileBaseRecord& CurrentRecord() { return current_; }
 
  private:
+  // A read that ends in the file leaves NUL bytes behind what it brought.
+  void ZeroFillFrom(std::size_t transferred);
+
   platform::Platform& platform_;
   failure::OpenFiles& openFiles_;
   platform::FileHandle handle_ = -1;

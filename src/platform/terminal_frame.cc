@@ -1,5 +1,6 @@
 #include "platform/terminal_frame.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "platform/cp437.h"
@@ -29,10 +30,11 @@ void AppendCursorTo(std::string& frame, int line, int column) {
 // an explicit move, which keeps a wide rendering from shifting the line.
 bool CursorFollowsGlyph(std::string_view glyph) { return glyph.size() == 1; }
 
-std::string ChangedCells(const ScreenGrid& before, const ScreenGrid& wanted) {
+// The cells of lines `firstLine` to `lastLine` that differ.
+std::string ChangedCells(const ScreenGrid& before, const ScreenGrid& wanted, int firstLine, int lastLine) {
   std::string cells;
   bool cursorOnCell = false;
-  for (int line = 1; line <= wanted.height; ++line) {
+  for (int line = std::max(firstLine, 1); line <= std::min(lastLine, wanted.height); ++line) {
     for (int column = 1; column <= wanted.width; ++column) {
       const std::uint8_t byte = wanted.At(line, column);
       if (byte == before.At(line, column)) {
@@ -52,13 +54,19 @@ std::string ChangedCells(const ScreenGrid& before, const ScreenGrid& wanted) {
 
 bool SameShape(const ScreenGrid& a, const ScreenGrid& b) { return a.width == b.width && a.height == b.height; }
 
+bool CursorMoved(const ScreenGrid& a, const ScreenGrid& b) {
+  return a.cursorLine != b.cursorLine || a.cursorColumn != b.cursorColumn;
+}
+
 }  // namespace
 
 std::string BuildFrame(const std::optional<ScreenGrid>& shown, const ScreenGrid& wanted, bool bell) {
   const bool trusted = shown.has_value() && SameShape(*shown, wanted);
-  // A cleared terminal shows a blank grid.
-  const ScreenGrid before = trusted ? *shown : ScreenGrid(wanted.width, wanted.height);
-  const std::string cells = ChangedCells(before, wanted);
+  // Of a trusted screen only the lines marked as changed can differ; a
+  // cleared terminal shows a blank grid, where every line may.
+  const std::string cells =
+      trusted ? ChangedCells(*shown, wanted, wanted.firstChangedLine, wanted.lastChangedLine)
+              : ChangedCells(ScreenGrid(wanted.width, wanted.height), wanted, 1, wanted.height);
 
   std::string frame;
   if (!trusted) {
@@ -68,8 +76,9 @@ std::string BuildFrame(const std::optional<ScreenGrid>& shown, const ScreenGrid&
     frame += kNormalColours;
   }
   frame += cells;
-  const bool cursorMoved = before.cursorLine != wanted.cursorLine || before.cursorColumn != wanted.cursorColumn;
-  if (!trusted || !cells.empty() || cursorMoved) AppendCursorTo(frame, wanted.cursorLine, wanted.cursorColumn);
+  if (!trusted || !cells.empty() || CursorMoved(*shown, wanted)) {
+    AppendCursorTo(frame, wanted.cursorLine, wanted.cursorColumn);
+  }
   if (bell) frame += kBell;
   return frame;
 }
