@@ -73,7 +73,7 @@ std::string DiskName(const std::string& idCode) {
 std::string EntryOf(FileBaseRecord record) {
   std::string entry;
   zelvane::dirfile::EntryFormatter formatter;
-  for (const std::string& line : formatter.FormatEntry(record)) {
+  for (const std::string_view line : formatter.FormatEntry(record)) {
     entry += line;
     entry += kLineEnd;
   }

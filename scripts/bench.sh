@@ -17,7 +17,9 @@
 # each in an empty directory holding only the FileBase, and prints per size
 # the median times, converter / floor, the peak resident memory of each and
 # the records read per second. Results go to bench/results.csv and a chart
-# of time against R x (n + 1) to bench/results.svg. First of all,
+# of time against R x (n + 1) to bench/results.svg; then
+# scripts/bench_extras.sh (allocations, large terminals, the static
+# runtime) and the micro benchmarks. First of all,
 # scripts/floor_check.sh makes sure that the floor's calls are the
 # converter's, and the output files of both are compared for every size.
 #
@@ -278,6 +280,9 @@ awk -F, -v machine="$machine" '
     }
     print "</svg>"
   }' "$csv" >"$svg"
+
+echo
+"$script_dir/bench_extras.sh" "$build_dir"
 
 micro=$build_dir/bench/micro_bench
 if [ -x "$micro" ]; then

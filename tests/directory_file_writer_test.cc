@@ -20,7 +20,7 @@ using testing::FailureOf;
 using failure::FailureLocation;
 using platform::DosStatus;
 using testing::Call;
-using Lines = std::vector<std::string>;
+using Lines = std::vector<std::string_view>;
 
 // Stores only part of the n-th write, as a full disk does.
 class ShortWritePlatform : public testing::PlatformWrapper {
@@ -40,7 +40,7 @@ class ShortWritePlatform : public testing::PlatformWrapper {
 
 class DirectoryFileWriterTest : public ::testing::Test {
  protected:
-  void WriteFile(const std::string& name, const std::vector<std::string>& lines) {
+  void WriteFile(const std::string& name, const Lines& lines) {
     writer.Create(name);
     writer.WriteEntry(lines);
     writer.Close();

@@ -381,7 +381,10 @@ std::string EntryOf(const RecordSource& source) {
   filebase::FileBaseRecord record = testing::RecordOf(source);
   std::string entry;
   dirfile::EntryFormatter formatter;
-  for (const std::string& line : formatter.FormatEntry(record)) entry += line + "\r\n";
+  for (const std::string_view line : formatter.FormatEntry(record)) {
+    entry += line;
+    entry += "\r\n";
+  }
   return entry;
 }
 

@@ -30,7 +30,7 @@ class DirectoryFileWriter {
   void Create(std::string_view name);
 
   // Appends each line and its CR LF, each as it stands.
-  void WriteEntry(std::span<const std::string> lines);
+  void WriteEntry(std::span<const std::string_view> lines);
 
   // Cuts the file at its position (its end) and closes it.
   void Close();

@@ -27,6 +27,8 @@ constexpr long kWrapWindow = 45;
 
 // Room for every digit and the sign of a 32-bit size.
 constexpr std::size_t kSizeDigitsRoom = std::numeric_limits<std::int32_t>::digits10 + 2;
+static_assert(EntryFormatter::kLongestLine ==
+              kEntryHeadWidth + (kSizeDigitsRoom - kSizeColumns.width) + kWrapWindow + 1);
 
 // Writes `text`, cut to the columns and padded with blanks on the side
 // given, into its columns of the head.
@@ -123,21 +125,28 @@ void EntryFormatter::FillHead(filebase::FileBaseRecord& record) {
   }
 }
 
-std::string& EntryFormatter::NextLine() {
-  if (linesUsed_ == lines_.size()) lines_.emplace_back();
-  return lines_[linesUsed_++];
+void EntryFormatter::StartLine(std::string_view start) {
+  lines_[linesUsed_++] = std::string_view(text_.data() + textUsed_, 0);
+  AppendToLine(start);
+}
+
+void EntryFormatter::AppendToLine(std::string_view text) {
+  std::copy(text.begin(), text.end(), text_.begin() + static_cast<std::ptrdiff_t>(textUsed_));
+  textUsed_ += text.size();
+  std::string_view& line = lines_[linesUsed_ - 1];
+  line = std::string_view(line.data(), line.size() + text.size());
 }
 
 EntryLines EntryFormatter::FormatEntry(filebase::FileBaseRecord& record) {
   FillHead(record);
   linesUsed_ = 0;
-  std::string& first = NextLine();
-  first.assign(wideHead_.empty() ? entryHead_ : wideHead_);
+  textUsed_ = 0;
+  StartLine(wideHead_.empty() ? entryHead_ : wideHead_);
   bool onFirstLine = true;
   ForEachWrappedPiece(WithoutTrailingBlanks(record.Description()), [&](std::string_view piece) {
-    if (!onFirstLine) NextLine().assign(kContinuationPrefix);
+    if (!onFirstLine) StartLine(kContinuationPrefix);
     onFirstLine = false;
-    lines_[linesUsed_ - 1] += piece;
+    AppendToLine(piece);
   });
   return {lines_.data(), linesUsed_};
 }

@@ -15,6 +15,7 @@
 // Nothing is validated: every record gives an entry, whatever its bytes.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <span>
 #include <string>
@@ -37,7 +38,7 @@ DescriptionLines WrapDescription(std::string_view text);
 
 // The lines of one entry, without line ends: valid until the next entry is
 // formatted.
-using EntryLines = std::span<const std::string>;
+using EntryLines = std::span<const std::string_view>;
 
 class EntryFormatter {
  public:
@@ -47,19 +48,26 @@ class EntryFormatter {
   // field by "-", in the record itself.
   EntryLines FormatEntry(filebase::FileBaseRecord& record);
 
+  // Every line takes the description at least one byte further, and the
+  // longest holds the widest head and a whole wrap window: so an entry
+  // fits in fixed room, and formatting never allocates.
+  static constexpr std::size_t kMostLines = filebase::kDescriptionField.width;
+  static constexpr std::size_t kLongestLine = kEntryHeadWidth + 3 + 46;  // 3 more size digits, 46 positions
+
  private:
   void FillHead(filebase::FileBaseRecord& record);
-  std::string& NextLine();
+  void StartLine(std::string_view start);
+  void AppendToLine(std::string_view text);
 
   // Made once and reused: each entry rewrites all three data column groups,
   // while the blank columns between them stay blank. A size too wide for
   // its columns widens this entry's head (see FillHead).
   std::string entryHead_;
   std::string wideHead_;
-  // The lines are written into strings kept from entry to entry, so that
-  // formatting allocates only when an entry is longer than every one before.
-  std::vector<std::string> lines_;
+  std::array<char, kMostLines * kLongestLine> text_{};
+  std::array<std::string_view, kMostLines> lines_{};
   std::size_t linesUsed_ = 0;
+  std::size_t textUsed_ = 0;
 };
 
 }  // namespace zelvane::dirfile
