@@ -17,8 +17,10 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <span>
 #include <string>
@@ -81,8 +83,12 @@ struct IdCodeKeyHash {
 inline IdCodeKey IdCodeKeyOfField(const char* field) {
   static_assert(kIdCodeField.width == 5, "the masks below cover five bytes");
   std::uint64_t bytes = 0;
-  for (std::size_t i = 0; i < kIdCodeField.width; ++i) {
-    bytes |= std::uint64_t{static_cast<std::uint8_t>(field[i])} << (8 * i);
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&bytes, field, kIdCodeField.width);  // two loads, where the loop below takes dozens
+  } else {
+    for (std::size_t i = 0; i < kIdCodeField.width; ++i) {
+      bytes |= std::uint64_t{static_cast<std::uint8_t>(field[i])} << (8 * i);
+    }
   }
   // The lowest high bit set in `nul` stands on the first NUL byte (higher
   // ones may be false), so the bits below it are the IdCode.

@@ -47,6 +47,10 @@ class LinuxPlatform : public Platform {
   void WriteLineLog(std::string_view text) override;
 
  private:
+  // The rest of ReadAt after pread refused, out of the way of its success.
+  DosStatus ReadAgainAfterFailure(FileHandle handle, std::uint64_t position, char* into, std::size_t count,
+                                  std::size_t* transferred);
+
   std::string commandTail_;
   // The matches of the search begun last, in byte order, and the next one.
   std::vector<DirEntry> searchMatches_;
