@@ -4,6 +4,7 @@
 
 #include "support/case_name.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -148,6 +149,25 @@ TEST(EntryFormatterTest, BlankDescriptionGivesTheHeadAlone) {
   const Lines lines = Format(formatter, record);
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].size(), kEntryHeadWidth);
+}
+
+// The field is padded with blanks; they are dropped whatever their number,
+// and blanks inside the text stay.
+TEST(EntryFormatterTest, DropsTheBlanksBehindTheDescriptionOnly) {
+  for (const std::string& text : {std::string("a"), std::string("abcdefg"), std::string("abcdefgh"),
+                                  std::string("x") + std::string(16, ' ') + "y", std::string(224, 'z'),
+                                  std::string(225, 'z'), std::string(8, ' ') + "q" + std::string(7, ' ') + "r"}) {
+    filebase::FileBaseRecord record = RecordOf(RecordSource{"A", 1, "01/02/93", "A", text});
+    EntryFormatter formatter;
+    const Lines lines = Format(formatter, record);
+    std::string shown;
+    for (const std::string& line : lines) shown += line.substr(kEntryHeadWidth);
+    std::string expected = text;
+    expected.erase(std::remove(expected.begin(), expected.end(), ' '), expected.end());
+    shown.erase(std::remove(shown.begin(), shown.end(), ' '), shown.end());
+    EXPECT_EQ(shown, expected) << '"' << text << '"';
+    EXPECT_NE(lines.back().back(), ' ') << '"' << text << '"';
+  }
 }
 
 TEST(EntryFormatterTest, NothingOfAnEarlierEntryRemainsInTheHead) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "filebase/file_base_record.h"
@@ -32,28 +34,41 @@ static_assert(EntryFormatter::kLongestLine ==
 
 // Writes `text`, cut to the columns and padded with blanks on the side
 // given, into its columns of the head.
+std::string::iterator ColumnsStart(std::string& head, Columns columns) {
+  return head.begin() + static_cast<std::ptrdiff_t>(columns.Start());
+}
+
 void PlaceLeftAligned(std::string& head, Columns columns, std::string_view text) {
   const std::size_t length = std::min(text.size(), columns.width);
-  head.replace(columns.Start(), length, text.data(), length);
-  std::fill_n(head.begin() + static_cast<std::ptrdiff_t>(columns.Start() + length), columns.width - length, kBlank);
+  std::fill_n(std::copy_n(text.begin(), length, ColumnsStart(head, columns)), columns.width - length, kBlank);
 }
 
 void PlaceRightAligned(std::string& head, Columns columns, std::string_view text) {
-  const std::size_t blanks = columns.width - text.size();
-  std::fill_n(head.begin() + static_cast<std::ptrdiff_t>(columns.Start()), blanks, kBlank);
-  head.replace(columns.Start() + blanks, text.size(), text);
+  std::copy(text.begin(), text.end(), std::fill_n(ColumnsStart(head, columns), columns.width - text.size(), kBlank));
 }
 
 std::string_view BeforeNul(std::string_view field) { return field.substr(0, field.find('\0')); }
 
+// Most descriptions are far shorter than their field, so the blanks behind
+// them are passed over eight at a time.
 std::string_view WithoutTrailingBlanks(std::string_view text) {
-  const std::size_t last = text.find_last_not_of(kBlank);
-  return last == std::string_view::npos ? std::string_view{} : text.substr(0, last + 1);
+  constexpr std::uint64_t kEightBlanks = 0x20'20'20'20'20'20'20'20;
+  static_assert(kBlank == 0x20);
+  std::size_t length = text.size();
+  while (length >= sizeof kEightBlanks) {
+    std::uint64_t eight = 0;
+    std::memcpy(&eight, text.data() + length - sizeof eight, sizeof eight);
+    if (eight != kEightBlanks) break;
+    length -= sizeof eight;
+  }
+  while (length > 0 && text[length - 1] == kBlank) --length;
+  return text.substr(0, length);
 }
 
 std::string_view WithoutLeadingBlanks(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(kBlank);
-  return first == std::string_view::npos ? std::string_view{} : text.substr(first);
+  std::size_t first = 0;
+  while (first < text.size() && text[first] == kBlank) ++first;
+  return text.substr(first);
 }
 
 // The 1-based position `p` of the text.
@@ -108,7 +123,7 @@ void EntryFormatter::FillHead(filebase::FileBaseRecord& record) {
 
   std::span<char> date = record.MutableFileDate();
   std::replace(date.begin(), date.end(), '/', '-');
-  entryHead_.replace(kDateColumns.Start(), kDateColumns.width, date.data(), kDateColumns.width);
+  std::copy_n(date.begin(), kDateColumns.width, ColumnsStart(entryHead_, kDateColumns));
 
   std::array<char, kSizeDigitsRoom> digits{};
   const std::to_chars_result written = std::to_chars(digits.begin(), digits.end(), record.FileSize());
