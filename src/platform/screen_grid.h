@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace zelvane::platform {
@@ -34,6 +35,9 @@ struct ScreenGrid {
         lastChangedLine(h) {}
 
   std::uint8_t& At(int line, int column) { return cells[Index(line, column)]; }
+  std::span<const std::uint8_t> Line(int line) const {
+    return {cells.data() + Index(line, 1), static_cast<std::size_t>(width)};
+  }
   std::uint8_t At(int line, int column) const { return cells[Index(line, column)]; }
 
   void MarkChanged(int first, int last) {

@@ -1,7 +1,9 @@
 #include "platform/terminal_frame.h"
 
 #include <algorithm>
+#include <span>
 #include <string_view>
+#include <vector>
 
 #include "platform/cp437.h"
 
@@ -30,14 +32,23 @@ void AppendCursorTo(std::string& frame, int line, int column) {
 // an explicit move, which keeps a wide rendering from shifting the line.
 bool CursorFollowsGlyph(std::string_view glyph) { return glyph.size() == 1; }
 
-// The cells of lines `firstLine` to `lastLine` that differ.
-std::string ChangedCells(const ScreenGrid& before, const ScreenGrid& wanted, int firstLine, int lastLine) {
+// The cells of lines `firstLine` to `lastLine` of `wanted` that differ from
+// what the terminal shows, `shownLine(line)`.
+template <typename ShownLine>
+std::string ChangedCells(const ScreenGrid& wanted, int firstLine, int lastLine, ShownLine shownLine) {
   std::string cells;
   bool cursorOnCell = false;
   for (int line = std::max(firstLine, 1); line <= std::min(lastLine, wanted.height); ++line) {
+    const std::span<const std::uint8_t> now = wanted.Line(line);
+    const std::span<const std::uint8_t> shown = shownLine(line);
+    // Most lines are as they were: a whole line compares at memory speed.
+    if (std::equal(now.begin(), now.end(), shown.begin())) {
+      cursorOnCell = false;
+      continue;
+    }
     for (int column = 1; column <= wanted.width; ++column) {
-      const std::uint8_t byte = wanted.At(line, column);
-      if (byte == before.At(line, column)) {
+      const std::uint8_t byte = now[static_cast<std::size_t>(column - 1)];
+      if (byte == shown[static_cast<std::size_t>(column - 1)]) {
         cursorOnCell = false;
         continue;
       }
@@ -64,9 +75,14 @@ std::string BuildFrame(const std::optional<ScreenGrid>& shown, const ScreenGrid&
   const bool trusted = shown.has_value() && SameShape(*shown, wanted);
   // Of a trusted screen only the lines marked as changed can differ; a
   // cleared terminal shows a blank grid, where every line may.
-  const std::string cells =
-      trusted ? ChangedCells(*shown, wanted, wanted.firstChangedLine, wanted.lastChangedLine)
-              : ChangedCells(ScreenGrid(wanted.width, wanted.height), wanted, 1, wanted.height);
+  std::string cells;
+  if (trusted) {
+    cells = ChangedCells(wanted, wanted.firstChangedLine, wanted.lastChangedLine,
+                         [&](int line) { return shown->Line(line); });
+  } else {
+    const std::vector<std::uint8_t> blankLine(static_cast<std::size_t>(wanted.width), kBlankCell);
+    cells = ChangedCells(wanted, 1, wanted.height, [&](int) { return std::span<const std::uint8_t>(blankLine); });
+  }
 
   std::string frame;
   if (!trusted) {
