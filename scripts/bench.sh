@@ -32,6 +32,7 @@ set -eu
 
 script_dir=$(CDPATH='' cd -- "$(dirname -- "$0")" && pwd)
 . "$script_dir/build_dir.sh"
+. "$script_dir/bench_lib.sh"
 resolve_build_dir "$0" "$@"
 
 converter=$build_dir/zelvane
@@ -70,19 +71,6 @@ if command -v strace >/dev/null 2>&1; then
 else
   echo "bench: WARNING: strace is missing (Debian package strace): the floor's calls are not checked" >&2
 fi
-
-# The number after NAME= in the last line of $2 that has one.
-value() {
-  printf '%s\n' "$2" | sed -n "s/.*$1=\([0-9][0-9]*\).*/\1/p" | tail -n 1
-}
-
-median() {
-  sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else printf "%.6f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
-}
-
-clean_run_directory() {
-  find "$run" -mindepth 1 -maxdepth 1 ! -name "$fb" -exec rm -rf -- {} +
-}
 
 # Names and checksums of the files a run wrote.
 outputs() {

@@ -22,6 +22,7 @@ set -eu
 
 script_dir=$(CDPATH='' cd -- "$(dirname -- "$0")" && pwd)
 . "$script_dir/build_dir.sh"
+. "$script_dir/bench_lib.sh"
 resolve_build_dir "$0" "$@"
 
 converter=$build_dir/zelvane
@@ -50,18 +51,6 @@ scratch=$(mktemp -d "${TMPDIR:-/tmp}/zelvane-extras.XXXXXX")
 trap 'rm -rf -- "$scratch"' EXIT INT TERM
 run=$scratch/run
 mkdir -p -- "$run"
-
-value() {
-  printf '%s\n' "$2" | sed -n "s/.*$1=\([0-9][0-9]*\).*/\1/p" | tail -n 1
-}
-
-median() {
-  sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else printf "%.6f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
-}
-
-clean_run_directory() {
-  find "$run" -mindepth 1 -maxdepth 1 ! -name "$fb" -exec rm -rf -- {} +
-}
 
 # Runs "$@" through measure_run in the run directory; appends its time
 # (floor_ns for the floor, wall_ns otherwise) to $scratch/$label.

@@ -32,12 +32,12 @@ constexpr std::size_t kSizeDigitsRoom = std::numeric_limits<std::int32_t>::digit
 static_assert(EntryFormatter::kLongestLine ==
               kEntryHeadWidth + (kSizeDigitsRoom - kSizeColumns.width) + kWrapWindow + 1);
 
-// Writes `text`, cut to the columns and padded with blanks on the side
-// given, into its columns of the head.
 std::string::iterator ColumnsStart(std::string& head, Columns columns) {
   return head.begin() + static_cast<std::ptrdiff_t>(columns.Start());
 }
 
+// Write `text`, cut to the columns and padded with blanks on the side
+// named, into its columns of the head.
 void PlaceLeftAligned(std::string& head, Columns columns, std::string_view text) {
   const std::size_t length = std::min(text.size(), columns.width);
   std::fill_n(std::copy_n(text.begin(), length, ColumnsStart(head, columns)), columns.width - length, kBlank);
