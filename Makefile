@@ -66,7 +66,7 @@ coverage:
 	scripts/coverage.sh $(COVERAGE_BUILD)
 
 bench-results:
-	cp $(BUILD)/bench/results.csv $(BUILD)/bench/results.svg bench/
+	cp $(BUILD)/bench/results.csv $(BUILD)/bench/results.svg $(BUILD)/bench/results-extras.csv bench/
 
 # The .deb and .tar.gz in $(PACKAGE_BUILD), checked with lintian.
 package:
@@ -83,4 +83,4 @@ lint:
 	shellcheck -x scripts/*.sh .ci/run
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(COVERAGE_BUILD) $(PACKAGE_BUILD) build-fuzz build-check-*
+	rm -rf $(BUILD) $(BUILD)-static $(ASAN_BUILD) $(COVERAGE_BUILD) $(PACKAGE_BUILD) build-fuzz build-check-*

@@ -1,4 +1,4 @@
-// measure_run [--terminal] -- PROGRAM [ARGUMENT...]
+// measure_run [--terminal[=WIDTHxHEIGHT]] -- PROGRAM [ARGUMENT...]
 //
 // Runs PROGRAM once and tells how long it took and how much memory it held:
 // after it has ended, one line on standard output,
@@ -10,8 +10,9 @@
 // --terminal the program runs in a session of its own, so it has no
 // controlling terminal, with standard input and standard error on
 // /dev/null; its standard output is ours. With --terminal it runs on a new
-// 80 x 25 pseudo-terminal that is its controlling terminal, and everything
-// it shows there is read and thrown away, as fast as it comes.
+// pseudo-terminal (80 x 25 unless a size is given) that is its controlling
+// terminal, and everything it shows there is read and thrown away, as fast
+// as it comes.
 #include <fcntl.h>
 #include <pty.h>
 #include <sys/resource.h>
@@ -22,16 +23,35 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string>
 #include <string_view>
 
 namespace {
 
 constexpr int kFailed = 1;
 constexpr int kCannotRun = 127;
-constexpr unsigned short kTerminalWidth = 80;
-constexpr unsigned short kTerminalHeight = 25;
+constexpr std::string_view kTerminalOption = "--terminal";
+
+struct TerminalSize {
+  unsigned short width = 80;
+  unsigned short height = 25;
+};
+
+// "WIDTHxHEIGHT", each 1 to 65535; false for anything else.
+bool ParseSize(std::string_view text, TerminalSize* size) {
+  const std::string copy(text);
+  char* end = nullptr;
+  const unsigned long width = std::strtoul(copy.c_str(), &end, 10);
+  if (*end != 'x') return false;
+  const unsigned long height = std::strtoul(end + 1, &end, 10);
+  if (*end != '\0' || width == 0 || height == 0 || width > 65535 || height > 65535) return false;
+  size->width = static_cast<unsigned short>(width);
+  size->height = static_cast<unsigned short>(height);
+  return true;
+}
 
 std::int64_t Now() {
   timespec now{};
@@ -63,10 +83,10 @@ pid_t StartDetached(char** argv) {
   return pid;
 }
 
-pid_t StartOnTerminal(char** argv, int* master) {
+pid_t StartOnTerminal(char** argv, TerminalSize terminal, int* master) {
   winsize size{};
-  size.ws_col = kTerminalWidth;
-  size.ws_row = kTerminalHeight;
+  size.ws_col = terminal.width;
+  size.ws_row = terminal.height;
   const pid_t pid = forkpty(master, nullptr, nullptr, &size);
   if (pid == 0) Exec(argv);
   return pid;
@@ -94,20 +114,27 @@ int ExitStatusOf(int status) {
 int main(int argc, char** argv) {
   int first = 1;
   bool onTerminal = false;
-  if (first < argc && std::string_view(argv[first]) == "--terminal") {
+  bool usable = true;
+  TerminalSize terminal;
+  if (first < argc && std::string_view(argv[first]).starts_with(kTerminalOption)) {
+    const std::string_view option(argv[first]);
     onTerminal = true;
+    if (option.size() > kTerminalOption.size()) {
+      usable = option[kTerminalOption.size()] == '=' &&
+               ParseSize(option.substr(kTerminalOption.size() + 1), &terminal);
+    }
     ++first;
   }
   if (first < argc && std::string_view(argv[first]) == "--") ++first;
-  if (first >= argc) {
-    std::fprintf(stderr, "usage: measure_run [--terminal] -- PROGRAM [ARGUMENT...]\n");
+  if (first >= argc || !usable) {
+    std::fprintf(stderr, "usage: measure_run [--terminal[=WIDTHxHEIGHT]] -- PROGRAM [ARGUMENT...]\n");
     return kFailed;
   }
   std::fflush(stdout);
 
   const std::int64_t start = Now();
   int master = -1;
-  const pid_t pid = onTerminal ? StartOnTerminal(argv + first, &master) : StartDetached(argv + first);
+  const pid_t pid = onTerminal ? StartOnTerminal(argv + first, terminal, &master) : StartDetached(argv + first);
   if (pid < 0) {
     std::fprintf(stderr, "measure_run: cannot start %s: %s\n", argv[first], std::strerror(errno));
     return kFailed;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "dirfile/entry_formatter.h"
@@ -130,7 +131,7 @@ void BM_FormatEntry(benchmark::State& state) {
   std::size_t next = 0;
   std::size_t lines = 0;
   for (auto _ : state) {
-    const std::vector<std::string> entry = formatter.FormatEntry(records[next++ & (kRecordPool - 1)]);
+    const zelvane::dirfile::EntryLines entry = formatter.FormatEntry(records[next++ & (kRecordPool - 1)]);
     lines += entry.size();
     benchmark::DoNotOptimize(entry.data());
   }
@@ -171,8 +172,8 @@ void BM_BuildDirectoryNameList(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildDirectoryNameList)->Arg(1)->Arg(10)->Arg(100)->Arg(200);
 
-// The comparison alone: the IdCode of a record, where it stands, looked up
-// in a list of n, as the first pass does for every record.
+// The lookup alone: the key of a record's IdCode looked up among n listed
+// ones, as the first pass does for every record.
 void BM_IdCodeComparison(benchmark::State& state) {
   const int areas = static_cast<int>(state.range(0));
   const std::string content = FirstPassFileBase(areas);
@@ -183,11 +184,12 @@ void BM_IdCodeComparison(benchmark::State& state) {
     std::memcpy(record.bytes.data(), content.data() + at, zelvane::filebase::kRecordSize);
     records.push_back(record);
   }
-  const std::vector<std::string> names = zelvane::bench::AreaIdCodes(areas);
+  std::unordered_set<zelvane::filebase::IdCodeKey, zelvane::filebase::IdCodeKeyHash> listed;
+  for (const std::string& name : zelvane::bench::AreaIdCodes(areas)) listed.insert(zelvane::filebase::IdCodeKeyOf(name));
   std::size_t next = 0;
   for (auto _ : state) {
-    const std::string_view idCode = zelvane::filebase::IdCodeViewOf(records[next++ & (kRecordPool - 1)]);
-    benchmark::DoNotOptimize(std::find(names.begin(), names.end(), idCode));
+    const zelvane::filebase::IdCodeKey key = zelvane::filebase::IdCodeKeyOf(records[next++ & (kRecordPool - 1)]);
+    benchmark::DoNotOptimize(listed.find(key));
   }
   state.SetItemsProcessed(state.iterations());
 }

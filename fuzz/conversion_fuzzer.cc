@@ -71,7 +71,7 @@ FileBaseSeen SeenByTheConverter(const std::string& fileBase) {
     zelvane::filebase::FileBaseRecord& record = reader.ReadRecord(number);
     seen.idCodes.emplace_back(zelvane::filebase::IdCodeViewOf(record));
     std::string entry;
-    for (const std::string& line : formatter.FormatEntry(record)) {
+    for (const std::string_view line : formatter.FormatEntry(record)) {
       entry += line;
       entry += kLineEnd;
     }

@@ -72,13 +72,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string description(WithoutTrailingBlanks(record.Description()));
 
   zelvane::dirfile::EntryFormatter formatter;
-  const std::vector<std::string> lines = formatter.FormatEntry(record);
+  const zelvane::dirfile::EntryLines lines = formatter.FormatEntry(record);
 
   Require(!lines.empty(), "an entry has at least one line");
   Require(lines.front().starts_with(head), "the first line begins with the entry head");
   std::string texts;
   for (std::size_t index = 0; index < lines.size(); ++index) {
-    const std::string& line = lines[index];
+    const std::string_view line = lines[index];
     const std::size_t opening = index == 0 ? head.size() : kContinuationPrefix.size();
     if (index > 0) Require(line.starts_with(kContinuationPrefix), "a later line begins with the prefix");
     const std::string_view text = std::string_view(line).substr(opening);

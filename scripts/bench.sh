@@ -17,9 +17,11 @@
 # each in an empty directory holding only the FileBase, and prints per size
 # the median times, converter / floor, the peak resident memory of each and
 # the records read per second. Results go to BUILD_DIR/bench/results.csv
-# and a chart of time against R x (n + 1) to BUILD_DIR/bench/results.svg;
-# `make bench-results` copies both over the committed bench/results.*.
-# First of all, scripts/floor_check.sh makes sure that the floor's calls are the
+# and a chart of time against R x (n + 1) to BUILD_DIR/bench/results.svg
+# (`make bench-results` copies both over the committed bench/results.*);
+# then scripts/bench_extras.sh (allocations, large terminals, the static
+# runtime) and the micro benchmarks. First of all,
+# scripts/floor_check.sh makes sure that the floor's calls are the
 # converter's, and the output files of both are compared for every size.
 #
 # Environment: BENCH_REPEATS runs of each program per size (default 5; three
@@ -32,6 +34,8 @@ set -eu
 script_dir=$(CDPATH='' cd -- "$(dirname -- "$0")" && pwd)
 # shellcheck source=scripts/build_dir.sh
 . "$script_dir/build_dir.sh"
+# shellcheck source=scripts/bench_lib.sh
+. "$script_dir/bench_lib.sh"
 resolve_build_dir "$0" "$@"
 
 converter=$build_dir/zelvane
@@ -70,19 +74,6 @@ if command -v strace >/dev/null 2>&1; then
 else
   echo "bench: WARNING: strace is missing (Debian package strace): the floor's calls are not checked" >&2
 fi
-
-# The number after NAME= in the last line of $2 that has one.
-value() {
-  printf '%s\n' "$2" | sed -n "s/.*$1=\([0-9][0-9]*\).*/\1/p" | tail -n 1
-}
-
-median() {
-  sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else printf "%.6f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
-}
-
-clean_run_directory() {
-  find "$run" -mindepth 1 -maxdepth 1 ! -name "$fb" -exec rm -rf -- {} +
-}
 
 # Names and checksums of the files a run wrote.
 outputs() {
@@ -280,6 +271,9 @@ awk -F, -v machine="$machine" '
     }
     print "</svg>"
   }' "$csv" >"$svg"
+
+echo
+"$script_dir/bench_extras.sh" "$build_dir"
 
 micro=$build_dir/bench/micro_bench
 if [ -x "$micro" ]; then

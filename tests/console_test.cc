@@ -55,6 +55,47 @@ TEST_P(ScreenConsoleTest, FollowsTheWriteRules) {
   EXPECT_EQ(platform.display().shown.cursorColumn, c.cursorColumn);
 }
 
+// A display that checks, at every grid shown, that each line that differs
+// from the grid shown before lies within the lines marked as changed: the
+// terminal compares only those.
+class MarkCheckingDisplay : public platform::Display {
+ public:
+  MarkCheckingDisplay(int width, int height) : size_{width, height} {}
+  platform::ScreenSize Size() const override { return size_; }
+  void Show(const platform::ScreenGrid& grid) override {
+    if (!shown_.cells.empty()) {
+      for (int line = 1; line <= grid.height; ++line) {
+        if (line >= grid.firstChangedLine && line <= grid.lastChangedLine) continue;
+        for (int column = 1; column <= grid.width; ++column) {
+          EXPECT_EQ(grid.At(line, column), shown_.At(line, column))
+              << "line " << line << " changed, not marked (show " << shows_ << ")";
+        }
+      }
+    }
+    shown_ = grid;
+    ++shows_;
+  }
+  void Bell() override {}
+  void Release() override {}
+
+ private:
+  platform::ScreenSize size_;
+  platform::ScreenGrid shown_;
+  int shows_ = 0;
+};
+
+TEST_P(ScreenConsoleTest, MarksEveryLineItChanges) {
+  const ScreenCase& c = GetParam();
+  MarkCheckingDisplay display(c.width, c.height);
+  ScreenConsole console(display);
+  console.ConsoleClear();
+  Apply(console, c.steps);
+  // Once more over the screen written, so that clearing and scrolling
+  // change lines that hold something, and then a clear of it all.
+  Apply(console, c.steps);
+  console.ConsoleClear();
+}
+
 std::string Letters(std::size_t n) {
   std::string text;
   for (std::size_t i = 0; i < n; ++i) text += static_cast<char>('a' + i % 26);

@@ -20,6 +20,7 @@ using testing::FailureOf;
 using failure::FailureLocation;
 using platform::DosStatus;
 using testing::Call;
+using Lines = std::vector<std::string_view>;
 
 // Stores only part of the n-th write, as a full disk does.
 class ShortWritePlatform : public testing::PlatformWrapper {
@@ -39,7 +40,7 @@ class ShortWritePlatform : public testing::PlatformWrapper {
 
 class DirectoryFileWriterTest : public ::testing::Test {
  protected:
-  void WriteFile(const std::string& name, const std::vector<std::string>& lines) {
+  void WriteFile(const std::string& name, const Lines& lines) {
     writer.Create(name);
     writer.WriteEntry(lines);
     writer.Close();
@@ -54,7 +55,7 @@ class DirectoryFileWriterTest : public ::testing::Test {
 TEST_F(DirectoryFileWriterTest, EndsEveryLineWithCrLfAndNothingElse) {
   WriteFile("UTIL.", {"first", "second"});
   writer.Create("UTIL2.");
-  writer.WriteEntry({"head only"});
+  writer.WriteEntry(Lines{"head only"});
   writer.Close();
   EXPECT_EQ(memory.Content("UTIL."), "first\r\nsecond\r\n");
   EXPECT_EQ(memory.Content("UTIL2."), "head only\r\n");
@@ -64,7 +65,7 @@ TEST_F(DirectoryFileWriterTest, EndsEveryLineWithCrLfAndNothingElse) {
 
 TEST_F(DirectoryFileWriterTest, HandsEveryLineAndLineEndToTheFileSystemAtOnce) {
   writer.Create("A.");
-  writer.WriteEntry({"one", "two"});
+  writer.WriteEntry(Lines{"one", "two"});
   EXPECT_EQ(memory.Content("A."), "one\r\ntwo\r\n");  // before the close
   EXPECT_EQ(memory.CallCount(Call::kWrite), 4);
 }
@@ -152,7 +153,7 @@ TEST_F(DirectoryFileWriterTest, AShortWriteIsAFullDiskAndKeepsWhatWasStored) {
   ShortWritePlatform shortWrites(memory, 3, 2);
   DirectoryFileWriter full(shortWrites, openFiles);
   full.Create("A.");
-  EXPECT_EQ(FailureOf([&] { full.WriteEntry({"one", "two"}); }),
+  EXPECT_EQ(FailureOf([&] { full.WriteEntry(Lines{"one", "two"}); }),
             (Failure{61, FailureLocation::kDirectoryFileWriteLine}));
   EXPECT_EQ(memory.Content("A."), "one\r\ntw");
 }

@@ -4,6 +4,7 @@
 
 #include "support/case_name.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,12 @@ using testing::RecordSource;
 using Lines = std::vector<std::string>;
 
 const std::string kPrefix(kContinuationPrefix);
+
+// The entry's lines, copied out of the formatter's buffers.
+Lines Format(EntryFormatter& formatter, filebase::FileBaseRecord& record) {
+  const EntryLines lines = formatter.FormatEntry(record);
+  return Lines(lines.begin(), lines.end());
+}
 
 // The texts of the description lines (everything after column 33).
 Lines TextsOf(const DescriptionLines& lines) {
@@ -34,7 +41,7 @@ TEST(EntryFormatterTest, FormatsTheFileListSorterExampleByteForByte) {
                   "each area."};
   filebase::FileBaseRecord record = RecordOf(source);
   EntryFormatter formatter;
-  const Lines lines = formatter.FormatEntry(record);
+  const Lines lines = Format(formatter, record);
   const Lines expected = {
       "FLSORT.ZIP      48213  03-15-92  Utility that sorts the file lists of a board ",
       kPrefix + "by date, size or name, and prints a summary ",
@@ -115,7 +122,7 @@ TEST_P(EntryHeadTest, PutsNameSizeAndDateInTheirColumns) {
   const HeadCase& c = GetParam();
   filebase::FileBaseRecord record = RecordOf(RecordSource{c.fileName, c.size, c.date, "A", ""});
   EntryFormatter formatter;
-  EXPECT_EQ(formatter.FormatEntry(record), Lines{c.head});
+  EXPECT_EQ(Format(formatter, record), Lines{c.head});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -139,9 +146,28 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(EntryFormatterTest, BlankDescriptionGivesTheHeadAlone) {
   filebase::FileBaseRecord record = RecordOf(RecordSource{"A.ZIP", 1, "01/02/93", "A", std::string(225, ' ')});
   EntryFormatter formatter;
-  const Lines lines = formatter.FormatEntry(record);
+  const Lines lines = Format(formatter, record);
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].size(), kEntryHeadWidth);
+}
+
+// The field is padded with blanks; they are dropped whatever their number,
+// and blanks inside the text stay.
+TEST(EntryFormatterTest, DropsTheBlanksBehindTheDescriptionOnly) {
+  for (const std::string& text : {std::string("a"), std::string("abcdefg"), std::string("abcdefgh"),
+                                  std::string("x") + std::string(16, ' ') + "y", std::string(224, 'z'),
+                                  std::string(225, 'z'), std::string(8, ' ') + "q" + std::string(7, ' ') + "r"}) {
+    filebase::FileBaseRecord record = RecordOf(RecordSource{"A", 1, "01/02/93", "A", text});
+    EntryFormatter formatter;
+    const Lines lines = Format(formatter, record);
+    std::string shown;
+    for (const std::string& line : lines) shown += line.substr(kEntryHeadWidth);
+    std::string expected = text;
+    expected.erase(std::remove(expected.begin(), expected.end(), ' '), expected.end());
+    shown.erase(std::remove(shown.begin(), shown.end(), ' '), shown.end());
+    EXPECT_EQ(shown, expected) << '"' << text << '"';
+    EXPECT_NE(lines.back().back(), ' ') << '"' << text << '"';
+  }
 }
 
 TEST(EntryFormatterTest, NothingOfAnEarlierEntryRemainsInTheHead) {
@@ -149,7 +175,28 @@ TEST(EntryFormatterTest, NothingOfAnEarlierEntryRemainsInTheHead) {
   filebase::FileBaseRecord wide = RecordOf(RecordSource{"LONGNAME.ZIP", -2000000000, "12/31/99", "A", "x"});
   filebase::FileBaseRecord narrow = RecordOf(RecordSource{"B", 7, "1/1/90", "A", "y"});
   formatter.FormatEntry(wide);
-  EXPECT_EQ(formatter.FormatEntry(narrow), Lines{std::string("B                   7  1-1-90\0\0  y", 34)});
+  EXPECT_EQ(Format(formatter, narrow), Lines{std::string("B                   7  1-1-90\0\0  y", 34)});
+}
+
+// The formatter writes every entry into the line buffers of the one before:
+// long after short, short after long, a wide head between narrow ones.
+TEST(EntryFormatterTest, EachEntryOfARunIsWhatAFreshFormatterGives) {
+  const std::string longText(150, 'w');
+  const std::vector<RecordSource> run = {
+      {"ONE.ZIP", 1, "01/02/93", "A", "short"},
+      {"TWO.ZIP", 22, "01/02/93", "A", "a description long enough to take three lines, " + longText},
+      {"THREE.ZIP", 333, "01/02/93", "A", "x"},
+      {"FOUR.ZIP", -2000000000, "12/31/99", "A", "wide head, " + longText},
+      {"FIVE.ZIP", 5, "1/1/90", "A", ""},
+      {"SIX.ZIP", 6, "1/1/90", "A", "two lines: " + std::string(60, 'z')},
+  };
+  EntryFormatter reused;
+  for (const RecordSource& source : run) {
+    filebase::FileBaseRecord forReused = RecordOf(source);
+    filebase::FileBaseRecord forFresh = RecordOf(source);
+    EntryFormatter fresh;
+    EXPECT_EQ(Format(reused, forReused), Format(fresh, forFresh)) << source.fileName;
+  }
 }
 
 TEST(EntryFormatterTest, DateSlashesAreReplacedInTheRecordItself) {
@@ -164,7 +211,7 @@ TEST(EntryFormatterTest, KeepsNulBytesOfTheDescription) {
   filebase::FileBaseRecord record = RecordOf(RecordSource{"A", 1, "01/02/93", "A", "abc"});
   std::fill(record.bytes.begin() + 200, record.bytes.end(), '\0');
   EntryFormatter formatter;
-  const Lines lines = formatter.FormatEntry(record);
+  const Lines lines = Format(formatter, record);
   std::string text;
   for (std::size_t i = 0; i < lines.size(); ++i) text += lines[i].substr(kEntryHeadWidth);
   EXPECT_EQ(text.substr(0, 3), "abc");

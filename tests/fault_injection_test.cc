@@ -459,7 +459,11 @@ Lines IdCodesInOrder() {
 std::string EntryOf(const RecordSource& source) {
   filebase::FileBaseRecord record = testing::RecordOf(source);
   std::string entry;
-  for (const std::string& line : dirfile::EntryFormatter().FormatEntry(record)) entry += line + "\r\n";
+  dirfile::EntryFormatter formatter;
+  for (const std::string_view line : formatter.FormatEntry(record)) {
+    entry += line;
+    entry += "\r\n";
+  }
   return entry;
 }
 

@@ -71,8 +71,8 @@ void DirectoryFileWriter::WritePiece(std::string_view bytes, FailureLocation loc
   if (stored < bytes.size()) failure::RaiseFailure(failure::kDiskFull, location);
 }
 
-void DirectoryFileWriter::WriteEntry(const std::vector<std::string>& lines) {
-  for (const std::string& line : lines) {
+void DirectoryFileWriter::WriteEntry(std::span<const std::string_view> lines) {
+  for (const std::string_view line : lines) {
     WritePiece(line, FailureLocation::kDirectoryFileWriteLine);
     WritePiece(kLineEnd, FailureLocation::kDirectoryFileWriteLineEnd);
   }

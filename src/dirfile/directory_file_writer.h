@@ -5,9 +5,9 @@
 #pragma once
 
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "failure/open_files.h"
 #include "platform/platform.h"
@@ -31,8 +31,8 @@ class DirectoryFileWriter {
   // another run holds is left as it is.
   void Create(std::string_view name);
 
-  // Appends each line and its CR LF.
-  void WriteEntry(const std::vector<std::string>& lines);
+  // Appends each line and its CR LF, each as it stands.
+  void WriteEntry(std::span<const std::string_view> lines);
 
   // Cuts the file at its position (its end) and closes it.
   void Close();

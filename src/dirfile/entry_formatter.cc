@@ -1,6 +1,11 @@
 #include "dirfile/entry_formatter.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+#include <limits>
 
 #include "filebase/file_base_record.h"
 
@@ -12,6 +17,8 @@ constexpr char kBlank = ' ';
 struct Columns {
   std::size_t first;  // counted from 1
   std::size_t width;
+  std::size_t Start() const { return first - 1; }
+  std::size_t End() const { return first - 1 + width; }
 };
 constexpr Columns kNameColumns{1, 12};
 constexpr Columns kSizeColumns{14, 8};
@@ -20,37 +27,57 @@ constexpr Columns kDateColumns{24, 8};
 // A description line covers at most this many positions after its start.
 constexpr long kWrapWindow = 45;
 
-void Place(std::string& head, Columns columns, std::string_view text) {
-  head.replace(columns.first - 1, columns.width, text.substr(0, columns.width));
+// Room for every digit and the sign of a 32-bit size.
+constexpr std::size_t kSizeDigitsRoom = std::numeric_limits<std::int32_t>::digits10 + 2;
+static_assert(EntryFormatter::kLongestLine ==
+              kEntryHeadWidth + (kSizeDigitsRoom - kSizeColumns.width) + kWrapWindow + 1);
+
+std::string::iterator ColumnsStart(std::string& head, Columns columns) {
+  return head.begin() + static_cast<std::ptrdiff_t>(columns.Start());
 }
 
-std::string LeftAligned(std::string_view text, std::size_t width) {
-  std::string column(text.substr(0, width));
-  column.resize(width, kBlank);
-  return column;
+// Write `text`, cut to the columns and padded with blanks on the side
+// named, into its columns of the head.
+void PlaceLeftAligned(std::string& head, Columns columns, std::string_view text) {
+  const std::size_t length = std::min(text.size(), columns.width);
+  std::fill_n(std::copy_n(text.begin(), length, ColumnsStart(head, columns)), columns.width - length, kBlank);
 }
 
-std::string RightAligned(const std::string& text, std::size_t width) {
-  return text.size() >= width ? text : std::string(width - text.size(), kBlank) + text;
+void PlaceRightAligned(std::string& head, Columns columns, std::string_view text) {
+  std::copy(text.begin(), text.end(), std::fill_n(ColumnsStart(head, columns), columns.width - text.size(), kBlank));
 }
 
+std::string_view BeforeNul(std::string_view field) { return field.substr(0, field.find('\0')); }
+
+// Most descriptions are far shorter than their field, so the blanks behind
+// them are passed over eight at a time.
 std::string_view WithoutTrailingBlanks(std::string_view text) {
-  const std::size_t last = text.find_last_not_of(kBlank);
-  return last == std::string_view::npos ? std::string_view{} : text.substr(0, last + 1);
+  constexpr std::uint64_t kEightBlanks = 0x20'20'20'20'20'20'20'20;
+  static_assert(kBlank == 0x20);
+  std::size_t length = text.size();
+  while (length >= sizeof kEightBlanks) {
+    std::uint64_t eight = 0;
+    std::memcpy(&eight, text.data() + length - sizeof eight, sizeof eight);
+    if (eight != kEightBlanks) break;
+    length -= sizeof eight;
+  }
+  while (length > 0 && text[length - 1] == kBlank) --length;
+  return text.substr(0, length);
 }
 
 std::string_view WithoutLeadingBlanks(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(kBlank);
-  return first == std::string_view::npos ? std::string_view{} : text.substr(first);
+  std::size_t first = 0;
+  while (first < text.size() && text[first] == kBlank) ++first;
+  return text.substr(first);
 }
 
 // The 1-based position `p` of the text.
 char At(std::string_view text, long p) { return text[static_cast<std::size_t>(p - 1)]; }
 
-}  // namespace
-
-DescriptionLines WrapDescription(std::string_view text) {
-  DescriptionLines lines;
+// Hands each piece of the wrapped text, its leading blanks dropped, to
+// `onPiece`, in order.
+template <typename OnPiece>
+void ForEachWrappedPiece(std::string_view text, OnPiece onPiece) {
   const auto length = static_cast<long>(text.size());
   long start = 1;  // where the current line starts
   long end = 0;    // where the previous line ended
@@ -72,42 +99,71 @@ DescriptionLines WrapDescription(std::string_view text) {
         next = end + 1;
       }
     }
-    const std::string_view piece = text.substr(static_cast<std::size_t>(start - 1),
-                                               static_cast<std::size_t>(end - start + 1));
-    lines.push_back(std::string(kContinuationPrefix) + std::string(WithoutLeadingBlanks(piece)));
+    onPiece(WithoutLeadingBlanks(
+        text.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(end - start + 1))));
     start = next;
   }
+}
+
+}  // namespace
+
+DescriptionLines WrapDescription(std::string_view text) {
+  DescriptionLines lines;
+  ForEachWrappedPiece(text, [&](std::string_view piece) {
+    std::string& line = lines.emplace_back(kContinuationPrefix);
+    line += piece;
+  });
   return lines;
 }
 
 EntryFormatter::EntryFormatter() : entryHead_(kEntryHeadWidth, kBlank) {}
 
 void EntryFormatter::FillHead(filebase::FileBaseRecord& record) {
-  Place(entryHead_, kNameColumns, LeftAligned(filebase::CutAtNul(record.FileName()), kNameColumns.width));
+  PlaceLeftAligned(entryHead_, kNameColumns, BeforeNul(record.FileName()));
 
   std::span<char> date = record.MutableFileDate();
   std::replace(date.begin(), date.end(), '/', '-');
-  Place(entryHead_, kDateColumns, std::string_view(date.data(), kDateColumns.width));
+  std::copy_n(date.begin(), kDateColumns.width, ColumnsStart(entryHead_, kDateColumns));
 
-  const std::string size = RightAligned(std::to_string(record.FileSize()), kSizeColumns.width);
-  Place(entryHead_, kSizeColumns, size);
-  if (size.size() > kSizeColumns.width) {
+  std::array<char, kSizeDigitsRoom> digits{};
+  const std::to_chars_result written = std::to_chars(digits.begin(), digits.end(), record.FileSize());
+  const std::string_view size(digits.data(), static_cast<std::size_t>(written.ptr - digits.data()));
+  if (size.size() <= kSizeColumns.width) {
+    PlaceRightAligned(entryHead_, kSizeColumns, size);
+    wideHead_.clear();
+  } else {
     // Every digit is kept: the size takes the columns it needs from column
     // 14 on and pushes the rest of the line to the right.
-    const std::size_t sizeEnd = kSizeColumns.first - 1 + kSizeColumns.width;
-    wideHead_ = entryHead_.substr(0, kSizeColumns.first - 1) + size + entryHead_.substr(sizeEnd);
-  } else {
-    wideHead_.clear();
+    wideHead_.assign(entryHead_, 0, kSizeColumns.Start());
+    wideHead_ += size;
+    wideHead_.append(entryHead_, kSizeColumns.End());
   }
 }
 
-std::vector<std::string> EntryFormatter::FormatEntry(filebase::FileBaseRecord& record) {
+void EntryFormatter::StartLine(std::string_view start) {
+  lines_[linesUsed_++] = std::string_view(text_.data() + textUsed_, 0);
+  AppendToLine(start);
+}
+
+void EntryFormatter::AppendToLine(std::string_view text) {
+  std::copy(text.begin(), text.end(), text_.begin() + static_cast<std::ptrdiff_t>(textUsed_));
+  textUsed_ += text.size();
+  std::string_view& line = lines_[linesUsed_ - 1];
+  line = std::string_view(line.data(), line.size() + text.size());
+}
+
+EntryLines EntryFormatter::FormatEntry(filebase::FileBaseRecord& record) {
   FillHead(record);
-  const std::string& head = wideHead_.empty() ? entryHead_ : wideHead_;
-  DescriptionLines lines = WrapDescription(WithoutTrailingBlanks(record.Description()));
-  if (lines.empty()) return {head};
-  lines.front().replace(0, kContinuationPrefix.size(), head);
-  return lines;
+  linesUsed_ = 0;
+  textUsed_ = 0;
+  StartLine(wideHead_.empty() ? entryHead_ : wideHead_);
+  bool onFirstLine = true;
+  ForEachWrappedPiece(WithoutTrailingBlanks(record.Description()), [&](std::string_view piece) {
+    if (!onFirstLine) StartLine(kContinuationPrefix);
+    onFirstLine = false;
+    AppendToLine(piece);
+  });
+  return {lines_.data(), linesUsed_};
 }
 
 }  // namespace zelvane::dirfile

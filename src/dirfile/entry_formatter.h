@@ -15,7 +15,9 @@
 // Nothing is validated: every record gives an entry, whatever its bytes.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,22 +36,38 @@ using DescriptionLines = std::vector<std::string>;
 // Breaks the description text (trailing blanks already removed) into lines.
 DescriptionLines WrapDescription(std::string_view text);
 
+// The lines of one entry, without line ends: valid until the next entry is
+// formatted.
+using EntryLines = std::span<const std::string_view>;
+
 class EntryFormatter {
  public:
   EntryFormatter();
 
-  // The lines of the record's entry, without line ends. Replaces every "/"
-  // of the record's date field by "-", in the record itself.
-  std::vector<std::string> FormatEntry(filebase::FileBaseRecord& record);
+  // The lines of the record's entry. Replaces every "/" of the record's date
+  // field by "-", in the record itself.
+  EntryLines FormatEntry(filebase::FileBaseRecord& record);
+
+  // Every line takes the description at least one byte further, and the
+  // longest holds the widest head and a whole wrap window: so an entry
+  // fits in fixed room, and formatting never allocates.
+  static constexpr std::size_t kMostLines = filebase::kDescriptionField.width;
+  static constexpr std::size_t kLongestLine = kEntryHeadWidth + 3 + 46;  // 3 more size digits, 46 positions
 
  private:
   void FillHead(filebase::FileBaseRecord& record);
+  void StartLine(std::string_view start);
+  void AppendToLine(std::string_view text);
 
   // Made once and reused: each entry rewrites all three data column groups,
   // while the blank columns between them stay blank. A size too wide for
   // its columns widens this entry's head (see FillHead).
   std::string entryHead_;
   std::string wideHead_;
+  std::array<char, kMostLines * kLongestLine> text_{};
+  std::array<std::string_view, kMostLines> lines_{};
+  std::size_t linesUsed_ = 0;
+  std::size_t textUsed_ = 0;
 };
 
 }  // namespace zelvane::dirfile

@@ -1,6 +1,6 @@
 #include "driver/conversion.h"
 
-#include <algorithm>
+#include <unordered_set>
 
 #include "dirfile/directory_file_writer.h"
 #include "dirfile/entry_formatter.h"
@@ -22,9 +22,10 @@ void BuildDirectoryFile(filebase::FileBaseReader& reader, std::int32_t recordCou
   const std::string fileName = idCode + std::string(kDirectoryFileSuffix);
   writer.Create(fileName);
   PrintLine(console, {kBuilding, fileName});
+  const filebase::IdCodeKey key = filebase::IdCodeKeyOf(idCode);
   for (std::int32_t number = 1; number <= recordCount; ++number) {
     filebase::FileBaseRecord& record = reader.ReadRecord(number);
-    if (filebase::IdCodeViewOf(record) == idCode) writer.WriteEntry(formatter.FormatEntry(record));
+    if (filebase::IdCodeKeyOf(record) == key) writer.WriteEntry(formatter.FormatEntry(record));
   }
   writer.Close();
 }
@@ -33,9 +34,12 @@ void BuildDirectoryFile(filebase::FileBaseReader& reader, std::int32_t recordCou
 
 DirectoryNameList BuildDirectoryNameList(filebase::FileBaseReader& reader, std::int32_t recordCount) {
   DirectoryNameList names;
+  // Beside the list, so that "listed already?" takes the same time however
+  // many IdCodes there are; the list alone keeps their order.
+  std::unordered_set<filebase::IdCodeKey, filebase::IdCodeKeyHash> listed;
   for (std::int32_t number = 1; number <= recordCount; ++number) {
-    const std::string_view idCode = filebase::IdCodeViewOf(reader.ReadRecord(number));
-    if (std::find(names.begin(), names.end(), idCode) == names.end()) names.emplace_back(idCode);
+    const filebase::FileBaseRecord& record = reader.ReadRecord(number);
+    if (listed.insert(filebase::IdCodeKeyOf(record)).second) names.emplace_back(filebase::IdCodeViewOf(record));
   }
   return names;
 }

@@ -67,6 +67,7 @@ void ScreenConsole::ConsoleFinish() { display_.Release(); }
 
 void ScreenConsole::Blank() {
   std::fill(grid_.cells.begin(), grid_.cells.end(), platform::kBlankCell);
+  grid_.MarkAllChanged();
   grid_.cursorLine = 1;
   grid_.cursorColumn = 1;
 }
@@ -110,6 +111,7 @@ void ScreenConsole::WriteByte(std::uint8_t byte) {
 
 void ScreenConsole::PutCell(std::uint8_t byte) {
   grid_.At(grid_.cursorLine, grid_.cursorColumn) = byte;
+  grid_.MarkChanged(grid_.cursorLine, grid_.cursorLine);
   if (grid_.cursorColumn == grid_.width) {
     NextLine();
   } else {
@@ -138,9 +140,13 @@ void ScreenConsole::ScrollUp() {
   const auto lastLineStart = grid_.cells.begin() + width * (LastConsoleLine() - 1);
   std::copy(grid_.cells.begin() + width, lastLineStart + width, grid_.cells.begin());
   std::fill(lastLineStart, lastLineStart + width, platform::kBlankCell);
+  grid_.MarkChanged(1, LastConsoleLine());
   grid_.cursorLine = LastConsoleLine();
 }
 
-void ScreenConsole::Show() { display_.Show(grid_); }
+void ScreenConsole::Show() {
+  display_.Show(grid_);
+  grid_.ClearChangeMarks();
+}
 
 }  // namespace zelvane::driver

@@ -10,9 +10,8 @@ void RaiseFailure(FailureNumber number, FailureLocation location) {
   throw failure;
 }
 
-void CheckCall(const platform::Platform& platform, const platform::DosStatus& status,
-               FailureLocation location) {
-  if (status.ok()) return;
+void RaiseRefusal(const platform::Platform& platform, const platform::DosStatus& status,
+                  FailureLocation location) {
   RaiseFailure(FailureForRefusal(status, platform.DosMajorVersion()), location);
 }
 

@@ -23,9 +23,17 @@ struct Failure {
 
 [[noreturn]] void RaiseFailure(FailureNumber number, FailureLocation location);
 
+// Raises the failure that the refusal rule gives for the refused `status`.
+[[noreturn]] void RaiseRefusal(const platform::Platform& platform, const platform::DosStatus& status,
+                               FailureLocation location);
+
 // Raises the failure that the refusal rule gives for `status`, unless the
-// call succeeded.
-void CheckCall(const platform::Platform& platform, const platform::DosStatus& status,
-               FailureLocation location);
+// call succeeded. Inline: every read and write of a run passes here, and
+// nearly all of them succeed.
+inline void CheckCall(const platform::Platform& platform, const platform::DosStatus& status,
+                      FailureLocation location) {
+  if (status.ok()) [[likely]] return;
+  RaiseRefusal(platform, status, location);
+}
 
 }  // namespace zelvane::failure

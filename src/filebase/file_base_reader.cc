@@ -17,12 +17,6 @@ constexpr std::uint64_t kPositionLimit = std::uint64_t{1} << 32;
 
 bool IsRefusedName(std::string_view name) { return name.empty() || platform::HasWildcard(name); }
 
-// Records that are no longer there would read as NUL bytes, and their
-// directory files come out empty as if nothing were wrong.
-[[noreturn, gnu::cold, gnu::noinline]] void RaiseShrunk() {
-  failure::RaiseFailure(failure::kReadFault, FailureLocation::kRecordRead);
-}
-
 }  // namespace
 
 std::int32_t RecordCountForLength(std::uint64_t length) {
@@ -61,12 +55,17 @@ FileBaseRecord& FileBaseReader::ReadRecord(std::int32_t number) {
   const platform::DosStatus status =
       platform_.ReadAt(handle_, position, current_.bytes.data(), kRecordSize, &transferred);
   failure::CheckCall(platform_, status, FailureLocation::kRecordRead);
-  // The bytes that the length taken for the count promised are there,
-  // unless the file was cut or rewritten shorter since.
-  if (position + transferred < std::min(position + kRecordSize, length_)) [[unlikely]] RaiseShrunk();
-  std::fill(current_.bytes.begin() + static_cast<std::ptrdiff_t>(std::min(transferred, kRecordSize)),
-            current_.bytes.end(), '\0');
+  if (transferred < kRecordSize) [[unlikely]] CompletePartRecord(position, transferred);
   return current_;
+}
+
+void FileBaseReader::CompletePartRecord(std::uint64_t position, std::size_t transferred) {
+  // The bytes that the length taken for the count promised are there,
+  // unless the file was cut or rewritten shorter since: records that are no
+  // longer there would read as NUL bytes, and their directory files come
+  // out empty as if nothing were wrong.
+  if (position + transferred < length_) failure::RaiseFailure(failure::kReadFault, FailureLocation::kRecordRead);
+  std::fill(current_.bytes.begin() + static_cast<std::ptrdiff_t>(transferred), current_.bytes.end(), '\0');
 }
 
 }  // namespace zelvane::filebase

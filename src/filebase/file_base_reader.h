@@ -3,6 +3,7 @@
 // held in memory, the one read last; the FileBase is never written to.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -35,6 +36,11 @@ class FileBaseReader {
   FileBaseRecord& CurrentRecord() { return current_; }
 
  private:
+  // After a read that brought less than a whole record: the part record at
+  // the end gets NUL bytes behind what it brought; a record that should
+  // have been all there means the file shrank (failure 72).
+  void CompletePartRecord(std::uint64_t position, std::size_t transferred);
+
   platform::Platform& platform_;
   failure::OpenFiles& openFiles_;
   platform::FileHandle handle_ = -1;

@@ -24,4 +24,10 @@ std::string_view IdCodeViewOf(const FileBaseRecord& record) {
   return field.substr(0, static_cast<std::size_t>(nul - field.begin()));
 }
 
+IdCodeKey IdCodeKeyOf(std::string_view idCode) {
+  std::array<char, kIdCodeField.width> field{};
+  std::copy_n(idCode.begin(), std::min(idCode.size(), field.size()), field.begin());
+  return IdCodeKeyOfField(field.data());
+}
+
 }  // namespace zelvane::filebase

@@ -17,8 +17,11 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -63,5 +66,45 @@ std::string IdCodeOf(const FileBaseRecord& record);
 // changes: the passes compare the IdCode of every record they read, and
 // need no copy of it for that.
 std::string_view IdCodeViewOf(const FileBaseRecord& record);
+
+// An IdCode as one number: its bytes from the lowest byte up, zero behind
+// them. Two IdCodes are equal exactly when their keys are, so the passes
+// compare one number per record read instead of up to five bytes.
+struct IdCodeKey {
+  std::uint64_t value = 0;
+  bool operator==(const IdCodeKey&) const = default;
+};
+
+struct IdCodeKeyHash {
+  std::size_t operator()(IdCodeKey key) const noexcept { return std::hash<std::uint64_t>{}(key.value); }
+};
+
+// The key of the five bytes at `field`, cut at the first NUL byte among them.
+inline IdCodeKey IdCodeKeyOfField(const char* field) {
+  static_assert(kIdCodeField.width == 5, "the masks below cover five bytes");
+  std::uint64_t bytes = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&bytes, field, kIdCodeField.width);  // two loads, where the loop below takes dozens
+  } else {
+    for (std::size_t i = 0; i < kIdCodeField.width; ++i) {
+      bytes |= std::uint64_t{static_cast<std::uint8_t>(field[i])} << (8 * i);
+    }
+  }
+  // The lowest high bit set in `nul` stands on the first NUL byte (higher
+  // ones may be false), so the bits below it are the IdCode.
+  constexpr std::uint64_t kEveryLowBit = 0x01'01'01'01'01;
+  constexpr std::uint64_t kEveryHighBit = 0x80'80'80'80'80;
+  constexpr std::uint64_t kAllFive = 0xFF'FF'FF'FF'FF;
+  const std::uint64_t nul = (bytes - kEveryLowBit) & ~bytes & kEveryHighBit;
+  const std::uint64_t kept = nul == 0 ? kAllFive : ((nul & (~nul + 1)) >> 7) - 1;
+  return {bytes & kept};
+}
+
+inline IdCodeKey IdCodeKeyOf(const FileBaseRecord& record) {
+  return IdCodeKeyOfField(record.bytes.data() + kIdCodeField.offset);
+}
+
+// The key of an IdCode as IdCodeViewOf gives it (at most five bytes).
+IdCodeKey IdCodeKeyOf(std::string_view idCode);
 
 }  // namespace zelvane::filebase

@@ -131,10 +131,19 @@ DosStatus LinuxPlatform::ReadAt(FileHandle handle, std::uint64_t position, char*
     *transferred = 0;
     return DosStatus::Success();
   }
-  const ssize_t read = RetryOnInterrupt([&] { return pread(handle, into, count, static_cast<off_t>(position)); });
-  if (read < 0) return StatusForErrno(errno, Transfer::kRead);
+  // Every record of every pass comes through here: the call, and straight
+  // back when it succeeds; the rest is out of line.
+  const ssize_t read = pread(handle, into, count, static_cast<off_t>(position));
+  if (read < 0) [[unlikely]] return ReadAgainAfterFailure(handle, position, into, count, transferred);
   *transferred = static_cast<std::size_t>(read);
   return DosStatus::Success();
+}
+
+DosStatus LinuxPlatform::ReadAgainAfterFailure(FileHandle handle, std::uint64_t position, char* into,
+                                               std::size_t count, std::size_t* transferred) {
+  // Interrupted by a signal before anything was read: ask again.
+  if (errno == EINTR) return LinuxPlatform::ReadAt(handle, position, into, count, transferred);
+  return StatusForErrno(errno, Transfer::kRead);
 }
 
 DosStatus LinuxPlatform::Write(FileHandle handle, std::string_view bytes, std::size_t* transferred) {

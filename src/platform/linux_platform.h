@@ -61,6 +61,9 @@ class LinuxPlatform : public Platform {
   DosStatus OpenForReading(const std::string& path, FileHandle* handle);
   DosStatus OpenForWriting(const std::string& path, Access access, FileHandle* handle);
   bool IsOpenForReading(const FileIdentity& identity) const;
+  // The rest of ReadAt after pread refused, out of the way of its success.
+  DosStatus ReadAgainAfterFailure(FileHandle handle, std::uint64_t position, char* into, std::size_t count,
+                                  std::size_t* transferred);
 
   std::string commandTail_;
   // The files open for reading, by handle: none of them is opened for

@@ -84,10 +84,12 @@ class TerminalDisplay final : public Display {
     bellPending_ = false;
     released_ = false;
     if (frame.empty()) return;
-    if (WriteAll(fd_, frame)) {
-      shown_ = grid;
-    } else {
+    if (!WriteAll(fd_, frame)) {
       shown_.reset();  // what arrived is unknown: the next frame starts afresh
+    } else if (shown_ && shown_->width == grid.width && shown_->height == grid.height) {
+      shown_->CopyChangedLines(grid);  // the other lines are the same already
+    } else {
+      shown_ = grid;
     }
   }
 

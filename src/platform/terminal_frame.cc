@@ -1,6 +1,9 @@
 #include "platform/terminal_frame.h"
 
+#include <algorithm>
+#include <span>
 #include <string_view>
+#include <vector>
 
 #include "platform/cp437.h"
 
@@ -29,13 +32,23 @@ void AppendCursorTo(std::string& frame, int line, int column) {
 // an explicit move, which keeps a wide rendering from shifting the line.
 bool CursorFollowsGlyph(std::string_view glyph) { return glyph.size() == 1; }
 
-std::string ChangedCells(const ScreenGrid& before, const ScreenGrid& wanted) {
+// The cells of lines `firstLine` to `lastLine` of `wanted` that differ from
+// what the terminal shows, `shownLine(line)`.
+template <typename ShownLine>
+std::string ChangedCells(const ScreenGrid& wanted, int firstLine, int lastLine, ShownLine shownLine) {
   std::string cells;
   bool cursorOnCell = false;
-  for (int line = 1; line <= wanted.height; ++line) {
+  for (int line = std::max(firstLine, 1); line <= std::min(lastLine, wanted.height); ++line) {
+    const std::span<const std::uint8_t> now = wanted.Line(line);
+    const std::span<const std::uint8_t> shown = shownLine(line);
+    // Most lines are as they were: a whole line compares at memory speed.
+    if (std::equal(now.begin(), now.end(), shown.begin())) {
+      cursorOnCell = false;
+      continue;
+    }
     for (int column = 1; column <= wanted.width; ++column) {
-      const std::uint8_t byte = wanted.At(line, column);
-      if (byte == before.At(line, column)) {
+      const std::uint8_t byte = now[static_cast<std::size_t>(column - 1)];
+      if (byte == shown[static_cast<std::size_t>(column - 1)]) {
         cursorOnCell = false;
         continue;
       }
@@ -56,14 +69,25 @@ std::string_view ColoursFor(FrameColours colours) {
 
 bool SameShape(const ScreenGrid& a, const ScreenGrid& b) { return a.width == b.width && a.height == b.height; }
 
+bool CursorMoved(const ScreenGrid& a, const ScreenGrid& b) {
+  return a.cursorLine != b.cursorLine || a.cursorColumn != b.cursorColumn;
+}
+
 }  // namespace
 
 std::string BuildFrame(const std::optional<ScreenGrid>& shown, const ScreenGrid& wanted, bool bell,
                        FrameColours colours) {
   const bool trusted = shown.has_value() && SameShape(*shown, wanted);
-  // A cleared terminal shows a blank grid.
-  const ScreenGrid before = trusted ? *shown : ScreenGrid(wanted.width, wanted.height);
-  const std::string cells = ChangedCells(before, wanted);
+  // Of a trusted screen only the lines marked as changed can differ; a
+  // cleared terminal shows a blank grid, where every line may.
+  std::string cells;
+  if (trusted) {
+    cells = ChangedCells(wanted, wanted.firstChangedLine, wanted.lastChangedLine,
+                         [&](int line) { return shown->Line(line); });
+  } else {
+    const std::vector<std::uint8_t> blankLine(static_cast<std::size_t>(wanted.width), kBlankCell);
+    cells = ChangedCells(wanted, 1, wanted.height, [&](int) { return std::span<const std::uint8_t>(blankLine); });
+  }
 
   std::string frame;
   if (!trusted) {
@@ -73,8 +97,9 @@ std::string BuildFrame(const std::optional<ScreenGrid>& shown, const ScreenGrid&
     frame += ColoursFor(colours);
   }
   frame += cells;
-  const bool cursorMoved = before.cursorLine != wanted.cursorLine || before.cursorColumn != wanted.cursorColumn;
-  if (!trusted || !cells.empty() || cursorMoved) AppendCursorTo(frame, wanted.cursorLine, wanted.cursorColumn);
+  if (!trusted || !cells.empty() || CursorMoved(*shown, wanted)) {
+    AppendCursorTo(frame, wanted.cursorLine, wanted.cursorColumn);
+  }
   if (bell) frame += kBell;
   return frame;
 }
