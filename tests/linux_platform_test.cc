@@ -188,10 +188,12 @@ TEST(LinuxPlatformEnvironmentTest, CommandTailJoinsTheArgumentsWithSingleBlanks)
       {{"\tA\x81", "B\\C:"}, "\tA\x81 B\\C:"},
   };
   for (const Case& c : cases) {
-    std::vector<const char*> arguments;
-    for (const std::string& argument : c.arguments) arguments.push_back(argument.c_str());
-    EXPECT_EQ(CommandTailOf(arguments), c.tail);
-    EXPECT_EQ(LinuxPlatform(CommandTailOf(arguments)).CommandTail(), c.tail);
+    std::vector<const char*> argv = {"zelvane"};
+    for (const std::string& argument : c.arguments) argv.push_back(argument.c_str());
+    argv.push_back(nullptr);
+    const std::string tail = CommandTailOf(static_cast<int>(argv.size()) - 1, argv.data());
+    EXPECT_EQ(tail, c.tail);
+    EXPECT_EQ(LinuxPlatform(tail).CommandTail(), c.tail);
   }
 }
 

@@ -9,7 +9,9 @@
 #include <new>
 
 #include "driver/converter.h"
+#include "platform/command_tail.h"
 #include "platform/linux_platform.h"
+#include "platform/linux_process_environment.h"
 
 namespace {
 
@@ -34,7 +36,8 @@ void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); 
 int main(int argc, char** argv) {
   int exitStatus = 0;
   {
-    zelvane::platform::LinuxPlatform platform(argc, argv);
+    zelvane::platform::PrepareProcessEnvironment();
+      zelvane::platform::LinuxPlatform platform(zelvane::platform::CommandTailOf(argc, argv));
     exitStatus = zelvane::driver::RunConverter(platform);
   }
   std::printf("allocations=%llu\n", allocations);

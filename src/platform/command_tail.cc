@@ -7,11 +7,11 @@ constexpr char kArgumentSeparator = ' ';
 
 }  // namespace
 
-std::string CommandTailOf(std::span<const char* const> arguments) {
+std::string CommandTailOf(int argc, const char* const* argv) {
   std::string tail;
-  for (std::size_t index = 0; index < arguments.size() && arguments[index] != nullptr; ++index) {
-    if (index > 0) tail += kArgumentSeparator;
-    tail += arguments[index];
+  for (int index = 1; index < argc && argv[index] != nullptr; ++index) {
+    if (index > 1) tail += kArgumentSeparator;
+    tail += argv[index];
   }
   return tail;
 }

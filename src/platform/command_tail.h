@@ -5,12 +5,11 @@
 // as they are, so "zelvane my fb.dat" names "my fb.dat".
 #pragma once
 
-#include <span>
 #include <string>
 
 namespace zelvane::platform {
 
-// `arguments` without the program's own name.
-std::string CommandTailOf(std::span<const char* const> arguments);
+// `argv` as main gets it: `argc` words, the program's own name first.
+std::string CommandTailOf(int argc, const char* const* argv);
 
 }  // namespace zelvane::platform
