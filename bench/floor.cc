@@ -40,7 +40,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/converter.h"
+#include "driver/run_converter.h"
 #include "platform/dos_names.h"
 #include "platform/paths.h"
 #include "platform/errno_map.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "dirfile/entry_formatter.h"
-#include "driver/conversion.h"
+#include "driver/conversion_passes.h"
 #include "driver/screen_console.h"
 #include "failure/open_files.h"
 #include "filebase/file_base_reader.h"

@@ -26,8 +26,8 @@
 
 #include "dirfile/directory_file_writer.h"
 #include "dirfile/entry_formatter.h"
-#include "driver/conversion.h"
-#include "driver/converter.h"
+#include "driver/conversion_passes.h"
+#include "driver/run_converter.h"
 #include "failure/open_files.h"
 #include "filebase/file_base_reader.h"
 #include "platform/cp437.h"
@@ -69,7 +69,7 @@ FileBaseSeen SeenByTheConverter(const std::string& fileBase) {
   zelvane::dirfile::EntryFormatter formatter;
   for (std::int32_t number = 1; number <= count; ++number) {
     zelvane::filebase::FileBaseRecord& record = reader.ReadRecord(number);
-    seen.idCodes.emplace_back(zelvane::filebase::IdCodeViewOf(record));
+    seen.idCodes.emplace_back(zelvane::filebase::IdCodeOf(record));
     std::string entry;
     for (const std::string_view line : formatter.FormatEntry(record)) {
       entry += line;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/converter.h"
+#include "driver/run_converter.h"
 #include "support/case_name.h"
 #include "support/memory_platform.h"
 #include "support/records.h"

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "dirfile/entry_formatter.h"
-#include "driver/conversion.h"
-#include "driver/converter.h"
+#include "driver/conversion_passes.h"
+#include "driver/run_converter.h"
 #include "support/fault_platform.h"
 #include "support/memory_platform.h"
 #include "support/records.h"

@@ -14,7 +14,7 @@
 
 #include "dirfile/directory_file_writer.h"
 #include "dirfile/entry_formatter.h"
-#include "driver/converter.h"
+#include "driver/run_converter.h"
 #include "failure/failure_location.h"
 #include "failure/refusal.h"
 #include "support/case_name.h"

@@ -60,11 +60,13 @@ TEST_F(FileBaseReaderTest, ReadsRecordsByNumberAndZeroFillsAPartRecord) {
   OpenWith(first + second.substr(0, 170));
   ASSERT_EQ(reader.RecordCount(), 2);
 
-  EXPECT_EQ(IdCodeOf(reader.ReadRecord(2)), "B");
-  EXPECT_EQ(std::string(reader.CurrentRecord().bytes.data(), 170), second.substr(0, 170));
-  EXPECT_EQ(std::string(reader.CurrentRecord().bytes.data() + 170, 168), std::string(168, '\0'));
-  EXPECT_EQ(CutAtNul(reader.ReadRecord(1).FileName()), "ONE.ZIP");
-  EXPECT_EQ(std::string(reader.CurrentRecord().bytes.data(), kRecordSize), first);
+  const FileBaseRecord& part = reader.ReadRecord(2);
+  EXPECT_EQ(IdCodeOf(part), "B");
+  EXPECT_EQ(std::string(part.bytes.data(), 170), second.substr(0, 170));
+  EXPECT_EQ(std::string(part.bytes.data() + 170, 168), std::string(168, '\0'));
+  const FileBaseRecord& whole = reader.ReadRecord(1);
+  EXPECT_EQ(CutAtNul(whole.FileName()), "ONE.ZIP");
+  EXPECT_EQ(std::string(whole.bytes.data(), kRecordSize), first);
   // Wholly behind the end: all NUL bytes, no failure.
   EXPECT_EQ(std::string(reader.ReadRecord(5).bytes.data(), kRecordSize), std::string(kRecordSize, '\0'));
   EXPECT_EQ(memory.calls().back(), "ReadAt 1352 338");
@@ -91,7 +93,7 @@ TEST_F(FileBaseReaderTest, FindsEveryFieldOfAHandMadeRecordAtItsOffset) {
   EXPECT_EQ(CutAtNul(record.FileName()), "HANDMADE.ZIP");
   EXPECT_EQ(record.FileSize(), 0x12345678);
   EXPECT_EQ(record.FileDate(), std::string_view("03/15/92\0", 9));
-  EXPECT_EQ(IdCodeViewOf(record), "GAMES");
+  EXPECT_EQ(IdCodeOf(record), "GAMES");
   EXPECT_EQ(record.Description(), description);
 }
 

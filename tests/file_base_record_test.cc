@@ -31,10 +31,10 @@ const std::vector<std::string> kFields = {
 TEST(IdCodeKeyTest, KeysAreEqualExactlyWhenTheIdCodesAre) {
   for (const std::string& a : kFields) {
     const FileBaseRecord first = RecordWithIdCodeField(a);
-    EXPECT_EQ(IdCodeKeyOf(first), IdCodeKeyOf(IdCodeViewOf(first))) << a;
+    EXPECT_EQ(IdCodeKeyOf(first), IdCodeKeyOf(IdCodeOf(first))) << a;
     for (const std::string& b : kFields) {
       const FileBaseRecord second = RecordWithIdCodeField(b);
-      EXPECT_EQ(IdCodeKeyOf(first) == IdCodeKeyOf(second), IdCodeViewOf(first) == IdCodeViewOf(second))
+      EXPECT_EQ(IdCodeKeyOf(first) == IdCodeKeyOf(second), IdCodeOf(first) == IdCodeOf(second))
           << "fields \"" << a << "\" and \"" << b << "\"";
     }
   }

@@ -27,7 +27,7 @@
 
 #include "platform/cp437.h"
 #include "platform/screen_grid.h"
-#include "platform/terminal_display.h"
+#include "platform/linux_terminal_display.h"
 #include "platform/terminal_frame.h"
 
 namespace zelvane::platform {

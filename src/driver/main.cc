@@ -1,4 +1,4 @@
-#include "driver/converter.h"
+#include "driver/run_converter.h"
 #include "platform/command_tail.h"
 #include "platform/linux_platform.h"
 #include "platform/linux_process_environment.h"

@@ -2,8 +2,9 @@
 //
 // No step tests its own results: a step that fails calls RaiseFailure, which
 // never returns. It throws a Failure that only the program's entry catches
-// (driver/converter.cc); there the message is shown (driver/failure_message.h), every open file is
-// closed and the program ends with the failure number as its exit status.
+// (driver/run_converter.cc); there the message is shown
+// (driver/failure_message.h), every open file is closed and the program
+// ends with the failure number as its exit status.
 #pragma once
 
 #include <optional>

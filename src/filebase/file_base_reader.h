@@ -33,8 +33,6 @@ class FileBaseReader {
   // file shrank during the run: failure 72.
   FileBaseRecord& ReadRecord(std::int32_t number);
 
-  FileBaseRecord& CurrentRecord() { return current_; }
-
  private:
   // After a read that brought less than a whole record: the part record at
   // the end gets NUL bytes behind what it brought; a record that should

@@ -15,9 +15,7 @@ std::int32_t FileBaseRecord::FileSize() const {
 
 std::string CutAtNul(std::string_view field) { return std::string(field.substr(0, field.find('\0'))); }
 
-std::string IdCodeOf(const FileBaseRecord& record) { return std::string(IdCodeViewOf(record)); }
-
-std::string_view IdCodeViewOf(const FileBaseRecord& record) {
+std::string_view IdCodeOf(const FileBaseRecord& record) {
   const std::string_view field = record.IdCodeField();
   // A plain loop over the 5 bytes: cheaper here than a call to memchr.
   const auto nul = std::find(field.begin(), field.end(), '\0');

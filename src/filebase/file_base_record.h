@@ -59,13 +59,9 @@ struct FileBaseRecord {
 // of them.
 std::string CutAtNul(std::string_view field);
 
-// The record's IdCode: CutAtNul of its IdCode field, 0 to 5 bytes.
-std::string IdCodeOf(const FileBaseRecord& record);
-
-// The same bytes where they stand in the record, valid until the record
-// changes: the passes compare the IdCode of every record they read, and
-// need no copy of it for that.
-std::string_view IdCodeViewOf(const FileBaseRecord& record);
+// The record's IdCode: CutAtNul of its IdCode field, 0 to 5 bytes, where
+// they stand in the record (valid until the record changes).
+std::string_view IdCodeOf(const FileBaseRecord& record);
 
 // An IdCode as one number: its bytes from the lowest byte up, zero behind
 // them. Two IdCodes are equal exactly when their keys are, so the passes
@@ -104,7 +100,7 @@ inline IdCodeKey IdCodeKeyOf(const FileBaseRecord& record) {
   return IdCodeKeyOfField(record.bytes.data() + kIdCodeField.offset);
 }
 
-// The key of an IdCode as IdCodeViewOf gives it (at most five bytes).
+// The key of an IdCode as IdCodeOf gives it (at most five bytes).
 IdCodeKey IdCodeKeyOf(std::string_view idCode);
 
 }  // namespace zelvane::filebase

@@ -16,7 +16,7 @@
 #include "platform/linux_refusals.h"
 #include "platform/linux_name_resolver.h"
 #include "platform/paths.h"
-#include "platform/terminal_display.h"
+#include "platform/linux_terminal_display.h"
 
 namespace zelvane::platform {
 namespace {

@@ -1,11 +1,11 @@
-#include "driver/converter.h"
+#include "driver/run_converter.h"
 
 #include <array>
 #include <memory>
 #include <new>
 #include <string>
 
-#include "driver/conversion.h"
+#include "driver/conversion_passes.h"
 #include "driver/file_base_exists.h"
 #include "driver/failure_message.h"
 #include "driver/file_base_name.h"

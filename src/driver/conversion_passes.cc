@@ -1,4 +1,4 @@
-#include "driver/conversion.h"
+#include "driver/conversion_passes.h"
 
 #include <unordered_set>
 
@@ -39,7 +39,7 @@ DirectoryNameList BuildDirectoryNameList(filebase::FileBaseReader& reader, std::
   std::unordered_set<filebase::IdCodeKey, filebase::IdCodeKeyHash> listed;
   for (std::int32_t number = 1; number <= recordCount; ++number) {
     const filebase::FileBaseRecord& record = reader.ReadRecord(number);
-    if (listed.insert(filebase::IdCodeKeyOf(record)).second) names.emplace_back(filebase::IdCodeViewOf(record));
+    if (listed.insert(filebase::IdCodeKeyOf(record)).second) names.emplace_back(filebase::IdCodeOf(record));
   }
   return names;
 }

@@ -1,4 +1,4 @@
-#include "platform/terminal_display.h"
+#include "platform/linux_terminal_display.h"
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
