@@ -13,6 +13,7 @@
 
 #include "driver/version.h"
 #include "support/sample_conversion.h"
+#include "support/temporary_directory.h"
 #include "support/terminal_runner.h"
 #include "support/test_files.h"
 
@@ -151,7 +152,7 @@ TEST_F(Install, TheInstalledBinaryShowsItsUsageAndEndsWithStatusZero) {
   EXPECT_TRUE(run.stderrBytes.starts_with("ZELVANE - Directory file converter V2.0\n")) << run.stderrBytes;
   EXPECT_NE(run.stderrBytes.find("\nProgram use information:\n\nZELVANE infile\n"), std::string::npos)
       << run.stderrBytes;
-  EXPECT_TRUE(FilesIn(workingDirectory.path()).empty()) << "the usage run wrote a file";
+  EXPECT_TRUE(EntriesOf(workingDirectory.path()).empty()) << "the usage run wrote a file";
 }
 
 // The installed copy converts exactly as the built one does.

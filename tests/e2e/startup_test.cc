@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/requirements.h"
+#include "support/temporary_directory.h"
 #include "support/terminal_runner.h"
 #include "support/program_texts.h"
 
