@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -25,12 +24,6 @@ namespace fs = std::filesystem;
 Lines Top(const TerminalRun& run, std::size_t rows) {
   for (std::size_t i = rows; i < run.rows.size(); ++i) EXPECT_EQ(run.rows[i], "") << "row " << i + 1;
   return Lines(run.rows.begin(), run.rows.begin() + static_cast<std::ptrdiff_t>(std::min(rows, run.rows.size())));
-}
-
-Lines WithBanner(const Lines& lines) {
-  Lines all = kBannerLines;
-  all.insert(all.end(), lines.begin(), lines.end());
-  return all;
 }
 
 RunOptions Options(const TemporaryDirectory& directory, std::vector<std::string> args) {
@@ -57,9 +50,9 @@ TEST(ConversionEndToEndTest, ConvertsEveryIdCodeIntoItsFileByteForByte) {
 
   const TerminalRun run = RunOnTerminal(Options(directory, {"fb.dat"}));
   EXPECT_EQ(run.exitStatus, 0);
-  EXPECT_EQ(Top(run, 15), WithBanner({"Processing FB.DAT", "First Pass...  Building directory name list...", "",
+  EXPECT_EQ(Top(run, 15), Concat({kBannerLines, {"Processing FB.DAT", "First Pass...  Building directory name list...", "",
                                       "Second Pass...  Building Quorvex directory files...", "-> Building A.",
-                                      "-> Building B.", "-> Building C.", " - Done!"}));
+                                      "-> Building B.", "-> Building C.", " - Done!"}}));
   EXPECT_EQ(run.cursorLine, 16);
   EXPECT_EQ(run.cursorColumn, 1);
   EXPECT_EQ(run.stdoutBytes, "");
@@ -105,8 +98,8 @@ TEST(ConversionEndToEndTest, AnEmptyFileBaseConvertsToNothing) {
   WriteFile(directory / "FB.DAT", "");
   const TerminalRun run = RunOnTerminal(Options(directory, {"FB.DAT"}));
   EXPECT_EQ(run.exitStatus, 0);
-  EXPECT_EQ(Top(run, 12), WithBanner({"Processing FB.DAT", "First Pass...  Building directory name list...", "",
-                                      "Second Pass...  Building Quorvex directory files...", " - Done!"}));
+  EXPECT_EQ(Top(run, 12), Concat({kBannerLines, {"Processing FB.DAT", "First Pass...  Building directory name list...", "",
+                                      "Second Pass...  Building Quorvex directory files...", " - Done!"}}));
   EXPECT_EQ(NamesIn(directory.path()), Lines{"FB.DAT"});
 }
 

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <regex>
 #include <set>
@@ -12,6 +11,7 @@
 #include <string>
 
 #include "driver/version.h"
+#include "support/program_texts.h"
 #include "support/sample_conversion.h"
 #include "support/temporary_directory.h"
 #include "support/terminal_runner.h"
@@ -149,7 +149,7 @@ TEST_F(Install, TheInstalledBinaryShowsItsUsageAndEndsWithStatusZero) {
 
   EXPECT_EQ(run.exitStatus, 0);
   EXPECT_EQ(run.stdoutBytes, "");
-  EXPECT_TRUE(run.stderrBytes.starts_with("ZELVANE - Directory file converter V2.0\n")) << run.stderrBytes;
+  EXPECT_TRUE(run.stderrBytes.starts_with(kBannerLines.front() + "\n")) << run.stderrBytes;
   EXPECT_NE(run.stderrBytes.find("\nProgram use information:\n\nZELVANE infile\n"), std::string::npos)
       << run.stderrBytes;
   EXPECT_TRUE(EntriesOf(workingDirectory.path()).empty()) << "the usage run wrote a file";
