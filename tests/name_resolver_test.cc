@@ -16,6 +16,7 @@
 
 #include "support/sanitized.h"
 #include "support/temporary_directory.h"
+#include "support/test_files.h"
 
 namespace zelvane::platform {
 namespace {
@@ -33,7 +34,7 @@ class NameResolverTest : public ::testing::Test {
     for (const char* directory : {"Data", "Data/Sub", "twins", "Twin", "twin"}) fs::create_directory(root_ / directory);
     for (const char* file : {"Data/FB.dat", "Data/Notes.TXT", "Data/Sub/deep.bin", "twins/FB.DAT", "twins/Fb.Dat",
                              "twins/fb.dat", "Twin/a", "twin/b", "\x84pfel"}) {
-      std::ofstream(root_ / file) << file;
+      testing::WriteFile((root_ / file).string(), file);
     }
   }
   std::string Absolute(std::string_view relative) const { return root_.string() + "/" + std::string(relative); }

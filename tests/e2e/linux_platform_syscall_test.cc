@@ -203,9 +203,7 @@ TEST(VanishedEntryTest, IsNoMatch) {
   fs::remove(trace);
   ASSERT_NE(traced.find("(INJECTED)"), std::string::npos) << "the search never looked at the entry:\n" << traced;
   EXPECT_EQ(run.exitStatus, 0) << run.stderrBytes;
-  std::vector<std::string> expected = kBannerLines;
-  expected.insert(expected.end(), kUsageLines.begin(), kUsageLines.end());
-  EXPECT_EQ(LogLinesOf(run.stderrBytes), expected);
+  EXPECT_EQ(LogLinesOf(run.stderrBytes), Concat({kBannerLines, kUsageLines}));
   Files left = EntriesOf(directory.path());
   EXPECT_EQ(left.begin()->first, kFileBaseName);
   EXPECT_EQ(left.size(), 1u) << "no directory file is made";
