@@ -22,22 +22,6 @@ using platform::DosStatus;
 using testing::Call;
 using Lines = std::vector<std::string_view>;
 
-// Stores only part of the n-th write, as a full disk does.
-class ShortWritePlatform : public testing::PlatformWrapper {
- public:
-  ShortWritePlatform(platform::Platform& target, int nth, std::size_t stored)
-      : PlatformWrapper(target), nth_(nth), stored_(stored) {}
-  DosStatus Write(platform::FileHandle handle, std::string_view bytes, std::size_t* transferred) override {
-    if (++writes_ == nth_) bytes = bytes.substr(0, stored_);
-    return PlatformWrapper::Write(handle, bytes, transferred);
-  }
-
- private:
-  int nth_;
-  std::size_t stored_;
-  int writes_ = 0;
-};
-
 class DirectoryFileWriterTest : public ::testing::Test {
  protected:
   void WriteFile(const std::string& name, const Lines& lines) {
@@ -150,10 +134,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::CaseName());
 
 TEST_F(DirectoryFileWriterTest, AShortWriteIsAFullDiskAndKeepsWhatWasStored) {
-  ShortWritePlatform shortWrites(memory, 3, 2);
-  DirectoryFileWriter full(shortWrites, openFiles);
-  full.Create("A.");
-  EXPECT_EQ(FailureOf([&] { full.WriteEntry(Lines{"one", "two"}); }),
+  platform.StoreOnlyPartOfWrite(3, 2);
+  writer.Create("A.");
+  EXPECT_EQ(FailureOf([&] { writer.WriteEntry(Lines{"one", "two"}); }),
             (Failure{61, FailureLocation::kDirectoryFileWriteLine}));
   EXPECT_EQ(memory.Content("A."), "one\r\ntw");
 }

@@ -4,22 +4,18 @@
 
 #include <optional>
 
+#include "support/failure_of.h"
+
 namespace zelvane::failure {
 namespace {
 
+using testing::FailureOf;
+
 TEST(RaiseFailureTest, NumbersFrom241OnCarryNoLocation) {
-  try {
-    RaiseFailure(242, FailureLocation::kFileBaseOpen);
-    FAIL() << "RaiseFailure returned";
-  } catch (const Failure& failure) {
-    EXPECT_EQ(failure, (Failure{242, std::nullopt}));
-  }
-  try {
-    RaiseFailure(240, FailureLocation::kFileBaseOpen);
-    FAIL() << "RaiseFailure returned";
-  } catch (const Failure& failure) {
-    EXPECT_EQ(failure, (Failure{240, FailureLocation::kFileBaseOpen}));
-  }
+  EXPECT_EQ(FailureOf([&] { RaiseFailure(242, FailureLocation::kFileBaseOpen); }),
+            (Failure{242, std::nullopt}));
+  EXPECT_EQ(FailureOf([&] { RaiseFailure(240, FailureLocation::kFileBaseOpen); }),
+            (Failure{240, FailureLocation::kFileBaseOpen}));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "support/case_name.h"
 
 #include "failure/failure.h"
+#include "support/failure_of.h"
 #include "support/fault_platform.h"
 #include "support/memory_platform.h"
 
@@ -15,6 +16,7 @@ using failure::Failure;
 using failure::FailureLocation;
 using platform::DosStatus;
 using testing::Call;
+using testing::FailureOf;
 using testing::MemoryPlatform;
 
 struct ExistsCase {
@@ -70,12 +72,8 @@ TEST_P(FileBaseExistsFailureTest, ASearchThatFailsEndsTheRun) {
   memory.AddFile("FB.DAT", "x");
   testing::FaultInjectingPlatform platform(memory);
   platform.FailCall(GetParam().failingCall, 1, GetParam().refusal);
-  try {
-    FileBaseExists(platform, ".*");  // "." first, so the search goes on
-    FAIL() << "no failure";
-  } catch (const Failure& failure) {
-    EXPECT_EQ(failure, GetParam().failure);
-  }
+  // "." first, so the search goes on.
+  EXPECT_EQ(FailureOf([&] { FileBaseExists(platform, ".*"); }), GetParam().failure);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -88,12 +86,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(FileBaseExistsTest, AMissingDirectoryPartIsAFailureNotAbsence) {
   MemoryPlatform platform;
-  try {
-    FileBaseExists(platform, "NODIR/FB.DAT");
-    FAIL() << "no failure";
-  } catch (const Failure& failure) {
-    EXPECT_EQ(failure, (Failure{76, FailureLocation::kExistenceFindFirst}));
-  }
+  EXPECT_EQ(FailureOf([&] { FileBaseExists(platform, "NODIR/FB.DAT"); }),
+            (Failure{76, FailureLocation::kExistenceFindFirst}));
 }
 
 }  // namespace

@@ -1,22 +1,18 @@
+// LinuxPlatform on real files: its handles (open, create, read, write, seek,
+// cut, close) and the DOS codes its refusals give, and what it says of the
+// program's environment.
 #include "platform/linux_platform.h"
 
 #include <fcntl.h>
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <functional>
-#include <iterator>
-#include <map>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -24,7 +20,7 @@
 
 #include "failure/refusal.h"
 #include "platform/command_tail.h"
-#include "platform/dos_names.h"
+#include "support/linux_platform_scratch.h"
 
 namespace zelvane::platform {
 namespace {
@@ -32,146 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace attribute;
 
-// --- Child processes -------------------------------------------------------
-// Whatever changes the process (the current directory, the user, a file size
-// limit) or might hang runs in a child, which reports back in a text.
-
-constexpr unsigned kHangGuardSeconds = 30;  // a child still busy then has hung
-constexpr uid_t kUnprivilegedUser = 65534;
-constexpr std::string_view kSkipMark = "skip: ";
-
-void WriteAll(int descriptor, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t written = write(descriptor, text.data(), text.size());
-    if (written <= 0) return;
-    text.remove_prefix(static_cast<std::size_t>(written));
-  }
-}
-
-std::string ReadAll(int descriptor) {
-  std::string text;
-  char buffer[4096];
-  ssize_t received = 0;
-  while ((received = read(descriptor, buffer, sizeof buffer)) > 0) {
-    text.append(buffer, static_cast<std::size_t>(received));
-  }
-  return text;
-}
-
-// Root passes every permission check; only another user shows a refusal.
-// Without root the checks apply to this user already.
-std::string DropPrivileges() {
-  if (geteuid() != 0) return "";
-  if (setgroups(0, nullptr) != 0 || setresgid(kUnprivilegedUser, kUnprivilegedUser, kUnprivilegedUser) != 0 ||
-      setresuid(kUnprivilegedUser, kUnprivilegedUser, kUnprivilegedUser) != 0) {
-    return std::string(kSkipMark) + "cannot drop root privileges: " + std::strerror(errno);
-  }
-  return "";
-}
-
-enum class As { kThisUser, kUnprivileged };
-
-std::string RunInChild(As as, const std::function<std::string()>& body) {
-  int channel[2];
-  if (pipe(channel) != 0) return "pipe failed";
-  const pid_t child = fork();
-  if (child < 0) return "fork failed";
-  if (child == 0) {
-    close(channel[0]);
-    signal(SIGALRM, SIG_DFL);
-    alarm(kHangGuardSeconds);
-    std::string report = as == As::kUnprivileged ? DropPrivileges() : "";
-    if (report.empty()) report = body();
-    WriteAll(channel[1], report);
-    _exit(0);
-  }
-  close(channel[1]);
-  const std::string report = ReadAll(channel[0]);
-  close(channel[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  if (WIFSIGNALED(status)) {
-    return "child killed by signal " + std::to_string(WTERMSIG(status)) +
-           (WTERMSIG(status) == SIGALRM ? " (it hung)" : "");
-  }
-  return report;
-}
-
-bool Skipped(const std::string& report) { return report.starts_with(kSkipMark); }
-
-std::string Describe(const DosStatus& status) {
-  if (status.diskFull) return "disk full";
-  return std::to_string(status.errorCode);
-}
-
-// --- The scratch directory ---------------------------------------------------
-
-// An open that waits (for the other end of a FIFO, for a device) would stall
-// the whole run: end the test process with a message instead.
-void ReportHang(int) {
-  constexpr std::string_view kMessage = "a platform call blocked: the test hung\n";
-  if (write(STDERR_FILENO, kMessage.data(), kMessage.size()) < 0) _exit(2);
-  _exit(1);
-}
-
-void MakeRemovable(const fs::path& path) {
-  std::error_code ignored;
-  if (!fs::is_directory(fs::symlink_status(path, ignored))) return;
-  fs::permissions(path, fs::perms::owner_all, fs::perm_options::add, ignored);
-  for (const auto& entry : fs::directory_iterator(path, ignored)) MakeRemovable(entry.path());
-}
-
-class LinuxPlatformTest : public testing::Test {
- protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "zelvane-platform-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-    signal(SIGALRM, ReportHang);
-    alarm(kHangGuardSeconds);
-    // Another user must be able to reach the entries the tests protect.
-    fs::permissions(root_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                               fs::perms::others_read | fs::perms::others_exec);
-  }
-  void TearDown() override {
-    alarm(0);
-    signal(SIGALRM, SIG_DFL);
-    MakeRemovable(root_);
-    fs::remove_all(root_);
-  }
-
-  std::string Path(std::string_view relative) const { return root_.string() + "/" + std::string(relative); }
-
-  void MakeFile(std::string_view relative, std::string_view contents,
-                fs::perms mode = fs::perms::owner_read | fs::perms::owner_write) {
-    std::ofstream(Path(relative), std::ios::binary) << contents;
-    fs::permissions(Path(relative), mode);
-  }
-  void MakeDirectory(std::string_view relative) { fs::create_directory(Path(relative)); }
-  void MakeLink(std::string_view relative, std::string_view target) { fs::create_symlink(target, Path(relative)); }
-  void MakeFifo(std::string_view relative) { ASSERT_EQ(mkfifo(Path(relative).c_str(), 0600), 0); }
-
-  std::string Contents(std::string_view relative) const {
-    std::ifstream in(Path(relative), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-
-  // Runs `body` as an unprivileged user that can reach the scratch directory.
-  std::string RunUnprivileged(const std::function<std::string()>& body) const {
-    const std::string root = root_.string();
-    return RunInChild(As::kUnprivileged, [&]() -> std::string {
-      if (access(root.c_str(), X_OK) != 0) {
-        return std::string(kSkipMark) + "an unprivileged user cannot reach " + root;
-      }
-      return body();
-    });
-  }
-
-  fs::path root_;
-  LinuxPlatform platform_;
-};
-
-// --- The program's environment -------------------------------------------------
+using LinuxPlatformTest = testing::LinuxPlatformScratch;
 
 TEST(LinuxPlatformEnvironmentTest, CommandTailJoinsTheArgumentsWithSingleBlanks) {
   struct Case {
@@ -200,8 +57,6 @@ TEST(LinuxPlatformEnvironmentTest, CommandTailJoinsTheArgumentsWithSingleBlanks)
 TEST(LinuxPlatformEnvironmentTest, FollowsTheErrorConventionsOfVersion3) {
   EXPECT_EQ(LinuxPlatform().DosMajorVersion(), 3);
 }
-
-// --- Files -------------------------------------------------------------------
 
 TEST_F(LinuxPlatformTest, ReadsOneRequestAtAPositionShortAtTheEnd) {
   std::string contents;
@@ -507,211 +362,6 @@ TEST_F(LinuxPlatformTest, FilesTheUserMayNotUseAreRefused) {
   if (Skipped(report)) GTEST_SKIP() << report;
   EXPECT_EQ(report, expected);
   EXPECT_FALSE(fs::exists(Path("locked/A.")));
-}
-
-// --- Directory search ----------------------------------------------------------
-
-struct SearchResult {
-  std::vector<std::string> names;
-  std::vector<DirEntry> entries;
-  std::uint16_t endCode = 0;  // what ended the search
-};
-
-SearchResult Search(Platform& platform, const std::string& pattern, std::uint8_t mask) {
-  SearchResult result;
-  DirEntry entry;
-  DosStatus status = platform.FindFirst(pattern, mask, &entry);
-  while (status.ok()) {
-    result.names.push_back(entry.name);
-    result.entries.push_back(entry);
-    status = platform.FindNext(&entry);
-  }
-  result.endCode = status.errorCode;
-  return result;
-}
-
-constexpr std::uint8_t kEveryKind = kReadOnly | kHidden | kSystem | kDirectory;
-
-class DirectorySearchTest : public LinuxPlatformTest {
- protected:
-  void SetUp() override {
-    LinuxPlatformTest::SetUp();
-    MakeDirectory("find");
-    MakeFile("find/FB.DAT", "");
-    MakeFile("find/fb.bak", "");
-    MakeFile("find/readme", "");
-    MakeFile("find/.hidden", "");
-    MakeFile("find/a.b.c", "");
-    MakeFile("find/locked", "", fs::perms::owner_read);
-    MakeDirectory("find/Sub");
-    MakeFile("find/Sub/inner.txt", "");
-    MakeDirectory("find/.git");
-    MakeFifo("find/pipe");
-    MakeLink("find/link", "Sub");
-    MakeLink("find/dangling", "nowhere");
-  }
-
-  std::string In(std::string_view pattern) const { return Path("find/" + std::string(pattern)); }
-};
-
-TEST_F(DirectorySearchTest, ReturnsTheMatchesInByteOrderAsTheMaskAdmitsThem) {
-  using Names = std::vector<std::string>;
-  const Names everything = {".",        "..",     ".git", ".hidden", "FB.DAT", "Sub",   "a.b.c",
-                            "dangling", "fb.bak", "link", "locked",  "pipe",   "readme"};
-  const Names plainFiles = {"FB.DAT", "a.b.c", "dangling", "fb.bak", "locked", "pipe", "readme"};
-  struct Case {
-    std::string_view pattern;
-    std::uint8_t mask;
-    Names names;
-  };
-  const Case cases[] = {
-      {"*.*", kEveryKind, everything},
-      {"*", kEveryKind, everything},
-      {"*.*", 0, plainFiles},
-      {"*.*", kReadOnly | kSystem, plainFiles},
-      {"*.*", kHidden, {".hidden", "FB.DAT", "a.b.c", "dangling", "fb.bak", "locked", "pipe", "readme"}},
-      {"*.*", kDirectory, {"FB.DAT", "Sub", "a.b.c", "dangling", "fb.bak", "link", "locked", "pipe", "readme"}},
-      {".*", kEveryKind, {".", "..", ".git", ".hidden"}},
-      {"FB.*", 0, {"FB.DAT", "fb.bak"}},
-      {"fb.dat", 0, {"FB.DAT"}},
-      {"?B.BA?", 0, {"fb.bak"}},
-      {"README.*", 0, {"readme"}},
-      {"*.?", 0, {"a.b.c"}},
-      {"*.B*", 0, {"a.b.c", "fb.bak"}},
-      {"S*", kDirectory, {"Sub"}},
-      {"L*", 0, {"locked"}},
-      {"L*", kDirectory, {"link", "locked"}},
-      {"P???", 0, {"pipe"}},
-  };
-  for (const Case& c : cases) {
-    const SearchResult result = Search(platform_, In(c.pattern), c.mask);
-    EXPECT_EQ(result.names, c.names) << c.pattern << " mask " << int{c.mask};
-    EXPECT_EQ(result.endCode, dos_error::kNoMoreFiles) << c.pattern;
-  }
-}
-
-TEST_F(DirectorySearchTest, DescribesEachEntryByItsAttributes) {
-  const SearchResult result = Search(platform_, In("*.*"), kEveryKind);
-  const std::map<std::string, std::uint8_t> expected = {
-      {".", kDirectory | kHidden},
-      {"..", kDirectory | kHidden},
-      {".git", kDirectory | kHidden},
-      {".hidden", kHidden},
-      {"FB.DAT", 0},
-      {"Sub", kDirectory},
-      {"a.b.c", 0},
-      {"dangling", 0},
-      {"fb.bak", 0},
-      {"link", kDirectory},
-      {"locked", kReadOnly},
-      {"pipe", 0},
-      {"readme", 0},
-  };
-  std::map<std::string, std::uint8_t> seen;
-  for (const DirEntry& found : result.entries) seen[found.name] = found.attributes;
-  EXPECT_EQ(seen, expected);
-}
-
-TEST_F(DirectorySearchTest, NothingMatchingIsNoMoreFilesAndSoIsSearchingOnAfterTheEnd) {
-  DirEntry entry;
-  entry.name = "untouched";
-  EXPECT_EQ(platform_.FindFirst(In("ZZZ*"), kEveryKind, &entry).errorCode, dos_error::kNoMoreFiles);
-  EXPECT_EQ(platform_.FindFirst(In("S*"), 0, &entry).errorCode, dos_error::kNoMoreFiles);
-  EXPECT_EQ(platform_.FindFirst(In(""), kEveryKind, &entry).errorCode, dos_error::kNoMoreFiles);
-  EXPECT_EQ(platform_.FindNext(&entry).errorCode, dos_error::kNoMoreFiles);
-  EXPECT_EQ(entry.name, "untouched");
-
-  ASSERT_TRUE(platform_.FindFirst(In("readme"), 0, &entry).ok());
-  EXPECT_EQ(entry.name, "readme");
-  EXPECT_EQ(platform_.FindNext(&entry).errorCode, dos_error::kNoMoreFiles);
-  EXPECT_EQ(platform_.FindNext(&entry).errorCode, dos_error::kNoMoreFiles);
-}
-
-TEST_F(DirectorySearchTest, DirectoryPartIsFoundWhateverItsCase) {
-  struct Case {
-    std::string pattern;
-    std::vector<std::string> names;
-  };
-  const Case cases[] = {
-      {Path("FIND/FB.*"), {"FB.DAT", "fb.bak"}},
-      {Path("Find/sub/*.*"), {".", "..", "inner.txt"}},
-      {Path("FIND/LINK/INNER.TXT"), {"inner.txt"}},
-      {Path("FIND/./SUB/../SUB/I*"), {"inner.txt"}},
-  };
-  for (const Case& c : cases) EXPECT_EQ(Search(platform_, c.pattern, kEveryKind).names, c.names) << c.pattern;
-}
-
-TEST_F(DirectorySearchTest, MissingOrWildDirectoryPartIsPathNotFound) {
-  // Linux names may hold wildcards; a directory part may not, even then.
-  MakeDirectory("W?");
-  MakeFile("W?/inner", "");
-  const std::string cases[] = {
-      Path("W?/*"),        Path("W?/inner"), Path("nodir/*.*"), Path("nodir/deeper/*"), In("S*/inner.txt"),
-      In("Su?/inner.txt"), In("readme/*.*"), In("dangling/*"),  In("pipe/*"),           std::string("fi\0nd", 5),
-  };
-  for (const std::string& pattern : cases) {
-    DirEntry entry;
-    const DosStatus status = platform_.FindFirst(pattern, kEveryKind, &entry);
-    EXPECT_EQ(status.errorCode, dos_error::kPathNotFound) << pattern;
-    EXPECT_EQ(int{failure::FailureForRefusal(status, platform_.DosMajorVersion())}, 76) << pattern;
-    EXPECT_EQ(platform_.FindNext(&entry).errorCode, dos_error::kNoMoreFiles) << "after " << pattern;
-  }
-}
-
-TEST_F(DirectorySearchTest, PatternWithoutDirectoryPartSearchesTheCurrentDirectory) {
-  const std::string directory = Path("find");
-  const std::string report = RunInChild(As::kThisUser, [&]() -> std::string {
-    if (chdir(directory.c_str()) != 0) return "chdir failed";
-    LinuxPlatform platform;
-    const SearchResult result = Search(platform, "FB.*", kEveryKind);
-    std::string out;
-    for (const std::string& name : result.names) out += name + " ";
-    return out + std::to_string(result.endCode);
-  });
-  EXPECT_EQ(report, "FB.DAT fb.bak 18");
-}
-
-TEST_F(DirectorySearchTest, LoneLeadingSeparatorIsTheRoot) {
-  // The scratch directory's first component, spelled in capitals.
-  const std::string top = std::next(root_.begin())->string();
-  const SearchResult result = Search(platform_, "/" + DosUpperCase(top), kEveryKind);
-  EXPECT_NE(std::find(result.names.begin(), result.names.end(), top), result.names.end())
-      << "no '" << top << "' in the root";
-}
-
-TEST_F(DirectorySearchTest, DirectoryTheUserMayNotReadIsAccessDenied) {
-  using fs::perms;
-  struct Case {
-    std::string_view directory;
-    perms mode;
-    std::string expected;
-  };
-  const Case cases[] = {
-      {"closed", perms::none, "5"},
-      {"searchonly", perms::owner_write | perms::owner_exec | perms::others_write | perms::others_exec, "5"},
-      {"readonly", perms::owner_read | perms::owner_exec | perms::others_read | perms::others_exec, "inner 18"},
-  };
-  std::string expected;
-  for (const Case& c : cases) {
-    MakeDirectory(c.directory);
-    MakeFile(std::string(c.directory) + "/inner", "", perms::owner_read | perms::others_read);
-    fs::permissions(Path(c.directory), c.mode);
-    expected += std::string(c.directory) + ": " + c.expected + "\n";
-  }
-  const std::string report = RunUnprivileged([&]() -> std::string {
-    LinuxPlatform platform;
-    std::string out;
-    for (const Case& c : cases) {
-      DirEntry entry;
-      const DosStatus status = platform.FindFirst(Path(c.directory) + "/IN*", kEveryKind, &entry);
-      out += std::string(c.directory) + ": ";
-      out += status.ok() ? entry.name + " " + Describe(platform.FindNext(&entry)) : Describe(status);
-      out += "\n";
-    }
-    return out;
-  });
-  if (Skipped(report)) GTEST_SKIP() << report;
-  EXPECT_EQ(report, expected);
 }
 
 }  // namespace

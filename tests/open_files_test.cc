@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "failure/failure.h"
+#include "support/failure_of.h"
 #include "support/fault_platform.h"
 #include "support/memory_platform.h"
 
@@ -10,6 +11,7 @@ namespace zelvane::failure {
 namespace {
 
 using platform::DosStatus;
+using testing::FailureOf;
 
 class OpenFilesTest : public ::testing::Test {
  protected:
@@ -40,12 +42,8 @@ TEST_F(OpenFilesTest, AClosingRefusalAtTheEndOfARunIsAFailure) {
   OpenFiles files;
   files.Add(OpenNew("A"), CloseKind::kPlain);
   platform.FailCall(testing::Call::kClose, 1, DosStatus::Device(2));
-  try {
-    files.CloseAll(platform, FailureLocation::kEndOfRunClose);
-    FAIL() << "no failure";
-  } catch (const Failure& failure) {
-    EXPECT_EQ(failure, (Failure{71, FailureLocation::kEndOfRunClose}));
-  }
+  EXPECT_EQ(FailureOf([&] { files.CloseAll(platform, FailureLocation::kEndOfRunClose); }),
+            (Failure{71, FailureLocation::kEndOfRunClose}));
 }
 
 TEST_F(OpenFilesTest, AClosingRefusalAfterAFailureIsReportedNowhereAndEndsTheClosing) {

@@ -9,6 +9,7 @@
 
 #include "support/case_name.h"
 #include "support/records.h"
+#include "support/temporary_directory.h"
 #include "support/terminal_runner.h"
 #include "support/test_files.h"
 

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -10,6 +9,7 @@
 
 #include "support/records.h"
 #include "support/requirements.h"
+#include "support/temporary_directory.h"
 #include "support/terminal_runner.h"
 #include "support/test_files.h"
 #include "support/program_texts.h"
@@ -20,31 +20,10 @@ namespace {
 using Lines = std::vector<std::string>;
 namespace fs = std::filesystem;
 
-const Lines kBannerLines = {"ZELVANE - Directory file converter V2.0",
-                       "Copyright (C) 2026 The ZELVANE Authors",
-                       "Released under the MIT License",
-                       "",
-                       "Converts UltraBBS 2.x directory files to",
-                       "Quorvex 14.x format.",
-                       ""};
-
-Lines FilesIn(const std::string& directory) {
-  Lines names;
-  for (const auto& entry : fs::directory_iterator(directory)) names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 // The screen's top rows, checking that every row below them is blank.
 Lines Top(const TerminalRun& run, std::size_t rows) {
   for (std::size_t i = rows; i < run.rows.size(); ++i) EXPECT_EQ(run.rows[i], "") << "row " << i + 1;
   return Lines(run.rows.begin(), run.rows.begin() + static_cast<std::ptrdiff_t>(std::min(rows, run.rows.size())));
-}
-
-Lines WithBanner(const Lines& lines) {
-  Lines all = kBannerLines;
-  all.insert(all.end(), lines.begin(), lines.end());
-  return all;
 }
 
 RunOptions Options(const TemporaryDirectory& directory, std::vector<std::string> args) {
@@ -71,9 +50,9 @@ TEST(ConversionEndToEndTest, ConvertsEveryIdCodeIntoItsFileByteForByte) {
 
   const TerminalRun run = RunOnTerminal(Options(directory, {"fb.dat"}));
   EXPECT_EQ(run.exitStatus, 0);
-  EXPECT_EQ(Top(run, 15), WithBanner({"Processing FB.DAT", "First Pass...  Building directory name list...", "",
+  EXPECT_EQ(Top(run, 15), Concat({kBannerLines, {"Processing FB.DAT", "First Pass...  Building directory name list...", "",
                                       "Second Pass...  Building Quorvex directory files...", "-> Building A.",
-                                      "-> Building B.", "-> Building C.", " - Done!"}));
+                                      "-> Building B.", "-> Building C.", " - Done!"}}));
   EXPECT_EQ(run.cursorLine, 16);
   EXPECT_EQ(run.cursorColumn, 1);
   EXPECT_EQ(run.stdoutBytes, "");
@@ -86,7 +65,7 @@ TEST(ConversionEndToEndTest, ConvertsEveryIdCodeIntoItsFileByteForByte) {
   EXPECT_EQ(ReadFile(directory / "B."), std::string("TWO.ARJ           300  1-2-92\0\0  second\r\n", 41) +
                                             "FIVE.ZIP            0  02-02-92  fifth\r\n");
   EXPECT_EQ(ReadFile(directory / "C."), "FOUR.EXE            7  01-01-90  fourth\r\n");
-  EXPECT_EQ(FilesIn(directory.path()), (Lines{"A.", "B.", "C.", "fb.dat"}));
+  EXPECT_EQ(NamesIn(directory.path()), (Lines{"A.", "B.", "C.", "fb.dat"}));
   EXPECT_EQ(ReadFile(directory / "fb.dat"), fileBase);
 }
 
@@ -119,9 +98,9 @@ TEST(ConversionEndToEndTest, AnEmptyFileBaseConvertsToNothing) {
   WriteFile(directory / "FB.DAT", "");
   const TerminalRun run = RunOnTerminal(Options(directory, {"FB.DAT"}));
   EXPECT_EQ(run.exitStatus, 0);
-  EXPECT_EQ(Top(run, 12), WithBanner({"Processing FB.DAT", "First Pass...  Building directory name list...", "",
-                                      "Second Pass...  Building Quorvex directory files...", " - Done!"}));
-  EXPECT_EQ(FilesIn(directory.path()), Lines{"FB.DAT"});
+  EXPECT_EQ(Top(run, 12), Concat({kBannerLines, {"Processing FB.DAT", "First Pass...  Building directory name list...", "",
+                                      "Second Pass...  Building Quorvex directory files...", " - Done!"}}));
+  EXPECT_EQ(NamesIn(directory.path()), Lines{"FB.DAT"});
 }
 
 TEST(ConversionEndToEndTest, ALowerCaseIdCodeIsShownAsItIsAndNamesItsFileInCapitals) {
@@ -131,7 +110,7 @@ TEST(ConversionEndToEndTest, ALowerCaseIdCodeIsShownAsItIsAndNamesItsFileInCapit
   const TerminalRun run = RunOnTerminal(Options(directory, {"fb.dat"}));
   EXPECT_EQ(run.exitStatus, 0);
   EXPECT_EQ(run.rows[11], "-> Building misc.");
-  EXPECT_EQ(FilesIn(directory.path()), (Lines{"FB.DAT", "MISC."}));
+  EXPECT_EQ(NamesIn(directory.path()), (Lines{"FB.DAT", "MISC."}));
 }
 
 TEST(ConversionEndToEndTest, ConvertsThreeHundredIdCodes) {
@@ -141,7 +120,7 @@ TEST(ConversionEndToEndTest, ConvertsThreeHundredIdCodes) {
   WriteFile(directory / "FB.DAT", FileBaseOf(records));
   const ProcessRun run = RunWithoutTerminal(Options(directory, {"FB.DAT"}));
   EXPECT_EQ(run.exitStatus, 0);
-  EXPECT_EQ(FilesIn(directory.path()).size(), 301u);
+  EXPECT_EQ(NamesIn(directory.path()).size(), 301u);
   EXPECT_EQ(ReadFile(directory / "I299."), "F299             1234  01-02-93  \r\n");
   EXPECT_TRUE(run.stderrBytes.ends_with("-> Building I299.\n - Done!\n"));
   EXPECT_EQ(run.stdoutBytes, "");
@@ -182,7 +161,7 @@ TEST_P(ConversionFailureTest, EndsWithTheFailureNumberAsExitStatus) {
   Lines expectedFiles = c.filesAfter;
   expectedFiles.insert(expectedFiles.end(), {"AREA", "FB.DAT"});
   std::sort(expectedFiles.begin(), expectedFiles.end());
-  EXPECT_EQ(FilesIn(directory.path()), expectedFiles);
+  EXPECT_EQ(NamesIn(directory.path()), expectedFiles);
   for (const std::string& name : c.filesAfter) {
     EXPECT_EQ(ReadFile(directory / name), "FILE.ZIP         1234  01-02-93  complete\r\n") << name;
   }

@@ -27,6 +27,7 @@
 #include "support/case_name.h"
 #include "support/conversion_runs.h"
 #include "support/records.h"
+#include "support/requirements.h"
 
 namespace zelvane::testing {
 namespace {
@@ -78,7 +79,7 @@ std::string FileBaseAndLink(const std::string& directory, const std::string& lin
   return WriteFileBase(directory, kFileBaseName);
 }
 
-std::string NeedsRoot() { return geteuid() == 0 ? "" : "needs root: the case is about what root may write"; }
+std::string NeedsRoot() { return RunningAsRoot() ? "" : "needs root: the case is about what root may write"; }
 
 std::string ReadOnlyOldList(const std::string& directory) {
   WriteFile(directory + "/B.", kOldList);
@@ -105,7 +106,7 @@ std::string Socket(const std::string& directory) {
 
 // mknod takes root, and some containers refuse it even then.
 std::string CannotMakeDevices() {
-  if (geteuid() != 0) return "needs root to make a device node (mknod)";
+  if (!RunningAsRoot()) return "needs root to make a device node (mknod)";
   TemporaryDirectory probe;
   if (mknod((probe / "probe").c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) {
     return std::string("cannot make a device node here (mknod: ") + std::strerror(errno) + ")";

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <regex>
 #include <set>
@@ -12,7 +11,9 @@
 #include <string>
 
 #include "driver/version.h"
+#include "support/program_texts.h"
 #include "support/sample_conversion.h"
+#include "support/temporary_directory.h"
 #include "support/terminal_runner.h"
 #include "support/test_files.h"
 
@@ -148,10 +149,10 @@ TEST_F(Install, TheInstalledBinaryShowsItsUsageAndEndsWithStatusZero) {
 
   EXPECT_EQ(run.exitStatus, 0);
   EXPECT_EQ(run.stdoutBytes, "");
-  EXPECT_TRUE(run.stderrBytes.starts_with("ZELVANE - Directory file converter V2.0\n")) << run.stderrBytes;
+  EXPECT_TRUE(run.stderrBytes.starts_with(kBannerLines.front() + "\n")) << run.stderrBytes;
   EXPECT_NE(run.stderrBytes.find("\nProgram use information:\n\nZELVANE infile\n"), std::string::npos)
       << run.stderrBytes;
-  EXPECT_TRUE(FilesIn(workingDirectory.path()).empty()) << "the usage run wrote a file";
+  EXPECT_TRUE(EntriesOf(workingDirectory.path()).empty()) << "the usage run wrote a file";
 }
 
 // The installed copy converts exactly as the built one does.

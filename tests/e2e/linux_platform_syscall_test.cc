@@ -17,6 +17,8 @@
 
 #include "support/case_name.h"
 #include "support/program_texts.h"
+#include "support/requirements.h"
+#include "support/temporary_directory.h"
 #include "support/terminal_runner.h"
 #include "support/test_files.h"
 
@@ -24,7 +26,6 @@ namespace zelvane::testing {
 namespace {
 
 namespace fs = std::filesystem;
-using Files = std::map<std::string, std::string>;
 
 constexpr char kFileBaseName[] = "FB.DAT";
 constexpr char kOldList[] = "an old list\r\n";
@@ -33,7 +34,8 @@ constexpr char kOldList[] = "an old list\r\n";
 // on standard error.
 const std::vector<std::string> kTracedEnvironment = {"ASAN_OPTIONS=detect_leaks=0"};
 
-bool StraceWorks() { return std::system("strace -o /dev/null true >/dev/null 2>&1") == 0; }
+// Installed is not enough: a container may forbid tracing.
+bool StraceMayTrace() { return std::system("strace -o /dev/null true >/dev/null 2>&1") == 0; }
 
 // The descriptors the trace shows closed again with no open in between.
 std::set<std::string> ClosedTwice(const std::string& traced) {
@@ -51,14 +53,6 @@ std::set<std::string> ClosedTwice(const std::string& traced) {
     }
   }
   return twice;
-}
-
-Files FilesIn(const std::string& directory) {
-  Files files;
-  for (const fs::directory_entry& entry : fs::directory_iterator(directory)) {
-    files[entry.path().filename().string()] = ReadFile(entry.path().string());
-  }
-  return files;
 }
 
 // The calls a fault is kept to: the ones on these files, by their paths.
@@ -121,14 +115,15 @@ class SyscallFaultTest : public ::testing::TestWithParam<SyscallFault> {
 };
 
 TEST_P(SyscallFaultTest, EndsAsTheCallSays) {
-  if (!StraceWorks()) GTEST_SKIP() << "strace is not installed (or may not trace here): it injects the faults";
+  ZELVANE_SKIP_WITHOUT_TOOL("strace");
+  if (!StraceMayTrace()) GTEST_SKIP() << "strace may not trace here: it injects the faults";
   const SyscallFault& c = GetParam();
 
   TemporaryDirectory cleanDirectory;
   WriteFile(cleanDirectory / kFileBaseName, Sample());
   const ProcessRun clean = RunWithoutTerminal(In(cleanDirectory.path()));
   ASSERT_EQ(clean.exitStatus, 0) << clean.stderrBytes;
-  Files outputs = FilesIn(cleanDirectory.path());
+  Files outputs = EntriesOf(cleanDirectory.path());
   outputs.erase(kFileBaseName);
   ASSERT_FALSE(outputs.empty());
 
@@ -150,7 +145,7 @@ TEST_P(SyscallFaultTest, EndsAsTheCallSays) {
   // An interrupted close has released its descriptor: closing it again
   // could close one opened meanwhile.
   EXPECT_EQ(ClosedTwice(traced), std::set<std::string>{});
-  Files left = FilesIn(directory.path());
+  Files left = EntriesOf(directory.path());
   EXPECT_EQ(left[kFileBaseName], Sample()) << "the FileBase is never changed";
   if (c.exitStatus == 0) {
     EXPECT_EQ(run.stderrBytes, clean.stderrBytes);
@@ -192,7 +187,8 @@ INSTANTIATE_TEST_SUITE_P(
 // An entry that matched the search but is gone when the search looks at
 // it is no match: nothing is found, and the usage is shown.
 TEST(VanishedEntryTest, IsNoMatch) {
-  if (!StraceWorks()) GTEST_SKIP() << "strace is not installed (or may not trace here): it injects the faults";
+  ZELVANE_SKIP_WITHOUT_TOOL("strace");
+  if (!StraceMayTrace()) GTEST_SKIP() << "strace may not trace here: it injects the faults";
   TemporaryDirectory directory;
   WriteFile(directory / kFileBaseName, ReadFile(std::string(ZELVANE_SOURCE_DIR) + "/examples/sample.fb"));
   const std::string trace = directory / "strace.out";
@@ -207,10 +203,8 @@ TEST(VanishedEntryTest, IsNoMatch) {
   fs::remove(trace);
   ASSERT_NE(traced.find("(INJECTED)"), std::string::npos) << "the search never looked at the entry:\n" << traced;
   EXPECT_EQ(run.exitStatus, 0) << run.stderrBytes;
-  std::vector<std::string> expected = kBannerLines;
-  expected.insert(expected.end(), kUsageLines.begin(), kUsageLines.end());
-  EXPECT_EQ(LogLinesOf(run.stderrBytes), expected);
-  Files left = FilesIn(directory.path());
+  EXPECT_EQ(LogLinesOf(run.stderrBytes), Concat({kBannerLines, kUsageLines}));
+  Files left = EntriesOf(directory.path());
   EXPECT_EQ(left.begin()->first, kFileBaseName);
   EXPECT_EQ(left.size(), 1u) << "no directory file is made";
 }

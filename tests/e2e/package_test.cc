@@ -9,6 +9,7 @@
 
 #include "support/requirements.h"
 #include "support/sample_conversion.h"
+#include "support/temporary_directory.h"
 #include "support/terminal_runner.h"
 #include "support/test_files.h"
 

@@ -15,7 +15,9 @@
 #include <vector>
 
 #include "support/case_name.h"
+#include "support/requirements.h"
 #include "support/sanitized.h"
+#include "support/temporary_directory.h"
 #include "support/terminal_runner.h"
 #include "support/test_files.h"
 
@@ -23,26 +25,9 @@ namespace zelvane::testing {
 namespace {
 
 namespace fs = std::filesystem;
-using Files = std::map<std::string, std::string>;
 
 constexpr char kSample[] = ZELVANE_SOURCE_DIR "/examples/sample.fb";
 constexpr char kFileBaseName[] = "sample.fb";
-
-bool HaveTool(const std::string& tool) {
-  RunOptions options;
-  options.program = "/bin/sh";
-  options.args = {"-c", "command -v " + tool + " >/dev/null"};
-  return RunWithoutTerminal(options).exitStatus == 0;
-}
-
-// Every plain file of the directory with its bytes.
-Files FilesIn(const std::string& directory) {
-  Files files;
-  for (const fs::directory_entry& entry : fs::directory_iterator(directory)) {
-    if (entry.is_regular_file()) files[entry.path().filename().string()] = ReadFile(entry.path().string());
-  }
-  return files;
-}
 
 // A directory holding the sample FileBase.
 void PutSample(const TemporaryDirectory& directory) { fs::copy_file(kSample, directory / kFileBaseName); }
@@ -60,7 +45,7 @@ Files NormalRunFiles() {
   PutSample(directory);
   const ProcessRun run = RunWithoutTerminal(SampleRunIn(directory));
   EXPECT_EQ(run.exitStatus, 0) << run.stderrBytes;
-  return FilesIn(directory.path());
+  return EntriesOf(directory.path());
 }
 
 // The failure message of the line log, whatever comes before it.
@@ -84,7 +69,7 @@ TEST_P(ClosedDescriptorsTest, TheDirectoryFilesHoldNoLogLines) {
   options.closedDescriptors = GetParam().closed;
   const ProcessRun run = RunWithoutTerminal(options);
   EXPECT_EQ(run.exitStatus, 0);
-  EXPECT_EQ(FilesIn(directory.path()), NormalRunFiles());
+  EXPECT_EQ(EntriesOf(directory.path()), NormalRunFiles());
 }
 
 INSTANTIATE_TEST_SUITE_P(ProcessEnvironment, ClosedDescriptorsTest,
@@ -103,7 +88,7 @@ TEST(ProcessEnvironment, ALogNobodyReadsIsLostQuietlyAndTheRunCompletes) {
   options.standardErrorReaderGone = true;
   const ProcessRun run = RunWithoutTerminal(options);
   EXPECT_EQ(run.exitStatus, 0);
-  EXPECT_EQ(FilesIn(directory.path()), normal);
+  EXPECT_EQ(EntriesOf(directory.path()), normal);
 }
 
 struct FileSizeLimitCase {
@@ -118,7 +103,7 @@ class FileSizeLimitTest : public ::testing::TestWithParam<FileSizeLimitCase> {};
 // A write that starts at the limit would raise SIGXFSZ; one that crosses
 // it stores what fits. Either way the disk is full for the program.
 TEST_P(FileSizeLimitTest, EndsWith61AtTheWriteThatMeetsTheLimit) {
-  if (!HaveTool("prlimit")) GTEST_SKIP() << "needs prlimit (util-linux)";
+  ZELVANE_SKIP_WITHOUT_TOOL("prlimit");
   const std::string util = NormalRunFiles().at("UTIL.");
   const std::size_t limit = GetParam().limitIn(util);
   TemporaryDirectory directory;
@@ -168,8 +153,8 @@ TEST(ProcessEnvironment, ARemovedWorkingDirectoryEndsWith76AtTheFirstDirectoryFi
 // console could be made, and the terminal is never drawn on.
 TEST(ProcessEnvironment, AScreenThatFindsNoMemoryEndsWith7OnTheLineLog) {
   if (kSanitized) GTEST_SKIP() << "a sanitized program cannot run under a memory limit; the plain build runs this";
-  if (!HaveTool("prlimit")) GTEST_SKIP() << "needs prlimit (util-linux)";
-  if (!HaveTool("stty")) GTEST_SKIP() << "needs stty (coreutils)";
+  ZELVANE_SKIP_WITHOUT_TOOL("prlimit");
+  ZELVANE_SKIP_WITHOUT_TOOL("stty");
   TemporaryDirectory directory;
   PutSample(directory);
   RunOptions options = SampleRunIn(directory);

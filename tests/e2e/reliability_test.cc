@@ -30,6 +30,7 @@
 #include "support/records.h"
 #include "support/requirements.h"
 #include "support/sanitized.h"
+#include "support/temporary_directory.h"
 #include "support/terminal_runner.h"
 #include "support/test_files.h"
 #include "support/program_texts.h"

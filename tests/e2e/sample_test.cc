@@ -17,6 +17,7 @@
 
 #include "filebase/file_base_record.h"
 #include "filebase_source.h"
+#include "support/temporary_directory.h"
 #include "support/test_files.h"
 
 extern char** environ;
@@ -25,7 +26,9 @@ namespace zelvane::filebase_source {
 namespace {
 
 namespace fs = std::filesystem;
+using zelvane::testing::NamesIn;
 using zelvane::testing::ReadFile;
+using zelvane::testing::TemporaryDirectory;
 using zelvane::testing::WriteFile;
 
 struct ToolRun {
@@ -35,16 +38,6 @@ struct ToolRun {
 
 class MakeFilebaseTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "make_filebase_test.XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    if (!dir_.empty()) fs::remove_all(dir_, ignored);
-  }
-
   // Runs the built tool with `args`, stdout and stderr into files of dir_.
   ToolRun Run(const std::vector<std::string>& args) const {
     const fs::path errorsPath = dir_ / "stderr.txt";
@@ -68,17 +61,8 @@ class MakeFilebaseTest : public ::testing::Test {
     return run;
   }
 
-  // The entries of dir_, to show that a failed run left nothing behind.
-  std::vector<std::string> Entries() const {
-    std::vector<std::string> names;
-    for (const fs::directory_entry& entry : fs::directory_iterator(dir_)) {
-      names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
-  fs::path dir_;
+  TemporaryDirectory scratch_;
+  const fs::path dir_{scratch_.path()};
 };
 
 TEST_F(MakeFilebaseTest, CommittedSampleIsExactlyWhatTheToolBuildsFromItsSource) {
@@ -107,7 +91,7 @@ TEST_F(MakeFilebaseTest, WritesTheRecordsOfTheSourceBackToBack) {
   const RecordSource expected[] = {{"FIRST.ZIP", 300, "03/15/92", "UTIL", "The first."},
                                  {"SECOND.ARJ", -1, std::string("1/2/92\0\0\0", 9), "misc", "M\x81ller"}};
   EXPECT_TRUE(ReadFile(dir_ / "out.fb") == EncodeFileBase(expected));
-  EXPECT_EQ(Entries(), (std::vector<std::string>{"in.txt", "out.fb"}));
+  EXPECT_EQ(NamesIn(dir_), (std::vector<std::string>{"in.txt", "out.fb"}));
 }
 
 TEST_F(MakeFilebaseTest, EmptySourceGivesAnEmptyFileBase) {
@@ -137,7 +121,7 @@ TEST_F(MakeFilebaseTest, BadSourceFailsNamingTheLineAndLeavesNoOutput) {
     const ToolRun run = Run({(dir_ / "in.txt").string(), (dir_ / "out.fb").string()});
     EXPECT_EQ(run.exitStatus, 1) << c.text;
     EXPECT_NE(run.errors.find(c.mentions), std::string::npos) << "\"" << c.mentions << "\" not in: " << run.errors;
-    EXPECT_EQ(Entries(), std::vector<std::string>{"in.txt"}) << c.text;
+    EXPECT_EQ(NamesIn(dir_), std::vector<std::string>{"in.txt"}) << c.text;
   }
 }
 
@@ -147,7 +131,7 @@ TEST_F(MakeFilebaseTest, FailedRunLeavesAnExistingOutputAsItWas) {
   const ToolRun run = Run({(dir_ / "in.txt").string(), (dir_ / "out.fb").string()});
   EXPECT_EQ(run.exitStatus, 1);
   EXPECT_EQ(ReadFile(dir_ / "out.fb"), "older contents");
-  EXPECT_EQ(Entries(), (std::vector<std::string>{"in.txt", "out.fb"}));
+  EXPECT_EQ(NamesIn(dir_), (std::vector<std::string>{"in.txt", "out.fb"}));
 }
 
 TEST_F(MakeFilebaseTest, ImpossibleRunsFailWithAMessage) {
@@ -166,7 +150,7 @@ TEST_F(MakeFilebaseTest, ImpossibleRunsFailWithAMessage) {
     const ToolRun run = Run(args);
     EXPECT_EQ(run.exitStatus, 1) << args.size() << " arguments";
     EXPECT_NE(run.errors.find("make_filebase: "), std::string::npos) << run.errors;
-    EXPECT_EQ(Entries(), std::vector<std::string>{"in.txt"});
+    EXPECT_EQ(NamesIn(dir_), std::vector<std::string>{"in.txt"});
   }
 }
 

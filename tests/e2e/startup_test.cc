@@ -3,13 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "support/requirements.h"
+#include "support/temporary_directory.h"
 #include "support/terminal_runner.h"
+#include "support/test_files.h"
 #include "support/program_texts.h"
 
 namespace zelvane::testing {
@@ -25,25 +26,11 @@ const std::vector<std::string> kEmptyConversion = {
     " - Done!",
 };
 
-std::vector<std::string> Joined(std::vector<std::string> first, const std::vector<std::string>& second) {
-  first.insert(first.end(), second.begin(), second.end());
-  return first;
-}
-
 // A whole screen: the given rows from the top, every other row blank.
 std::vector<std::string> ScreenOf(std::vector<std::string> rows) {
   rows.resize(kHeight);
   return rows;
 }
-
-// The line log: every console line with its line end.
-std::string LogOf(const std::vector<std::string>& lines) {
-  std::string log;
-  for (const std::string& line : lines) log += line + "\n";
-  return log;
-}
-
-void MakeFile(const std::string& path) { std::ofstream(path, std::ios::binary).flush(); }
 
 RunOptions In(const TemporaryDirectory& directory, std::vector<std::string> args) {
   RunOptions options;
@@ -85,11 +72,11 @@ TEST(Startup, WithoutAUsableArgumentShowsTheUsageOnAClearedScreen) {
       {{"nothing.*"}, {"other.dat"}},
       {{"*"}, {}},  // "." and ".." do not count as matches
   };
-  const std::vector<std::string> expected = ScreenOf(Joined(kBannerLines, kUsageLines));
+  const std::vector<std::string> expected = ScreenOf(Concat({kBannerLines, kUsageLines}));
   for (const UsageCase& c : cases) {
     SCOPED_TRACE("arguments " + Printed(c.args));
     TemporaryDirectory directory;
-    for (const std::string& name : c.filesOnDisk) MakeFile(directory / name);
+    for (const std::string& name : c.filesOnDisk) WriteFile(directory / name, "");
     RunOptions options = In(directory, c.args);
     options.commandPrefix = {"/bin/sh", "-c",
                              "printf '\\033[1;50Hleft over\\033[20;1Hleft over\\033[25;1Hbottom row' >/dev/tty; exec \"$@\"",
@@ -119,7 +106,7 @@ TEST(Startup, ANameThroughAMissingDirectoryFailsWith76) {
     ASSERT_EQ(run.rows.size(), std::size_t{kHeight});
     location = LocationIn(run.rows[8], 76);
     EXPECT_NE(location, -1) << "row 9 shows \"" << run.rows[8] << "\"";
-    EXPECT_EQ(run.rows, ScreenOf(Joined(kBannerLines, {"", run.rows[8]})));
+    EXPECT_EQ(run.rows, ScreenOf(Concat({kBannerLines, {"", run.rows[8]}})));
     EXPECT_EQ(run.cursorLine, 9);
     EXPECT_EQ(run.cursorColumn, static_cast<int>(run.rows[8].size()) + 1);
     EXPECT_EQ(run.stdoutBytes, "");
@@ -150,7 +137,7 @@ TEST(Startup, AnythingTheSearchFindsPassesTheExistenceTest) {
   for (const ExistenceCase& c : cases) {
     SCOPED_TRACE(c.what);
     TemporaryDirectory directory;
-    for (const std::string& name : c.filesOnDisk) MakeFile(directory / name);
+    for (const std::string& name : c.filesOnDisk) WriteFile(directory / name, "");
     for (const std::string& name : c.directoriesOnDisk) std::filesystem::create_directory(directory / name);
 
     const TerminalRun run = RunOnTerminal(In(directory, {c.argument}));
@@ -159,7 +146,7 @@ TEST(Startup, AnythingTheSearchFindsPassesTheExistenceTest) {
     for (const std::string& row : run.rows) EXPECT_NE(row, kUsageLines.front()) << "the usage text came";
     if (c.failure == 0) {
       EXPECT_EQ(run.exitStatus, 0);
-      EXPECT_EQ(run.rows, ScreenOf(Joined(Joined(kBannerLines, {c.processingRow}), kEmptyConversion)));
+      EXPECT_EQ(run.rows, ScreenOf(Concat({kBannerLines, {c.processingRow}, kEmptyConversion})));
     } else {
       EXPECT_EQ(run.exitStatus, c.failure);
       EXPECT_EQ(run.rows[7], "");
@@ -177,7 +164,7 @@ TEST(Startup, WithoutATerminalTheLineLogGoesToStandardError) {
 
   const ProcessRun usage = RunWithoutTerminal(In(directory, {}));
   EXPECT_EQ(usage.exitStatus, 0);
-  EXPECT_EQ(usage.stderrBytes, LogOf(Joined(kBannerLines, kUsageLines)));
+  EXPECT_EQ(usage.stderrBytes, LogOf(Concat({kBannerLines, kUsageLines})));
   EXPECT_EQ(usage.stdoutBytes, "");
 
   const ProcessRun failed = RunWithoutTerminal(In(directory, {"nodir/fb.dat"}));
@@ -220,7 +207,7 @@ TEST(Startup, ALongFileBaseNameFollowsTheConsoleWriteRules) {
   for (const LongNameCase& c : cases) {
     SCOPED_TRACE("a name of " + std::to_string(c.length) + " characters");
     TemporaryDirectory directory;
-    MakeFile(directory / name(c.length));
+    WriteFile(directory / name(c.length), "");
 
     const TerminalRun run = RunOnTerminal(In(directory, {name(c.length)}));
 
@@ -251,12 +238,12 @@ TEST(Startup, ANameShowsAsItsGlyphs) {
   for (const GlyphNameCase& c : cases) {
     SCOPED_TRACE(c.what);
     TemporaryDirectory directory;
-    MakeFile(directory / c.nameOnDisk);
+    WriteFile(directory / c.nameOnDisk, "");
 
     const TerminalRun run = RunOnTerminal(In(directory, {c.argument}));
 
     EXPECT_EQ(run.exitStatus, 0);
-    EXPECT_EQ(run.rows, ScreenOf(Joined(Joined(kBannerLines, {c.processingRow}), kEmptyConversion)));
+    EXPECT_EQ(run.rows, ScreenOf(Concat({kBannerLines, {c.processingRow}, kEmptyConversion})));
   }
 }
 
@@ -266,16 +253,16 @@ TEST(Startup, ScrollingKeepsTheBottomRowBlank) {
   ZELVANE_SKIP_WITHOUT_TOOL("tmux");
   constexpr int kNameLines = 31;
   std::string fileBaseName = "X";
-  std::vector<std::string> consoleLines = Joined(kBannerLines, {"Processing X"});
+  std::vector<std::string> consoleLines = Concat({kBannerLines, {"Processing X"}});
   for (int line = 1; line < kNameLines; ++line) {
     fileBaseName += "\nX";
     consoleLines.push_back("X");
   }
-  consoleLines = Joined(consoleLines, kEmptyConversion);
+  consoleLines = Concat({consoleLines, kEmptyConversion});
   consoleLines.push_back("");  // where the cursor stands
   const std::vector<std::string> lastConsoleLines(consoleLines.end() - (kHeight - 1), consoleLines.end());
   TemporaryDirectory directory;
-  MakeFile(directory / fileBaseName);
+  WriteFile(directory / fileBaseName, "");
 
   const TerminalRun run = RunOnTerminal(In(directory, {fileBaseName}));
 

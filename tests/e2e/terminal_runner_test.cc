@@ -1,5 +1,6 @@
 // The runner the end-to-end tests stand on, checked with the shell as the
 // program: what it passes in, what it brings back, and that it never hangs.
+#include "support/temporary_directory.h"
 #include "support/terminal_runner.h"
 
 #include <gtest/gtest-spi.h>

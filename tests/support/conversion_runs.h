@@ -6,19 +6,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "support/program_texts.h"
 #include "support/records.h"
+#include "support/temporary_directory.h"
 #include "support/terminal_runner.h"
 #include "support/test_files.h"
 
 namespace zelvane::testing {
-
-using Files = std::map<std::string, std::string>;
 
 inline constexpr char kFileBaseName[] = "FB.DAT";
 inline constexpr int kRunSeconds = 20;
@@ -30,24 +28,6 @@ inline RunOptions In(const std::string& directory, std::vector<std::string> args
   options.workingDirectory = directory;
   options.timeoutSeconds = kRunSeconds;
   return options;
-}
-
-// Every entry of the directory; a plain file with its bytes, anything else
-// with what it is, so that a test sees any change.
-inline Files EntriesOf(const std::string& directory) {
-  namespace fs = std::filesystem;
-  Files entries;
-  for (const fs::directory_entry& entry : fs::directory_iterator(directory)) {
-    const std::string name = entry.path().filename().string();
-    if (entry.is_symlink()) {
-      entries[name] = "(link to " + fs::read_symlink(entry.path()).string() + ")";
-    } else if (entry.is_regular_file()) {
-      entries[name] = ReadFile(entry.path().string());
-    } else {
-      entries[name] = "(not a plain file)";
-    }
-  }
-  return entries;
 }
 
 // The last `count` lines of the line log.

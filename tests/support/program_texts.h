@@ -2,6 +2,7 @@
 // notices when the program's texts change.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,20 @@ inline const std::vector<std::string> kUsageLines = {
     "in Quorvex 14.x format.",
     "",
 };
+
+// The parts one after the other.
+inline std::vector<std::string> Concat(std::initializer_list<std::vector<std::string>> parts) {
+  std::vector<std::string> all;
+  for (const std::vector<std::string>& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+// The line log that shows these lines: each with its line end.
+inline std::string LogOf(const std::vector<std::string>& lines) {
+  std::string log;
+  for (const std::string& line : lines) log += line + "\n";
+  return log;
+}
 
 // The lines of a line log; its last line end gives no empty line after it.
 inline std::vector<std::string> LogLinesOf(const std::string& log) {

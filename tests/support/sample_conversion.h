@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 
+#include "support/temporary_directory.h"
 #include "support/terminal_runner.h"
 #include "support/test_files.h"
 
@@ -31,7 +32,7 @@ inline SampleConversion ConvertSample(const std::string& program) {
   options.args = {"sample.fb"};
   SampleConversion conversion;
   conversion.run = RunWithoutTerminal(options);
-  conversion.files = FilesIn(directory.path());
+  conversion.files = EntriesOf(directory.path());
   return conversion;
 }
 

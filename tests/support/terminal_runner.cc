@@ -12,14 +12,15 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string_view>
 #include <thread>
 #include <utility>
+
+#include "support/temporary_directory.h"
+#include "support/test_files.h"
 
 extern char** environ;
 
@@ -221,16 +222,6 @@ Spawned Spawn(std::vector<std::string> argv, std::vector<std::string> environmen
   kill(-pid, SIGKILL);
   waitpid(pid, &waitStatus, 0);
   return spawned;
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-void WriteFile(const std::string& path, std::string_view content) {
-  std::ofstream file(path, std::ios::binary);
-  file.write(content.data(), static_cast<std::streamsize>(content.size()));
 }
 
 // One word for the shell, whatever bytes it holds: inside single quotes
@@ -448,20 +439,6 @@ std::string ScreenForMessage(const std::vector<std::string>& rows) {
 }
 
 }  // namespace
-
-TemporaryDirectory::TemporaryDirectory() {
-  const char* base = getenv("TMPDIR");
-  std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/zelvane-XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr) {
-    ADD_FAILURE() << "cannot make a temporary directory from " << pattern;
-  }
-  path_ = pattern;
-}
-
-TemporaryDirectory::~TemporaryDirectory() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
 
 TerminalRun RunOnTerminal(const RunOptions& options) {
   TerminalRun run;

@@ -80,22 +80,4 @@ TerminalRun RunOnTerminal(const RunOptions& options);
 // In a new session (so with no controlling terminal), stdin from /dev/null.
 ProcessRun RunWithoutTerminal(const RunOptions& options);
 
-// A directory of its own under $TMPDIR (or /tmp), removed with everything
-// in it when the object goes. Created 0700: a run that drops privileges
-// needs its permissions opened.
-class TemporaryDirectory {
- public:
-  TemporaryDirectory();
-  ~TemporaryDirectory();
-  TemporaryDirectory(const TemporaryDirectory&) = delete;
-  TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
-
-  const std::string& path() const { return path_; }
-  // `path()` + "/" + name.
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
-
 }  // namespace zelvane::testing

@@ -6,6 +6,8 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace zelvane::testing {
 
@@ -15,19 +17,36 @@ inline std::string ReadFile(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-inline void WriteFile(const std::string& path, const std::string& bytes) {
+inline void WriteFile(const std::string& path, std::string_view bytes) {
   std::ofstream out(path, std::ios::binary);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-// Every regular file of the directory (not below it), by name, with its
-// bytes.
-inline std::map<std::string, std::string> FilesIn(const std::string& directory) {
-  std::map<std::string, std::string> files;
-  for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(directory)) {
-    if (entry.is_regular_file()) files[entry.path().filename().string()] = ReadFile(entry.path().string());
+using Files = std::map<std::string, std::string>;
+
+// Every entry of the directory (not below it), by name: a plain file with
+// its bytes, anything else with what it is, so that a test sees any change.
+inline Files EntriesOf(const std::string& directory) {
+  namespace fs = std::filesystem;
+  Files entries;
+  for (const fs::directory_entry& entry : fs::directory_iterator(directory)) {
+    const std::string name = entry.path().filename().string();
+    if (entry.is_symlink()) {
+      entries[name] = "(link to " + fs::read_symlink(entry.path()).string() + ")";
+    } else if (entry.is_regular_file()) {
+      entries[name] = ReadFile(entry.path().string());
+    } else {
+      entries[name] = "(not a plain file)";
+    }
   }
-  return files;
+  return entries;
+}
+
+// The names of the directory's entries, in byte order.
+inline std::vector<std::string> NamesIn(const std::string& directory) {
+  std::vector<std::string> names;
+  for (const auto& [name, contents] : EntriesOf(directory)) names.push_back(name);
+  return names;
 }
 
 }  // namespace zelvane::testing

@@ -19,20 +19,15 @@ namespace zelvane::driver {
 namespace {
 
 using testing::Call;
+using testing::Concat;
 using testing::Entry;
 using testing::Numbered;
 using testing::FileBaseOf;
 using testing::MemoryPlatform;
 using testing::kBannerLines;
 using testing::kUsageLines;
+using testing::LogOf;
 using Lines = std::vector<std::string>;
-
-
-Lines Concat(std::initializer_list<Lines> parts) {
-  Lines all;
-  for (const Lines& part : parts) all.insert(all.end(), part.begin(), part.end());
-  return all;
-}
 
 Lines ScreenTop(const MemoryPlatform& platform, std::size_t lines) {
   Lines screen = platform.ScreenLines();
@@ -179,9 +174,7 @@ TEST(ConverterTest, WithoutADisplayTheLineLogGetsTheSameLines) {
   platform.SetNoDisplay();
   platform.SetCommandTail("nodir/fb.dat");
   EXPECT_EQ(RunConverter(platform), 76);
-  std::string expected;
-  for (const std::string& line : kBannerLines) expected += line + "\n";
-  EXPECT_EQ(platform.lineLog(), expected + "\nError 76 at pgm-ctr: 1101\n");
+  EXPECT_EQ(platform.lineLog(), LogOf(kBannerLines) + "\nError 76 at pgm-ctr: 1101\n");
 }
 
 // No system has the memory for a screen of this size: the console cannot

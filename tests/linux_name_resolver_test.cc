@@ -15,6 +15,8 @@
 #include <string_view>
 
 #include "support/sanitized.h"
+#include "support/temporary_directory.h"
+#include "support/test_files.h"
 
 namespace zelvane::platform {
 namespace {
@@ -29,20 +31,16 @@ namespace fs = std::filesystem;
 class NameResolverTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "zelvane-names-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
     for (const char* directory : {"Data", "Data/Sub", "twins", "Twin", "twin"}) fs::create_directory(root_ / directory);
     for (const char* file : {"Data/FB.dat", "Data/Notes.TXT", "Data/Sub/deep.bin", "twins/FB.DAT", "twins/Fb.Dat",
                              "twins/fb.dat", "Twin/a", "twin/b", "\x84pfel"}) {
-      std::ofstream(root_ / file) << file;
+      testing::WriteFile((root_ / file).string(), file);
     }
   }
-  void TearDown() override { fs::remove_all(root_); }
-
   std::string Absolute(std::string_view relative) const { return root_.string() + "/" + std::string(relative); }
 
-  fs::path root_;
+  testing::TemporaryDirectory scratch_;
+  const fs::path root_{scratch_.path()};
 };
 
 struct Case {

@@ -1,0 +1,139 @@
+#include "support/linux_platform_scratch.h"
+
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+#include "support/requirements.h"
+#include "support/test_files.h"
+
+namespace zelvane::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr unsigned kHangGuardSeconds = 30;  // a child still busy then has hung
+constexpr uid_t kUnprivilegedUser = 65534;
+constexpr std::string_view kSkipMark = "skip: ";
+
+void WriteAll(int descriptor, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t written = write(descriptor, text.data(), text.size());
+    if (written <= 0) return;
+    text.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+std::string ReadAll(int descriptor) {
+  std::string text;
+  char buffer[4096];
+  ssize_t received = 0;
+  while ((received = read(descriptor, buffer, sizeof buffer)) > 0) {
+    text.append(buffer, static_cast<std::size_t>(received));
+  }
+  return text;
+}
+
+// Without root the permission checks apply to this user already.
+std::string DropPrivileges() {
+  if (!RunningAsRoot()) return "";
+  if (setgroups(0, nullptr) != 0 || setresgid(kUnprivilegedUser, kUnprivilegedUser, kUnprivilegedUser) != 0 ||
+      setresuid(kUnprivilegedUser, kUnprivilegedUser, kUnprivilegedUser) != 0) {
+    return std::string(kSkipMark) + "cannot drop root privileges: " + std::strerror(errno);
+  }
+  return "";
+}
+
+// An open that waits (for the other end of a FIFO, for a device) would stall
+// the whole run: end the test process with a message instead.
+void ReportHang(int) {
+  constexpr std::string_view kMessage = "a platform call blocked: the test hung\n";
+  if (write(STDERR_FILENO, kMessage.data(), kMessage.size()) < 0) _exit(2);
+  _exit(1);
+}
+
+}  // namespace
+
+void LinuxPlatformScratch::SetUp() {
+  signal(SIGALRM, ReportHang);
+  alarm(kHangGuardSeconds);
+  // Another user must be able to reach the entries the tests protect.
+  fs::permissions(root_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                             fs::perms::others_read | fs::perms::others_exec);
+}
+
+void LinuxPlatformScratch::TearDown() {
+  alarm(0);
+  signal(SIGALRM, SIG_DFL);
+}
+
+std::string LinuxPlatformScratch::RunInChild(As as, const std::function<std::string()>& body) {
+  int channel[2];
+  if (pipe(channel) != 0) return "pipe failed";
+  const pid_t child = fork();
+  if (child < 0) return "fork failed";
+  if (child == 0) {
+    close(channel[0]);
+    signal(SIGALRM, SIG_DFL);
+    alarm(kHangGuardSeconds);
+    std::string report = as == As::kUnprivileged ? DropPrivileges() : "";
+    if (report.empty()) report = body();
+    WriteAll(channel[1], report);
+    _exit(0);
+  }
+  close(channel[1]);
+  const std::string report = ReadAll(channel[0]);
+  close(channel[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (WIFSIGNALED(status)) {
+    return "child killed by signal " + std::to_string(WTERMSIG(status)) +
+           (WTERMSIG(status) == SIGALRM ? " (it hung)" : "");
+  }
+  return report;
+}
+
+std::string LinuxPlatformScratch::RunUnprivileged(const std::function<std::string()>& body) const {
+  const std::string root = root_.string();
+  return RunInChild(As::kUnprivileged, [&]() -> std::string {
+    if (access(root.c_str(), X_OK) != 0) {
+      return std::string(kSkipMark) + "an unprivileged user cannot reach " + root;
+    }
+    return body();
+  });
+}
+
+bool LinuxPlatformScratch::Skipped(const std::string& report) { return report.starts_with(kSkipMark); }
+
+std::string LinuxPlatformScratch::Describe(const platform::DosStatus& status) {
+  if (status.diskFull) return "disk full";
+  return std::to_string(status.errorCode);
+}
+
+std::string LinuxPlatformScratch::Path(std::string_view relative) const {
+  return root_.string() + "/" + std::string(relative);
+}
+
+void LinuxPlatformScratch::MakeFile(std::string_view relative, std::string_view contents, fs::perms mode) {
+  WriteFile(Path(relative), contents);
+  fs::permissions(Path(relative), mode);
+}
+
+void LinuxPlatformScratch::MakeDirectory(std::string_view relative) { fs::create_directory(Path(relative)); }
+
+void LinuxPlatformScratch::MakeLink(std::string_view relative, std::string_view target) {
+  fs::create_symlink(target, Path(relative));
+}
+
+void LinuxPlatformScratch::MakeFifo(std::string_view relative) {
+  ASSERT_EQ(mkfifo(Path(relative).c_str(), 0600), 0);
+}
+
+std::string LinuxPlatformScratch::Contents(std::string_view relative) const { return ReadFile(Path(relative)); }
+
+}  // namespace zelvane::testing

@@ -1,0 +1,28 @@
+// A scratch directory for one test, removed with everything in it when the
+// object goes.
+#pragma once
+
+#include <string>
+
+namespace zelvane::testing {
+
+// A directory of its own under $TMPDIR (or /tmp). Created 0700: a run that
+// drops privileges needs its permissions opened. Removal first gives the
+// owner back what a test took away below it (a directory made unreadable,
+// say), so that nothing is left behind.
+class TemporaryDirectory {
+ public:
+  TemporaryDirectory();
+  ~TemporaryDirectory();
+  TemporaryDirectory(const TemporaryDirectory&) = delete;
+  TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
+
+  const std::string& path() const { return path_; }
+  // `path()` + "/" + name.
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+}  // namespace zelvane::testing
