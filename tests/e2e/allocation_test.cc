@@ -26,12 +26,12 @@ std::vector<RecordSource> FileBaseRecords(int count) {
       "one line",
       "a description that takes two lines once it is wrapped at the blanks",
       std::string(225, 'x'),
-      "words " + std::string(150, 'y') + " and more words to end it",
+      std::string("words ").append(150, 'y').append(" and more words to end it"),
   };
   std::vector<RecordSource> records;
   for (int i = 0; i < count; ++i) {
-    records.push_back(RecordSource{"F" + std::to_string(i) + ".ZIP", i % 3 == 0 ? -i : i * 1000, "01/02/93",
-                                   "A" + std::to_string(i % kIdCodes),
+    records.push_back(RecordSource{Numbered("F", i) + ".ZIP", i % 3 == 0 ? -i : i * 1000, "01/02/93",
+                                   Numbered("A", i % kIdCodes),
                                    descriptions[static_cast<std::size_t>(i) % descriptions.size()]});
   }
   return records;
