@@ -104,6 +104,7 @@ class FileSizeLimitTest : public ::testing::TestWithParam<FileSizeLimitCase> {};
 // it stores what fits. Either way the disk is full for the program.
 TEST_P(FileSizeLimitTest, EndsWith61AtTheWriteThatMeetsTheLimit) {
   ZELVANE_SKIP_WITHOUT_TOOL("prlimit");
+  if (kCoverageBuild) GTEST_SKIP() << "a coverage build cannot write its counts under a file-size limit; the plain build runs this";
   const std::string util = NormalRunFiles().at("UTIL.");
   const std::size_t limit = GetParam().limitIn(util);
   TemporaryDirectory directory;

@@ -17,4 +17,13 @@ inline constexpr bool kSanitized = false;
 inline constexpr bool kSanitized = false;
 #endif
 
+// Whether this build counts coverage (make coverage). Such a program writes
+// its counts into files when it ends, which a file-size limit forbids: it
+// then says so on standard error.
+#if defined(ZELVANE_COVERAGE_BUILD)
+inline constexpr bool kCoverageBuild = true;
+#else
+inline constexpr bool kCoverageBuild = false;
+#endif
+
 }  // namespace zelvane::testing
