@@ -86,20 +86,25 @@ RunOptions SampleRunIn(const TemporaryDirectory& directory) {
 
 // --- Signals ---
 
-constexpr int kIdCodes = 300;
-constexpr int kRecords = 30000;
+// A FileBase of `records` records spread over `idCodes` ID codes.
+struct SlowRun {
+  int records;
+  int idCodes;
+};
+constexpr SlowRun kCutShort = {30000, 300};
+constexpr int kIdCodes = kCutShort.idCodes;
 
 // Long enough to be stopped in the middle: every ID code rereads all the
 // records. Record r goes to ID code I(r mod 300) and lists file F<r>.
-std::string SlowFileBase() {
+std::string SlowFileBase(SlowRun run = kCutShort) {
   std::vector<RecordSource> records;
-  for (int r = 0; r < kRecords; ++r) records.push_back(Entry(Numbered("I", r % kIdCodes), Numbered("F", r)));
+  for (int r = 0; r < run.records; ++r) records.push_back(Entry(Numbered("I", r % run.idCodes), Numbered("F", r)));
   return FileBaseOf(records);
 }
 
-std::string CompleteFileOf(int idCode) {
+std::string CompleteFileOf(int idCode, SlowRun run = kCutShort) {
   std::string file;
-  for (int r = idCode; r < kRecords; r += kIdCodes) {
+  for (int r = idCode; r < run.records; r += run.idCodes) {
     std::string name = "F" + std::to_string(r);
     name.resize(12, ' ');
     file += name + "     1234  01-02-93  \r\n";
@@ -151,6 +156,27 @@ INSTANTIATE_TEST_SUITE_P(Terminal, TerminalSignalTest,
                          ::testing::Values(SignalCase{"Interrupt", SIGINT}, SignalCase{"Terminate", SIGTERM},
                                            SignalCase{"HangUp", SIGHUP}, SignalCase{"Quit", SIGQUIT}),
                          CaseName());
+
+// A signal ignored when the program starts (nohup, or a shell's trap) stays
+// ignored: it neither ends the run nor touches the terminal.
+TEST(TerminalSignalTest, AHangUpIgnoredAtTheStartIsStillIgnored) {
+  constexpr SlowRun kToTheEnd = {100000, 10};
+  TemporaryDirectory directory;
+  WriteFile(directory / "FB.DAT", SlowFileBase(kToTheEnd));
+  RunOptions options;
+  options.workingDirectory = directory.path();
+  options.args = {"FB.DAT"};
+  options.commandPrefix = {"/bin/sh", "-c", "trap '' HUP; exec \"$@\"", "sh"};
+  options.signalWhenShown = "-> Building I1.";
+  options.signal = SIGHUP;
+  options.timeoutSeconds = 120;
+  const TerminalRun run = RunOnTerminal(options);
+
+  EXPECT_EQ(run.exitStatus, 0);
+  for (int idCode = 0; idCode < kToTheEnd.idCodes; ++idCode) {
+    EXPECT_EQ(ReadFile(directory / Numbered("I", idCode).append(".")), CompleteFileOf(idCode, kToTheEnd)) << idCode;
+  }
+}
 
 // --- TERM ---
 
