@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "support/case_name.h"
 #include "support/conversion_runs.h"
 #include "support/records.h"
 #include "support/requirements.h"
@@ -216,7 +217,17 @@ TEST(HandleLimitTest, EndsWith67AtTheStepThatNeededOne) {
 
 // --- Files and directories the user may not write ---
 
-TEST(PermissionTest, AnOutputFileTheUserMayNotWriteEndsWith75BeforeItsBuildingLine) {
+struct UnwritableFileCase {
+  const char* name;
+  uid_t owner;
+  fs::perms mode;
+};
+
+class UnwritableOutputFileTest : public ::testing::TestWithParam<UnwritableFileCase> {};
+
+// Read-only for everyone, or writable by its owner and group but not by this
+// user: either way B. is left as it was.
+TEST_P(UnwritableOutputFileTest, EndsWith75BeforeItsBuildingLine) {
   ZELVANE_SKIP_UNLESS_ROOT("to run the program as another user");
   ZELVANE_SKIP_WITHOUT_TOOL("setpriv");
   const std::vector<RecordSource> records = ThreeIdCodes(2);
@@ -227,7 +238,7 @@ TEST(PermissionTest, AnOutputFileTheUserMayNotWriteEndsWith75BeforeItsBuildingLi
   WriteFile(directory + "/" + kFileBaseName, fileBase);
   UnprivilegedScratch::Own(directory + "/" + kFileBaseName, kUnprivileged, kReadable);
   WriteFile(directory + "/B.", "the list of an earlier run\r\n");
-  UnprivilegedScratch::Own(directory + "/B.", kUnprivileged, kReadOnly);
+  UnprivilegedScratch::Own(directory + "/B.", GetParam().owner, GetParam().mode);
 
   const ProcessRun run = RunWithoutTerminal(AsUnprivileged(In(directory, {kFileBaseName}), scratch.program()));
   EXPECT_EQ(run.exitStatus, 75) << run.stderrBytes;
@@ -236,6 +247,13 @@ TEST(PermissionTest, AnOutputFileTheUserMayNotWriteEndsWith75BeforeItsBuildingLi
                                          {"A.", clean.at("A.")},
                                          {"B.", "the list of an earlier run\r\n"}}));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    PermissionTest, UnwritableOutputFileTest,
+    ::testing::Values(UnwritableFileCase{"ReadOnlyForEveryone", kUnprivileged, kReadOnly},
+                      UnwritableFileCase{"WritableByItsOwnerAndGroupOnly", kRoot,
+                                         kReadOnly | fs::perms::owner_write | fs::perms::group_write}),
+    CaseName());
 
 TEST(PermissionTest, AWorkingDirectoryTheUserMayNotWriteFailsAtTheFirstCreate) {
   ZELVANE_SKIP_UNLESS_ROOT("to run the program as another user");
