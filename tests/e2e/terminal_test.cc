@@ -105,7 +105,7 @@ std::string SlowFileBase(SlowRun run = kCutShort) {
 std::string CompleteFileOf(int idCode, SlowRun run = kCutShort) {
   std::string file;
   for (int r = idCode; r < run.records; r += run.idCodes) {
-    std::string name = "F" + std::to_string(r);
+    std::string name = Numbered("F", r);
     name.resize(12, ' ');
     file += name + "     1234  01-02-93  \r\n";
   }
@@ -139,16 +139,16 @@ TEST_P(TerminalSignalTest, LeavesTheTerminalItsOwnColoursAndEndsByTheSignal) {
       << ::testing::PrintToString(run.styledRows);
 
   int idCode = 0;
-  while (idCode < kIdCodes && fs::exists(directory / ("I" + std::to_string(idCode) + "."))) ++idCode;
+  while (idCode < kIdCodes && fs::exists(directory / Numbered("I", idCode).append("."))) ++idCode;
   ASSERT_GE(idCode, 3) << "the files begun before the signal are there";
   ASSERT_LT(idCode, kIdCodes) << "the run was cut short";
   for (int complete = 0; complete < idCode - 1; ++complete) {
-    EXPECT_EQ(ReadFile(directory / ("I" + std::to_string(complete) + ".")), CompleteFileOf(complete)) << complete;
+    EXPECT_EQ(ReadFile(directory / Numbered("I", complete).append(".")), CompleteFileOf(complete)) << complete;
   }
-  const std::string lastFile = ReadFile(directory / ("I" + std::to_string(idCode - 1) + "."));
+  const std::string lastFile = ReadFile(directory / Numbered("I", idCode - 1).append("."));
   EXPECT_TRUE(CompleteFileOf(idCode - 1).starts_with(lastFile)) << "the one being written is a part of itself";
   for (int later = idCode; later < kIdCodes; ++later) {
-    EXPECT_FALSE(fs::exists(directory / ("I" + std::to_string(later) + "."))) << later;
+    EXPECT_FALSE(fs::exists(directory / Numbered("I", later).append("."))) << later;
   }
 }
 
