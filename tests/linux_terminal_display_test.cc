@@ -1,0 +1,172 @@
+// The terminal display on a pseudo terminal of the test's own, for what only
+// a terminal shows: the size it reports, the bell, a terminal that goes away.
+#include "platform/linux_terminal_display.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/screen_grid.h"
+
+namespace zelvane::platform {
+namespace {
+
+struct TerminalOutcome {
+  bool opened = false;
+  ScreenSize size{0, 0};
+  std::string received;  // every byte the terminal was sent
+};
+
+// Opens the display in a child process whose controlling terminal is a new
+// pseudo terminal of the given window size, lets `use` work on it, and
+// gives back what the display reported and what the terminal received.
+// With `hangUp`, the terminal goes away (its other end is closed) before
+// `use` begins, as when a connection drops under a program run with nohup.
+TerminalOutcome OnPseudoTerminal(winsize window, const std::function<void(Display&)>& use, bool hangUp = false) {
+  TerminalOutcome outcome;
+  const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
+    ADD_FAILURE() << "no pseudo terminal: " << std::strerror(errno);
+    return outcome;
+  }
+  const std::string slave = ptsname(master);
+  EXPECT_EQ(ioctl(master, TIOCSWINSZ, &window), 0);
+  int report[2];
+  EXPECT_EQ(pipe(report), 0);
+  int resume[2];
+  EXPECT_EQ(pipe(resume), 0);
+  std::fflush(nullptr);  // nothing buffered is written twice
+  const pid_t child = fork();
+  if (child == 0) {
+    close(master);
+    close(report[0]);
+    close(resume[1]);
+    signal(SIGHUP, SIG_IGN);
+    // A new session: the first terminal it opens is its controlling one.
+    setsid();
+    const int terminal = open(slave.c_str(), O_RDWR);
+    if (terminal < 0) _exit(2);
+    std::unique_ptr<Display> display = OpenTerminalDisplay();
+    if (!display) _exit(3);
+    const int size[2] = {display->Size().width, display->Size().height};
+    if (write(report[1], size, sizeof size) != static_cast<ssize_t>(sizeof size)) _exit(4);
+    char go = 0;
+    if (read(resume[0], &go, 1) != 1) _exit(5);
+    use(*display);
+    display.reset();
+    close(terminal);
+    if (write(report[1], "done", 4) != 4) _exit(6);
+    std::exit(0);  // not _exit: a coverage build keeps the child's counts
+  }
+  close(report[1]);
+  close(resume[0]);
+  int size[2] = {0, 0};
+  outcome.opened = read(report[0], size, sizeof size) == static_cast<ssize_t>(sizeof size);
+  outcome.size = ScreenSize{size[0], size[1]};
+  if (hangUp) close(master);
+  EXPECT_EQ(write(resume[1], "g", 1), 1);
+  close(resume[1]);
+  if (!hangUp) {
+    // Until every descriptor of the terminal is closed, the master reads on.
+    char buffer[4096];
+    while (true) {
+      pollfd ready{master, POLLIN, 0};
+      if (poll(&ready, 1, 10000) <= 0) break;
+      const ssize_t got = read(master, buffer, sizeof buffer);
+      if (got <= 0) break;  // EIO: the other end is closed
+      outcome.received.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(master);
+  }
+  pollfd finished{report[0], POLLIN, 0};
+  if (poll(&finished, 1, 10000) <= 0) {
+    ADD_FAILURE() << "the display did not finish within 10 s";
+    kill(child, SIGKILL);
+  }
+  close(report[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child ended with status " << status;
+  return outcome;
+}
+
+// What the terminal says of its size, and the text mode's 80 x 25 where it
+// says nothing (a serial line, a terminal that never set its window).
+TEST(TerminalDisplayTest, TakesTheTerminalsSizeAnd80By25WhereItReportsNone) {
+  const struct {
+    unsigned short columns;
+    unsigned short rows;
+    int width;
+    int height;
+  } cases[] = {{0, 0, 80, 25}, {132, 50, 132, 50}, {0, 50, 80, 50}, {100, 0, 100, 25}};
+  for (const auto& c : cases) {
+    winsize window{};
+    window.ws_col = c.columns;
+    window.ws_row = c.rows;
+    const TerminalOutcome outcome = OnPseudoTerminal(window, [](Display&) {});
+    ASSERT_TRUE(outcome.opened) << c.columns << "x" << c.rows;
+    EXPECT_EQ(outcome.size.width, c.width) << c.columns << "x" << c.rows;
+    EXPECT_EQ(outcome.size.height, c.height) << c.columns << "x" << c.rows;
+  }
+}
+
+// The bell reaches the terminal once, with the next frame, or at the end
+// when no frame follows.
+TEST(TerminalDisplayTest, RingsTheTerminalsBellOnce) {
+  const winsize window{25, 80, 0, 0};
+  const struct {
+    const char* name;
+    std::function<void(Display&)> use;
+    std::size_t bells;
+  } cases[] = {
+      {"with the next frame",
+       [](Display& display) {
+         display.Bell();
+         ScreenGrid grid(80, 25);
+         grid.At(1, 1) = 'x';
+         display.Show(grid);
+       },
+       1},
+      {"at the end", [](Display& display) { display.Bell(); }, 1},
+      {"not without a bell", [](Display& display) { display.Show(ScreenGrid(80, 25)); }, 0},
+  };
+  for (const auto& c : cases) {
+    const TerminalOutcome outcome = OnPseudoTerminal(window, c.use);
+    EXPECT_EQ(static_cast<std::size_t>(std::count(outcome.received.begin(), outcome.received.end(), '\a')), c.bells)
+        << c.name;
+  }
+}
+
+// A terminal that went away takes no more frames; the program goes on and
+// ends as usual, and does not wait for it.
+TEST(TerminalDisplayTest, GoesOnWhenTheTerminalHasGone) {
+  const winsize window{25, 80, 0, 0};
+  OnPseudoTerminal(
+      window,
+      [](Display& display) {
+        for (std::uint8_t shown = 'a'; shown <= 'c'; ++shown) {
+          ScreenGrid grid(80, 25);
+          grid.At(1, 1) = shown;
+          display.Bell();
+          display.Show(grid);
+        }
+        display.Release();
+      },
+      true);
+}
+
+}  // namespace
+}  // namespace zelvane::platform
