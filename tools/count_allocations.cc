@@ -8,10 +8,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "driver/run_converter.h"
-#include "platform/command_tail.h"
-#include "platform/linux_platform.h"
-#include "platform/linux_process_environment.h"
+#include "driver/program_entry.h"
 
 namespace {
 
@@ -34,12 +31,7 @@ void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
 void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
 
 int main(int argc, char** argv) {
-  int exitStatus = 0;
-  {
-    zelvane::platform::PrepareProcessEnvironment();
-      zelvane::platform::LinuxPlatform platform(zelvane::platform::CommandTailOf(argc, argv));
-    exitStatus = zelvane::driver::RunConverter(platform);
-  }
+  const int exitStatus = zelvane::driver::RunOnThisSystem(argc, argv);
   std::printf("allocations=%llu\n", allocations);
   return exitStatus;
 }
