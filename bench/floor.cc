@@ -35,6 +35,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -43,15 +44,15 @@
 #include "driver/run_converter.h"
 #include "platform/dos_names.h"
 #include "platform/paths.h"
-#include "platform/errno_map.h"
+#include "platform/console_device.h"
+#include "platform/file_system.h"
+#include "platform/linux_file_system.h"
 #include "platform/linux_flags.h"
-#include "platform/linux_platform.h"
-#include "platform/platform.h"
 
 namespace {
 
 namespace platform = zelvane::platform;
-using platform::DosStatus;
+using platform::Status;
 
 constexpr int kFailed = 1;
 
@@ -144,124 +145,67 @@ bool Exists(const std::string& path, bool* isRegular) {
   return true;
 }
 
-// Carries out no call: answers as the Linux platform would in this
+// Carries out no call: answers as the Linux file system would in this
 // directory, and writes down what it would ask of the system. The
-// directory search of the existence test is real; it comes before the
-// opening of the FileBase, where the comparison with the converter starts.
-class PlanningPlatform : public platform::Platform {
+// existence test is real; it comes before the opening of the FileBase,
+// where the comparison with the converter starts.
+class PlanningPlatform : public platform::FileSystem, public platform::ConsoleDevice {
  public:
-  PlanningPlatform(std::string commandTail, Plan& plan)
-      : commandTail_(std::move(commandTail)), plan_(plan) {
-    plan_.slotCount = kLineLogSlot + 1;
-  }
+  explicit PlanningPlatform(Plan& plan) : plan_(plan) { plan_.slotCount = kLineLogSlot + 1; }
 
-  std::string CommandTail() const override { return commandTail_; }
-  int DosMajorVersion() const override { return linux_.DosMajorVersion(); }
-
-  DosStatus Open(std::string_view name, platform::Access access, platform::NameMatch match,
-                 platform::FileHandle* handle) override {
+  Status OpenFileBase(std::string_view name, std::unique_ptr<platform::FileBaseFile>* file) override {
     recording_ = true;
     const std::string path(name);
-    if (match == platform::NameMatch::kFoldCase) LookUpSpelling(path);
+    LookUpSpelling(path);
+    bool isRegular = false;
+    if (!Exists(path, &isRegular)) throw PlanError("no file " + path);
+    if (!isRegular) throw PlanError(path + " is not a plain file");
+    const int slot = NewSlot();
+    Add({.kind = CallKind::kOpen, .succeeds = true, .slot = slot, .flags = kFileBaseOpenFlags,
+         .position = PathIndex(path)});
+    Add({.kind = CallKind::kFstat, .slot = slot});
+    fileBase_ = std::make_unique<MappedFile>(path);
+    fileBaseSlot_ = slot;
+    *file = std::make_unique<FileBaseFile>(*this, slot);
+    return Status();
+  }
+
+  Status OpenDirectoryFile(std::string_view name, std::unique_ptr<platform::DirectoryFile>* file) override {
+    const std::string path(name);
     bool isRegular = false;
     const bool onDisk = Exists(path, &isRegular);
     if (onDisk && !isRegular) throw PlanError(path + " is not a plain file");
     const bool exists = onDisk || created_.contains(path);
-    const bool writing = access != platform::Access::kReadOnly;
-    const int slot = NewSlot();
-    const int flags = kAccessFlags[static_cast<std::size_t>(access)] | kOpenFlags | (writing ? kWriteOpenFlags : 0);
-    const SystemCall openCall = {
-        .kind = CallKind::kOpen, .succeeds = exists, .slot = slot, .flags = flags, .position = PathIndex(path)};
-    // For writing, the entry is looked at before it is opened.
-    Add(writing ? SystemCall{.kind = CallKind::kLstat, .succeeds = exists, .position = openCall.position} : openCall);
+    const SystemCall openCall = {.kind = CallKind::kOpen, .succeeds = exists, .slot = NewSlot(),
+                                 .flags = kDirectoryFileOpenFlags, .position = PathIndex(path)};
+    // The entry is looked at before it is opened.
+    Add({.kind = CallKind::kLstat, .succeeds = exists, .position = openCall.position});
     if (!exists) {
       if (path.find(kPathSeparator) != std::string::npos) throw PlanError("no file " + path);
       Add({.kind = CallKind::kStat, .position = PathIndex(kCurrentDirectory)});
-      return platform::StatusForErrno(ENOENT, platform::Transfer::kRead);
+      return Status::Refused(ENOENT, platform::Operation::kOpen, path);
     }
-    if (writing) Add(openCall);
-    Add({.kind = CallKind::kFstat, .slot = slot});
-    if (access == platform::Access::kReadOnly) {
-      fileBase_ = std::make_unique<MappedFile>(path);
-      fileBaseSlot_ = slot;
-    }
-    files_[slot] = {path, 0};
-    *handle = slot;
-    return DosStatus::Success();
+    Add(openCall);
+    Add({.kind = CallKind::kFstat, .slot = openCall.slot});
+    files_[openCall.slot] = {path, 0};
+    *file = std::make_unique<DirectoryFile>(*this, openCall.slot);
+    return Status();
   }
 
-  DosStatus Create(std::string_view name, platform::FileHandle* handle) override {
+  Status CreateDirectoryFile(std::string_view name, std::unique_ptr<platform::DirectoryFile>* file) override {
     const std::string path(name);
     const int slot = NewSlot();
     Add({.kind = CallKind::kCreate, .slot = slot, .flags = kCreateFlags, .position = PathIndex(path)});
     created_.insert(path);
     sizes_[path] = 0;
     files_[slot] = {path, 0};
-    *handle = slot;
-    return DosStatus::Success();
+    *file = std::make_unique<DirectoryFile>(*this, slot);
+    return Status();
   }
 
-  DosStatus Length(platform::FileHandle handle, std::uint64_t* length) override {
-    Add({.kind = CallKind::kFstat, .slot = handle});
-    *length = SizeOf(handle);
-    return DosStatus::Success();
-  }
-
-  DosStatus ReadAt(platform::FileHandle handle, std::uint64_t position, char* into, std::size_t count,
-                   std::size_t* transferred) override {
-    if (handle != fileBaseSlot_) throw PlanError("a read of a file other than the FileBase");
-    if (count > kReadBuffer) throw PlanError("a read of " + std::to_string(count) + " bytes");
-    AddRead(handle, position, static_cast<std::uint32_t>(count));
-    *transferred = fileBase_->CopyAt(position, into, count);
-    return DosStatus::Success();
-  }
-
-  DosStatus Write(platform::FileHandle handle, std::string_view bytes, std::size_t* transferred) override {
-    AddWrite(handle, bytes);
-    ++plan_.fileWrites;
-    OpenFile& file = files_.at(handle);
-    file.position += bytes.size();
-    sizes_[file.path] = std::max(sizes_[file.path], file.position);
-    *transferred = bytes.size();
-    return DosStatus::Success();
-  }
-
-  DosStatus SetPosition(platform::FileHandle handle, std::int64_t offset, platform::SeekOrigin origin,
-                        std::uint64_t* position) override {
-    Add({.kind = CallKind::kSeek, .slot = handle, .flags = kSeekWhence[static_cast<std::size_t>(origin)],
-         .position = static_cast<std::uint64_t>(offset)});
-    OpenFile& file = files_.at(handle);
-    const std::array<std::uint64_t, 3> bases = {0, file.position, SizeOf(handle)};
-    file.position = bases[static_cast<std::size_t>(origin)] + static_cast<std::uint64_t>(offset);
-    *position = file.position;
-    return DosStatus::Success();
-  }
-
-  DosStatus Truncate(platform::FileHandle handle) override {
-    Add({.kind = CallKind::kTruncate, .slot = handle});
-    const OpenFile& file = files_.at(handle);
-    sizes_[file.path] = file.position;
-    return DosStatus::Success();
-  }
-
-  DosStatus Lock(platform::FileHandle handle) override {
-    Add({.kind = CallKind::kLock, .slot = handle});
-    return DosStatus::Success();
-  }
-
-  DosStatus Close(platform::FileHandle handle) override {
-    Add({.kind = CallKind::kClose, .slot = handle});
-    files_.erase(handle);
-    return DosStatus::Success();
-  }
-
-  DosStatus FindFirst(std::string_view pattern, std::uint8_t attributeMask, platform::DirEntry* found) override {
-    if (recording_) throw PlanError("a directory search after the FileBase was opened");
-    return linux_.FindFirst(pattern, attributeMask, found);
-  }
-  DosStatus FindNext(platform::DirEntry* found) override {
-    if (recording_) throw PlanError("a directory search after the FileBase was opened");
-    return linux_.FindNext(found);
+  Status AnyEntryMatches(std::string_view pattern, bool* found) override {
+    if (recording_) throw PlanError("an existence test after the FileBase was opened");
+    return linux_.AnyEntryMatches(pattern, found);
   }
 
   // No terminal: the console is the line log.
@@ -278,6 +222,77 @@ class PlanningPlatform : public platform::Platform {
     std::string path;
     std::uint64_t position;
   };
+
+  // The files it hands out write down their calls through it.
+  class FileBaseFile : public platform::FileBaseFile {
+   public:
+    FileBaseFile(PlanningPlatform& planner, int slot) : planner_(planner), slot_(slot) {}
+    std::uint64_t Length() const override { return planner_.fileBase_->size(); }
+    Status ReadAt(std::uint64_t position, std::span<char> into, std::size_t* transferred) override {
+      return planner_.ReadAt(slot_, position, into, transferred);
+    }
+    Status Close() override { return planner_.Close(slot_); }
+
+   private:
+    PlanningPlatform& planner_;
+    int slot_;
+  };
+
+  class DirectoryFile : public platform::DirectoryFile {
+   public:
+    DirectoryFile(PlanningPlatform& planner, int slot) : planner_(planner), slot_(slot) {}
+    Status Lock() override {
+      planner_.Add({.kind = CallKind::kLock, .slot = slot_});
+      return Status();
+    }
+    Status MoveToStart() override { return planner_.MoveTo(slot_, SEEK_SET); }
+    Status MoveToEnd() override { return planner_.MoveTo(slot_, SEEK_END); }
+    Status Write(std::string_view bytes, std::size_t* stored) override { return planner_.Write(slot_, bytes, stored); }
+    Status CutHere() override { return planner_.Cut(slot_); }
+    Status Close() override { return planner_.Close(slot_); }
+
+   private:
+    PlanningPlatform& planner_;
+    int slot_;
+  };
+
+  Status ReadAt(int slot, std::uint64_t position, std::span<char> into, std::size_t* transferred) {
+    if (slot != fileBaseSlot_) throw PlanError("a read of a file other than the FileBase");
+    if (into.size() > kReadBuffer) throw PlanError("a read of " + std::to_string(into.size()) + " bytes");
+    AddRead(slot, position, static_cast<std::uint32_t>(into.size()));
+    *transferred = fileBase_->CopyAt(position, into.data(), into.size());
+    return Status();
+  }
+
+  Status Write(int slot, std::string_view bytes, std::size_t* stored) {
+    AddWrite(slot, bytes);
+    ++plan_.fileWrites;
+    OpenFile& file = files_.at(slot);
+    file.position += bytes.size();
+    sizes_[file.path] = std::max(sizes_[file.path], file.position);
+    *stored = bytes.size();
+    return Status();
+  }
+
+  Status MoveTo(int slot, int whence) {
+    Add({.kind = CallKind::kSeek, .slot = slot, .flags = whence, .position = 0});
+    OpenFile& file = files_.at(slot);
+    file.position = whence == SEEK_END ? SizeOf(slot) : 0;
+    return Status();
+  }
+
+  Status Cut(int slot) {
+    Add({.kind = CallKind::kTruncate, .slot = slot});
+    const OpenFile& file = files_.at(slot);
+    sizes_[file.path] = file.position;
+    return Status();
+  }
+
+  Status Close(int slot) {
+    Add({.kind = CallKind::kClose, .slot = slot});
+    files_.erase(slot);
+    return Status();
+  }
 
   // The case-blind lookup of the FileBase name: each part of the path is
   // looked at as spelt, and the spelling on disk is the common case, the
@@ -300,9 +315,8 @@ class PlanningPlatform : public platform::Platform {
     }
   }
 
-  std::uint64_t SizeOf(platform::FileHandle handle) {
-    if (handle == fileBaseSlot_) return fileBase_->size();
-    const std::string& path = files_.at(handle).path;
+  std::uint64_t SizeOf(int slot) {
+    const std::string& path = files_.at(slot).path;
     if (const auto known = sizes_.find(path); known != sizes_.end()) return known->second;
     struct stat status {};
     const std::uint64_t size = stat(path.c_str(), &status) == 0 ? static_cast<std::uint64_t>(status.st_size) : 0;
@@ -340,8 +354,7 @@ class PlanningPlatform : public platform::Platform {
 
   int NewSlot() { return plan_.slotCount++; }
 
-  std::string commandTail_;
-  platform::LinuxPlatform linux_;
+  platform::LinuxFileSystem linux_;
   Plan& plan_;
   bool recording_ = false;
   std::unique_ptr<MappedFile> fileBase_;
@@ -353,8 +366,8 @@ class PlanningPlatform : public platform::Platform {
 
 Plan MakePlan(const std::string& fileBaseName) {
   Plan plan;
-  PlanningPlatform planner(fileBaseName, plan);
-  const int status = zelvane::driver::RunConverter(planner);
+  PlanningPlatform planner(plan);
+  const int status = zelvane::driver::RunConverter(planner, planner, fileBaseName);
   if (status != 0) throw PlanError("the conversion of " + fileBaseName + " ends in failure " + std::to_string(status));
   if (plan.calls.empty()) throw PlanError("the converter never opened " + fileBaseName);
   return plan;

@@ -5,8 +5,10 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -14,17 +16,16 @@
 #include "dirfile/entry_formatter.h"
 #include "driver/conversion_passes.h"
 #include "driver/screen_console.h"
-#include "failure/open_files.h"
 #include "filebase/file_base_reader.h"
 #include "filebase/file_base_record.h"
-#include "platform/platform.h"
+#include "platform/file_system.h"
 #include "platform/terminal_frame.h"
 #include "realistic_records.h"
 
 namespace {
 
 namespace platform = zelvane::platform;
-using platform::DosStatus;
+using platform::Status;
 using zelvane::bench::RecordGenerator;
 using zelvane::filebase::FileBaseRecord;
 
@@ -47,43 +48,41 @@ std::vector<FileBaseRecord> RealisticRecords(std::size_t count) {
 }
 
 // A FileBase in memory, and nothing else: all the first pass needs.
-class FileBaseInMemory : public platform::Platform {
+class FileBaseInMemory : public platform::FileSystem {
  public:
   explicit FileBaseInMemory(std::string content) : content_(std::move(content)) {}
 
-  std::string CommandTail() const override { return {}; }
-  int DosMajorVersion() const override { return 3; }
-  DosStatus Open(std::string_view, platform::Access, platform::NameMatch, platform::FileHandle* handle) override {
-    *handle = kHandle;
-    return DosStatus::Success();
+  Status OpenFileBase(std::string_view, std::unique_ptr<platform::FileBaseFile>* file) override {
+    *file = std::make_unique<File>(content_);
+    return Status();
   }
-  DosStatus Create(std::string_view, platform::FileHandle*) override { return Refused(); }
-  DosStatus Length(platform::FileHandle, std::uint64_t* length) override {
-    *length = content_.size();
-    return DosStatus::Success();
+  Status OpenDirectoryFile(std::string_view name, std::unique_ptr<platform::DirectoryFile>*) override {
+    return Refused(name);
   }
-  DosStatus ReadAt(platform::FileHandle, std::uint64_t position, char* into, std::size_t count,
-                   std::size_t* transferred) override {
-    const std::size_t available = position >= content_.size() ? 0 : std::min(count, content_.size() - position);
-    std::memcpy(into, content_.data() + position, available);
-    *transferred = available;
-    return DosStatus::Success();
+  Status CreateDirectoryFile(std::string_view name, std::unique_ptr<platform::DirectoryFile>*) override {
+    return Refused(name);
   }
-  DosStatus Write(platform::FileHandle, std::string_view, std::size_t*) override { return Refused(); }
-  DosStatus SetPosition(platform::FileHandle, std::int64_t, platform::SeekOrigin, std::uint64_t*) override {
-    return Refused();
-  }
-  DosStatus Truncate(platform::FileHandle) override { return Refused(); }
-  DosStatus Lock(platform::FileHandle) override { return Refused(); }
-  DosStatus Close(platform::FileHandle) override { return DosStatus::Success(); }
-  DosStatus FindFirst(std::string_view, std::uint8_t, platform::DirEntry*) override { return Refused(); }
-  DosStatus FindNext(platform::DirEntry*) override { return Refused(); }
-  std::unique_ptr<platform::Display> OpenDisplay() override { return nullptr; }
-  void WriteLineLog(std::string_view) override {}
+  Status AnyEntryMatches(std::string_view pattern, bool*) override { return Refused(pattern); }
 
  private:
-  static constexpr platform::FileHandle kHandle = 5;
-  static DosStatus Refused() { return DosStatus::Error(platform::dos_error::kAccessDenied); }
+  class File : public platform::FileBaseFile {
+   public:
+    explicit File(const std::string& content) : content_(content) {}
+    std::uint64_t Length() const override { return content_.size(); }
+    Status ReadAt(std::uint64_t position, std::span<char> into, std::size_t* transferred) override {
+      const std::size_t available =
+          position >= content_.size() ? 0 : std::min(into.size(), content_.size() - static_cast<std::size_t>(position));
+      std::memcpy(into.data(), content_.data() + position, available);
+      *transferred = available;
+      return Status();
+    }
+    Status Close() override { return Status(); }
+
+   private:
+    const std::string& content_;
+  };
+
+  static Status Refused(std::string_view name) { return Status::Refused(EACCES, platform::Operation::kOpen, name); }
   std::string content_;
 };
 
@@ -140,31 +139,15 @@ void BM_FormatEntry(benchmark::State& state) {
 }
 BENCHMARK(BM_FormatEntry);
 
-// Description texts of a given length: 0, one line, three lines, the field.
-void BM_WrapDescription(benchmark::State& state) {
-  RecordGenerator generator(kSeed);
-  std::vector<std::string> texts;
-  for (std::size_t i = 0; i < kRecordPool; ++i) texts.push_back(generator.Description(static_cast<std::size_t>(state.range(0))));
-  std::size_t next = 0;
-  for (auto _ : state) {
-    const zelvane::dirfile::DescriptionLines lines = zelvane::dirfile::WrapDescription(texts[next++ & (kRecordPool - 1)]);
-    benchmark::DoNotOptimize(lines.data());
-  }
-  state.SetItemsProcessed(state.iterations());
-}
-BENCHMARK(BM_WrapDescription)->Arg(0)->Arg(45)->Arg(130)->Arg(225);
-
 // The first pass over 10,000 records in memory, for n areas: the reads
 // (copies here), taking each IdCode and its comparison with the list.
 void BM_BuildDirectoryNameList(benchmark::State& state) {
   const int areas = static_cast<int>(state.range(0));
   FileBaseInMemory memory(FirstPassFileBase(areas));
-  zelvane::failure::OpenFiles openFiles;
-  zelvane::filebase::FileBaseReader reader(memory, openFiles);
-  reader.Open("FB.DAT");
+  zelvane::filebase::FileBaseReader reader(memory, "FB.DAT");
   const std::int32_t count = reader.RecordCount();
   for (auto _ : state) {
-    const zelvane::driver::DirectoryNameList names = zelvane::driver::BuildDirectoryNameList(reader, count);
+    const zelvane::driver::DirectoryNameList names = zelvane::driver::BuildDirectoryNameList(reader);
     if (names.size() != static_cast<std::size_t>(areas)) state.SkipWithError("wrong number of IdCodes");
     benchmark::DoNotOptimize(names.data());
   }

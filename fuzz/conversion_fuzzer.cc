@@ -28,7 +28,6 @@
 #include "dirfile/entry_formatter.h"
 #include "driver/conversion_passes.h"
 #include "driver/run_converter.h"
-#include "failure/open_files.h"
 #include "filebase/file_base_reader.h"
 #include "platform/cp437.h"
 #include "support/memory_platform.h"
@@ -61,14 +60,12 @@ struct FileBaseSeen {
 FileBaseSeen SeenByTheConverter(const std::string& fileBase) {
   MemoryPlatform platform;
   platform.AddFile(kFileBaseName, fileBase);
-  zelvane::failure::OpenFiles openFiles;
-  zelvane::filebase::FileBaseReader reader(platform, openFiles);
-  reader.Open(kFileBaseName);
+  zelvane::filebase::FileBaseReader reader(platform, kFileBaseName);
   FileBaseSeen seen;
   const std::int32_t count = reader.RecordCount();
   zelvane::dirfile::EntryFormatter formatter;
   for (std::int32_t number = 1; number <= count; ++number) {
-    zelvane::filebase::FileBaseRecord& record = reader.ReadRecord(number);
+    const zelvane::filebase::FileBaseRecord& record = reader.ReadRecord(number);
     seen.idCodes.emplace_back(zelvane::filebase::IdCodeOf(record));
     std::string entry;
     for (const std::string_view line : formatter.FormatEntry(record)) {
@@ -77,7 +74,7 @@ FileBaseSeen SeenByTheConverter(const std::string& fileBase) {
     }
     seen.entries.push_back(std::move(entry));
   }
-  seen.names = zelvane::driver::BuildDirectoryNameList(reader, count);
+  seen.names = zelvane::driver::BuildDirectoryNameList(reader);
   openFiles.CloseAllQuietly(platform);
   return seen;
 }
@@ -104,7 +101,7 @@ struct Run {
 Run Convert(MemoryPlatform& platform) {
   Run run;
   const std::size_t logBefore = platform.lineLog().size();
-  run.exitStatus = zelvane::driver::RunConverter(platform);
+  run.exitStatus = zelvane::testing::RunProgram(platform);
   run.log = platform.lineLog().substr(logBefore);
   for (const std::string& name : platform.FileNames()) {
     if (name != kFileBaseName) run.files[name] = platform.Content(name);
@@ -166,7 +163,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(entryBytes == fileBytes, "every record's entry is in exactly one file");
   }
   Require(platform.Content(kFileBaseName) == fileBase, "the FileBase is unchanged");
-  Require(platform.OpenHandleCount() == 0, "no file is left open");
+  Require(platform.OpenFileCount() == 0, "no file is left open");
 
   const Run second = Convert(platform);
   Require(second.exitStatus == first.exitStatus, "a second run ends the same way");

@@ -84,19 +84,18 @@ TEST_P(CallCountTest, ReadsEachRecordOncePerPassAndWritesEachLineAndItsLineEndAp
   platform.SetNoDisplay();
   platform.AddFile(kFileBase, testing::FileBaseOf(RecordsOf(c)));
   platform.SetCommandTail(kFileBase);
-  ASSERT_EQ(RunConverter(platform), 0) << platform.lineLog();
+  ASSERT_EQ(testing::RunProgram(platform), 0) << platform.lineLog();
   EXPECT_EQ(platform.FileNames().size(), static_cast<std::size_t>(c.idCodes) + 1);
 
   std::vector<std::string> expectedReads;
   for (int pass = 0; pass <= c.idCodes; ++pass) {
     for (int record = 0; record < c.records; ++record) {
-      expectedReads.push_back("ReadAt " + std::to_string(static_cast<std::size_t>(record) * kRecordBytes) + " " +
+      expectedReads.push_back("Read " + std::to_string(static_cast<std::size_t>(record) * kRecordBytes) + " " +
                               std::to_string(kRecordBytes));
     }
   }
-  EXPECT_EQ(platform.CallCount(Call::kReadAt), c.records * (c.idCodes + 1));
-  EXPECT_EQ(CallsStartingWith(platform, "ReadAt "), expectedReads);
-  EXPECT_EQ(platform.CallCount(Call::kLength), 1) << "the record count is taken once";
+  EXPECT_EQ(platform.CallCount(Call::kRead), c.records * (c.idCodes + 1));
+  EXPECT_EQ(CallsStartingWith(platform, "Read "), expectedReads);
 
   const std::vector<std::string> writes = CallsStartingWith(platform, "Write ");
   ASSERT_EQ(writes.size(), 2 * LinesWritten(platform));

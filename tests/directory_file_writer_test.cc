@@ -4,6 +4,7 @@
 
 #include "support/case_name.h"
 
+#include <cerrno>
 #include <functional>
 #include <string>
 
@@ -18,7 +19,7 @@ namespace {
 using failure::Failure;
 using testing::FailureOf;
 using failure::FailureLocation;
-using platform::DosStatus;
+using testing::Refusal;
 using testing::Call;
 using Lines = std::vector<std::string_view>;
 
@@ -32,8 +33,7 @@ class DirectoryFileWriterTest : public ::testing::Test {
 
   testing::MemoryPlatform memory;
   testing::FaultInjectingPlatform platform{memory};
-  failure::OpenFiles openFiles;
-  DirectoryFileWriter writer{platform, openFiles};
+  DirectoryFileWriter writer{platform};
 };
 
 TEST_F(DirectoryFileWriterTest, EndsEveryLineWithCrLfAndNothingElse) {
@@ -43,8 +43,7 @@ TEST_F(DirectoryFileWriterTest, EndsEveryLineWithCrLfAndNothingElse) {
   writer.Close();
   EXPECT_EQ(memory.Content("UTIL."), "first\r\nsecond\r\n");
   EXPECT_EQ(memory.Content("UTIL2."), "head only\r\n");
-  EXPECT_TRUE(openFiles.empty());
-  EXPECT_EQ(memory.OpenHandleCount(), 0u);
+  EXPECT_EQ(memory.OpenFileCount(), 0u);
 }
 
 TEST_F(DirectoryFileWriterTest, HandsEveryLineAndLineEndToTheFileSystemAtOnce) {
@@ -93,15 +92,17 @@ TEST_F(DirectoryFileWriterTest, LocksEachFileBeforeEmptyingItAndLeavesOneHeldEls
   for (const std::string& call : memory.calls()) {
     if (!call.starts_with("Write")) steps.push_back(call.substr(0, call.find(' ')));
   }
-  EXPECT_EQ(steps, (std::vector<std::string>{"Open", "Lock", "SetPosition", "Truncate", "Truncate", "Close", "Open",
-                                             "Create", "Lock", "Truncate", "Close"}));
+  EXPECT_EQ(steps, (std::vector<std::string>{"OpenDirectoryFile", "Lock", "MoveToStart", "Cut", "Cut", "Close",
+                                             "OpenDirectoryFile", "Create", "Lock", "Cut", "Close"}));
 
   memory.AddFile("HELD.", "another run's\r\n");
   memory.LockElsewhere("HELD.");
-  EXPECT_EQ(FailureOf([&] { writer.Create("HELD."); }), (Failure{70, FailureLocation::kDirectoryFileLock}));
-  openFiles.CloseAllQuietly(platform);
+  {
+    DirectoryFileWriter failing(platform);
+    EXPECT_EQ(FailureOf([&] { failing.Create("HELD."); }), (Failure{70, FailureLocation::kDirectoryFileLock}));
+  }
   EXPECT_EQ(memory.Content("HELD."), "another run's\r\n");
-  EXPECT_EQ(memory.OpenHandleCount(), 0u);
+  EXPECT_EQ(memory.OpenFileCount(), 0u);
 }
 
 struct CreateFailureCase {
@@ -141,11 +142,13 @@ TEST_F(DirectoryFileWriterTest, AShortWriteIsAFullDiskAndKeepsWhatWasStored) {
   EXPECT_EQ(memory.Content("A."), "one\r\ntw");
 }
 
+// A step: the call, on which file, the how-manieth on that file.
 struct StepFailureCase {
   const char* name;
   Call call;
+  std::string file;
   int occurrence;
-  DosStatus refusal;
+  Refusal refusal;
   Failure failure;
 };
 
@@ -155,7 +158,7 @@ class DirectoryFileStepTest : public DirectoryFileWriterTest,
 TEST_P(DirectoryFileStepTest, EachStepReportsItsOwnLocation) {
   memory.AddFile("OLD.", "old");
   const StepFailureCase& c = GetParam();
-  platform.FailCall(c.call, c.occurrence, c.refusal);
+  platform.FailStep(c.call, c.file, c.occurrence, c.refusal);
   EXPECT_EQ(FailureOf([&] {
               WriteFile("NEW.", {"line"});
               WriteFile("OLD.", {"line"});
@@ -166,14 +169,14 @@ TEST_P(DirectoryFileStepTest, EachStepReportsItsOwnLocation) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, DirectoryFileStepTest,
     ::testing::Values(
-        StepFailureCase{"Open", Call::kOpen, 1, DosStatus::Error(4), {67, FailureLocation::kDirectoryFileOpen}},
-        StepFailureCase{"Create", Call::kCreate, 1, DosStatus::Error(19), {70, FailureLocation::kDirectoryFileCreate}},
-        StepFailureCase{"Line", Call::kWrite, 1, DosStatus::DiskFull(), {61, FailureLocation::kDirectoryFileWriteLine}},
-        StepFailureCase{"LineEnd", Call::kWrite, 2, DosStatus::Error(29), {72, FailureLocation::kDirectoryFileWriteLineEnd}},
-        StepFailureCase{"Cut", Call::kTruncate, 1, DosStatus::Device(0), {70, FailureLocation::kDirectoryFileCut}},
-        StepFailureCase{"Close", Call::kClose, 1, DosStatus::Device(12), {57, FailureLocation::kDirectoryFileClose}},
-        StepFailureCase{"Rewind", Call::kSetPosition, 1, DosStatus::Error(25), {72, FailureLocation::kDirectoryFileRewind}},
-        StepFailureCase{"Empty", Call::kTruncate, 2, DosStatus::Error(5), {75, FailureLocation::kDirectoryFileEmpty}}),
+        StepFailureCase{"Open", Call::kOpenDirectoryFile, "NEW.", 1, {EMFILE}, {67, FailureLocation::kDirectoryFileOpen}},
+        StepFailureCase{"Create", Call::kCreate, "NEW.", 1, {EROFS}, {70, FailureLocation::kDirectoryFileCreate}},
+        StepFailureCase{"Line", Call::kWrite, "NEW.", 1, {ENOSPC}, {61, FailureLocation::kDirectoryFileWriteLine}},
+        StepFailureCase{"LineEnd", Call::kWrite, "NEW.", 2, {EIO}, {72, FailureLocation::kDirectoryFileWriteLineEnd}},
+        StepFailureCase{"Cut", Call::kCut, "NEW.", 1, {EROFS}, {70, FailureLocation::kDirectoryFileCut}},
+        StepFailureCase{"Close", Call::kClose, "NEW.", 1, {EIO}, {72, FailureLocation::kDirectoryFileClose}},
+        StepFailureCase{"Rewind", Call::kMoveToStart, "OLD.", 1, {EIO}, {72, FailureLocation::kDirectoryFileRewind}},
+        StepFailureCase{"Empty", Call::kCut, "OLD.", 1, {EACCES}, {75, FailureLocation::kDirectoryFileEmpty}}),
     testing::CaseName());
 
 }  // namespace

@@ -18,7 +18,7 @@
 #include "failure/failure_number.h"
 #include "failure/refusal.h"
 #include "filebase/file_base_record.h"
-#include "platform/dos_status.h"
+#include "platform/status.h"
 #include "support/test_files.h"
 
 namespace zelvane {
@@ -114,22 +114,22 @@ TEST(Readme, FailureLocationTableListsEveryLocationWithItsStep) {
   EXPECT_EQ(documented, inCode);
 }
 
-// Every number a run can end with: whatever the refusal rule gives for any
-// answer of the system, and the program's own checks.
+// Every number a run can end with: whatever the refusal table gives for any
+// errno of any call, and the program's own checks.
 std::set<long> ReachableFailureNumbers() {
   std::set<long> numbers;
-  const auto add = [&](failure::FailureNumber number) { numbers.insert(number); };
-  for (std::uint16_t code = 0; code <= 31; ++code) add(failure::FailureForErrorCode(code));
-  for (std::uint8_t device = 0; device <= 15; ++device) add(failure::FailureForDeviceError(device));
-  for (const int version : {2, 3}) {
-    for (std::uint16_t code = 0; code <= 300; ++code) {
-      add(failure::FailureForRefusal(platform::DosStatus::Error(code), version));
+  constexpr int kBeyondEveryErrno = 200;
+  for (const platform::Operation operation : {platform::Operation::kOpen, platform::Operation::kLock}) {
+    for (int errnoValue = 1; errnoValue < kBeyondEveryErrno; ++errnoValue) {
+      for (const bool directoryMissing : {false, true}) {
+        numbers.insert(failure::FailureForRefusal(
+            platform::Status::Refused(errnoValue, operation, "NAME", directoryMissing)));
+      }
     }
-    add(failure::FailureForRefusal(platform::DosStatus::DiskFull(), version));
   }
   for (const failure::FailureNumber own :
        {failure::kOutOfMemory, failure::kDiskFull, failure::kBadRecordNumber, failure::kBadFileName}) {
-    add(own);
+    numbers.insert(own);
   }
   return numbers;
 }

@@ -20,18 +20,28 @@ using Lines = std::vector<std::string>;
 const std::string kPrefix(kContinuationPrefix);
 
 // The entry's lines, copied out of the formatter's buffers.
-Lines Format(EntryFormatter& formatter, filebase::FileBaseRecord& record) {
+Lines Format(EntryFormatter& formatter, const filebase::FileBaseRecord& record) {
   const EntryLines lines = formatter.FormatEntry(record);
   return Lines(lines.begin(), lines.end());
 }
 
-// The texts of the description lines (everything after column 33).
-Lines TextsOf(const DescriptionLines& lines) {
+// The pieces the description `text` is wrapped into: the texts of the
+// entry's lines behind column 33 (none for an empty description).
+Lines WrappedTexts(std::string_view text) {
+  filebase::FileBaseRecord record = RecordOf(RecordSource{"A", 1, "01/02/93", "A", ""});
+  std::string field(text);
+  field.resize(filebase::kDescriptionField.width, ' ');
+  std::copy(field.begin(), field.end(), record.bytes.begin() + filebase::kDescriptionField.offset);
+  EntryFormatter formatter;
+  const Lines lines = Format(formatter, record);
   Lines texts;
-  for (const std::string& line : lines) {
-    EXPECT_EQ(line.substr(0, kEntryHeadWidth), kPrefix);
-    texts.push_back(line.substr(kEntryHeadWidth));
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0) {
+      EXPECT_EQ(lines[i].substr(0, kEntryHeadWidth), kPrefix);
+    }
+    texts.push_back(lines[i].substr(kEntryHeadWidth));
   }
+  if (texts == Lines{""}) texts.clear();
   return texts;
 }
 
@@ -65,7 +75,7 @@ struct WrapCase {
 class WrapDescriptionTest : public ::testing::TestWithParam<WrapCase> {};
 
 TEST_P(WrapDescriptionTest, BreaksAtTheRightMostBlankOfEachWindow) {
-  EXPECT_EQ(TextsOf(WrapDescription(GetParam().text)), GetParam().texts);
+  EXPECT_EQ(WrappedTexts(GetParam().text), GetParam().texts);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -101,9 +111,9 @@ TEST(WrapDescriptionTest, KeepsEveryLineOfALongDescription) {
   for (int word = 0; word < 37; ++word) text += "wordy ";
   text = text.substr(0, 225);
   text.erase(text.find_last_not_of(' ') + 1);
-  const DescriptionLines lines = WrapDescription(text);
+  const Lines lines = WrappedTexts(text);
   std::string joined;
-  for (const std::string& text_line : TextsOf(lines)) joined += text_line;
+  for (const std::string& text_line : lines) joined += text_line;
   EXPECT_GT(lines.size(), 5u);
   EXPECT_EQ(joined, text);
 }
@@ -199,11 +209,32 @@ TEST(EntryFormatterTest, EachEntryOfARunIsWhatAFreshFormatterGives) {
   }
 }
 
-TEST(EntryFormatterTest, DateSlashesAreReplacedInTheRecordItself) {
-  filebase::FileBaseRecord record = RecordOf(RecordSource{"A", 1, "03/15/9/", "A", ""});
+// The reader's record is only read: its date keeps its slashes.
+TEST(EntryFormatterTest, ShowsDateSlashesAsDashesAndLeavesTheRecordAsItIs) {
+  const filebase::FileBaseRecord record = RecordOf(RecordSource{"A", 1, "03/15/9/", "A", ""});
+  const filebase::FileBaseRecord before = record;
   EntryFormatter formatter;
-  formatter.FormatEntry(record);
-  EXPECT_EQ(record.FileDate(), std::string("03-15-9-\0", 9));
+  EXPECT_EQ(Format(formatter, record), Lines{"A                   1  03-15-9-  "});
+  EXPECT_EQ(record.bytes, before.bytes);
+}
+
+// The blanks behind a description are passed over eight at a time: the
+// last non-blank must be found wherever it stands, with or without text
+// in front, however many blanks follow it.
+TEST(EntryFormatterTest, FindsTheLastNonBlankAtEveryOffset) {
+  const std::size_t width = filebase::kDescriptionField.width;
+  for (std::size_t offset = 1; offset < width; ++offset) {
+    for (const bool textInFront : {false, true}) {
+      std::string text(offset, ' ');
+      if (textInFront) text[0] = 's';
+      text += 'x';
+      std::string shown;
+      for (const std::string& piece : WrappedTexts(text)) shown += piece;
+      shown.erase(std::remove(shown.begin(), shown.end(), ' '), shown.end());
+      EXPECT_EQ(shown, textInFront ? "sx" : "x") << "x at " << offset;
+      EXPECT_EQ(WrappedTexts(text).back().back(), 'x') << "x at " << offset;
+    }
+  }
 }
 
 TEST(EntryFormatterTest, KeepsNulBytesOfTheDescription) {

@@ -32,7 +32,7 @@ TEST_P(FailureMessageTest, StartsOnANewLineAndHasNoLineEnd) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FailureMessageTest,
-    ::testing::Values(MessageCase{{76, FailureLocation::kExistenceFindFirst}, "Error 76 at pgm-ctr: 1101"},
+    ::testing::Values(MessageCase{{76, FailureLocation::kExistenceTest}, "Error 76 at pgm-ctr: 1101"},
                       MessageCase{{7, FailureLocation::kMemory}, "Error 7 at pgm-ctr: 9001"},
                       MessageCase{{242, std::nullopt}, "Error 242"}));
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <map>
 #include <new>
@@ -17,6 +18,7 @@
 #include "driver/run_converter.h"
 #include "failure/failure_location.h"
 #include "failure/refusal.h"
+#include "platform/status.h"
 #include "support/case_name.h"
 #include "support/fault_platform.h"
 #include "support/memory_platform.h"
@@ -26,7 +28,7 @@
 namespace zelvane::driver {
 namespace {
 
-using platform::DosStatus;
+using testing::Refusal;
 using testing::Call;
 using testing::Entry;
 using testing::FaultInjectingPlatform;
@@ -63,7 +65,7 @@ class ConverterRun {
   ConverterRun(const ConverterRun&) = delete;
   ConverterRun& operator=(const ConverterRun&) = delete;
 
-  int Go() { return RunConverter(platform); }
+  int Go() { return testing::RunProgram(memory, platform); }
 
   // Every file but the FileBase and the one in AREA, with its content.
   Files OutputFiles() const {
@@ -86,9 +88,9 @@ Lines ErrorLines(const Lines& lines) {
   return errors;
 }
 
-std::vector<platform::FileHandle> Reversed(std::vector<platform::FileHandle> handles) {
-  std::reverse(handles.begin(), handles.end());
-  return handles;
+std::vector<testing::FileNumber> Reversed(std::vector<testing::FileNumber> files) {
+  std::reverse(files.begin(), files.end());
+  return files;
 }
 
 // --- One failing call, the whole run ---
@@ -101,23 +103,25 @@ const Disk kSmallDisk = {
     {{"B.", "old list\r\n"}},
 };
 
-// The calls of a clean run of kSmallDisk, in order:
-//   FindFirst 1; Open 1 (FileBase); Length 1; ReadAt 1-4 (first pass);
-//   A.: Open 2 (absent), Create 1, ReadAt 5-8, Write 1-4, Truncate 1, Close 1;
-//   B.: Open 3, SetPosition 1 (rewind), Truncate 2 (empty), ReadAt 9-12,
-//       Write 5-6, Truncate 3, Close 2;
-//   a.: Open 4 (A. again), SetPosition 2 (to its end), ReadAt 13-16,
-//       Write 7-8, Truncate 4, Close 3;
-//   Close 4 (the FileBase, at the end of the run).
+// The steps of a clean run of kSmallDisk, in order:
+//   Search FB.DAT; OpenFileBase FB.DAT; Read FB.DAT 1-4 (first pass);
+//   A.: OpenDirectoryFile (absent), Create, Lock, Read 5-8, Write 1-4, Cut,
+//       Close;
+//   B.: OpenDirectoryFile, Lock, MoveToStart, Cut (empty), Read 9-12,
+//       Write 1-2, Cut, Close;
+//   a.: OpenDirectoryFile A. (its second), Lock, MoveToEnd, Read 13-16,
+//       Write 5-6 of A., Cut, Close;
+//   Close FB.DAT (at the end of the run).
+// A step is the call, the file it concerns and the how-manieth call of
+// that kind on that file.
 struct SingleFault {
   const char* name;
   Call call;
+  std::string file;
   int occurrence;
-  DosStatus refusal;
+  Refusal refusal;
   int exitStatus;        // the failure number; 0 after usage or conversion
   std::string lastLine;  // the last line the screen shows
-  std::string commandTail = kFileBaseName;
-  int dosVersion = 3;
 };
 
 void PrintTo(const SingleFault& c, std::ostream* out) { *out << c.name; }
@@ -133,9 +137,8 @@ Lines ShownLines(const MemoryPlatform& memory) {
 
 TEST_P(SingleFaultTest, EndsTheWayTheRefusalSays) {
   const SingleFault& c = GetParam();
-  ConverterRun run(kSmallDisk, c.commandTail);
-  run.memory.SetDosMajorVersion(c.dosVersion);
-  run.platform.FailCall(c.call, c.occurrence, c.refusal);
+  ConverterRun run(kSmallDisk);
+  run.platform.FailStep(c.call, c.file, c.occurrence, c.refusal);
   EXPECT_EQ(run.Go(), c.exitStatus);
   ASSERT_TRUE(run.platform.faultHit()) << "the run never made that call";
 
@@ -151,7 +154,7 @@ TEST_P(SingleFaultTest, EndsTheWayTheRefusalSays) {
     EXPECT_EQ(run.memory.display().shown.cursorColumn, static_cast<int>(c.lastLine.size()) + 1);
   }
   EXPECT_EQ(run.memory.Content(kFileBaseName), testing::FileBaseOf(kSmallDisk.records));
-  EXPECT_EQ(run.memory.OpenHandleCount(), 0u);
+  EXPECT_EQ(run.memory.OpenFileCount(), 0u);
   if (failed) {
     EXPECT_EQ(run.platform.closedAfterFault(), Reversed(run.platform.openAtFault()))
         << "the files open at the failure are closed, the most recently opened first";
@@ -167,70 +170,53 @@ TEST_P(SingleFaultTest, EndsTheWayTheRefusalSays) {
 INSTANTIATE_TEST_SUITE_P(
     Calls, SingleFaultTest,
     ::testing::Values(
-        // The existence test; finding nothing is no failure but the usage text.
-        SingleFault{"SearchPathNotFound", Call::kFindFirst, 1, DosStatus::Error(3), 76, "Error 76 at pgm-ctr: 1101"},
-        SingleFault{"SearchDriveNotReady", Call::kFindFirst, 1, DosStatus::Device(2), 71,
-                    "Error 71 at pgm-ctr: 1101"},
-        SingleFault{"SearchFindsNoFile", Call::kFindFirst, 1, DosStatus::Error(2), 0, kLastUsageLine},
-        SingleFault{"SearchFindsNoMoreFiles", Call::kFindFirst, 1, DosStatus::Error(18), 0, kLastUsageLine},
-        // "AREA/" first finds ".", so the search goes on to the next entry.
-        SingleFault{"SearchNextRefused", Call::kFindNext, 1, DosStatus::Error(5), 75, "Error 75 at pgm-ctr: 1102",
-                    "AREA/"},
-        SingleFault{"SearchNextFindsNoMore", Call::kFindNext, 1, DosStatus::Error(18), 0, kLastUsageLine, "AREA/"},
+        // The existence test.
+        SingleFault{"SearchPathNotFound", Call::kSearch, "FB.DAT", 1, {ENOENT, true}, 76, "Error 76 at pgm-ctr: 1101"},
+        SingleFault{"SearchDeviceNotReady", Call::kSearch, "FB.DAT", 1, {ENXIO}, 71, "Error 71 at pgm-ctr: 1101"},
+        SingleFault{"SearchUnreadable", Call::kSearch, "FB.DAT", 1, {EACCES}, 75, "Error 75 at pgm-ctr: 1101"},
         // The FileBase: a FileBase that vanished since the search is a failure.
-        SingleFault{"FileBaseVanished", Call::kOpen, 1, DosStatus::Error(2), 53, "Error 53 at pgm-ctr: 2101"},
-        SingleFault{"FileBaseAccessDenied", Call::kOpen, 1, DosStatus::Error(5), 75, "Error 75 at pgm-ctr: 2101"},
-        SingleFault{"FileBaseNoHandleLeft", Call::kOpen, 1, DosStatus::Error(4), 67, "Error 67 at pgm-ctr: 2101"},
-        SingleFault{"FileBaseSharingViolation", Call::kOpen, 1, DosStatus::Error(32), 70,
-                    "Error 70 at pgm-ctr: 2101"},
-        SingleFault{"FileBaseUnclassified", Call::kOpen, 1, DosStatus::Error(83), 75, "Error 75 at pgm-ctr: 2101"},
-        SingleFault{"FileBaseMemoryDamaged", Call::kOpen, 1, DosStatus::Error(7), 242, "Error 242"},
-        SingleFault{"FileBaseDriveNotReadyUnderVersion2", Call::kOpen, 1, DosStatus::Error(21), 70,
-                    "Error 70 at pgm-ctr: 2101", kFileBaseName, 2},
-        SingleFault{"FileBaseNotFoundUnderVersion2", Call::kOpen, 1, DosStatus::Error(18), 53,
-                    "Error 53 at pgm-ctr: 2101", kFileBaseName, 2},
-        SingleFault{"LengthDataError", Call::kLength, 1, DosStatus::Device(4), 72, "Error 72 at pgm-ctr: 2102"},
-        SingleFault{"LengthInvalidHandle", Call::kLength, 1, DosStatus::Error(6), 51, "Error 51 at pgm-ctr: 2102"},
-        SingleFault{"FirstPassReadFault", Call::kReadAt, 1, DosStatus::Error(30), 72, "Error 72 at pgm-ctr: 2104"},
-        SingleFault{"FirstPassOutOfMemory", Call::kReadAt, 2, DosStatus::Error(8), 7, "Error 7 at pgm-ctr: 2104"},
-        SingleFault{"SecondPassReadFault", Call::kReadAt, 5, DosStatus::Device(11), 72,
-                    "Error 72 at pgm-ctr: 2104"},
-        SingleFault{"SecondPassPrinterOutOfPaper", Call::kReadAt, 16, DosStatus::Device(9), 27,
-                    "Error 27 at pgm-ctr: 2104"},
+        SingleFault{"FileBaseVanished", Call::kOpenFileBase, "FB.DAT", 1, {ENOENT}, 53, "Error 53 at pgm-ctr: 2101"},
+        SingleFault{"FileBaseAccessDenied", Call::kOpenFileBase, "FB.DAT", 1, {EACCES}, 75,
+                    "Error 75 at pgm-ctr: 2101"},
+        SingleFault{"FileBaseNoDescriptorLeft", Call::kOpenFileBase, "FB.DAT", 1, {EMFILE}, 67,
+                    "Error 67 at pgm-ctr: 2101"},
+        SingleFault{"FileBaseBusy", Call::kOpenFileBase, "FB.DAT", 1, {ETXTBSY}, 70, "Error 70 at pgm-ctr: 2101"},
+        SingleFault{"FileBaseUnclassified", Call::kOpenFileBase, "FB.DAT", 1, {EPROTO}, 75,
+                    "Error 75 at pgm-ctr: 2101"},
+        SingleFault{"FirstPassReadFault", Call::kRead, "FB.DAT", 1, {EIO}, 72, "Error 72 at pgm-ctr: 2104"},
+        SingleFault{"FirstPassOutOfMemory", Call::kRead, "FB.DAT", 2, {ENOMEM}, 7, "Error 7 at pgm-ctr: 2104"},
+        SingleFault{"SecondPassReadFault", Call::kRead, "FB.DAT", 5, {EIO}, 72, "Error 72 at pgm-ctr: 2104"},
+        SingleFault{"LastReadBadDescriptor", Call::kRead, "FB.DAT", 16, {EBADF}, 51, "Error 51 at pgm-ctr: 2104"},
         // The directory file: absence at the open means "create it".
-        SingleFault{"DirectoryFileAbsent", Call::kOpen, 2, DosStatus::Error(2), 0, kDone},
-        SingleFault{"DirectoryFileNoMoreFiles", Call::kOpen, 2, DosStatus::Error(18), 0, kDone},
-        SingleFault{"DirectoryFileAccessDenied", Call::kOpen, 2, DosStatus::Error(5), 75,
+        SingleFault{"DirectoryFileAbsent", Call::kOpenDirectoryFile, "A.", 1, {ENOENT}, 0, kDone},
+        SingleFault{"DirectoryFileAccessDenied", Call::kOpenDirectoryFile, "A.", 1, {EACCES}, 75,
                     "Error 75 at pgm-ctr: 3201"},
-        SingleFault{"DirectoryFilePathNotFound", Call::kOpen, 2, DosStatus::Error(3), 76,
+        SingleFault{"DirectoryFilePathNotFound", Call::kOpenDirectoryFile, "A.", 1, {ENOENT, true}, 76,
                     "Error 76 at pgm-ctr: 3201"},
-        SingleFault{"DirectoryFileNoHandleLeft", Call::kOpen, 2, DosStatus::Error(4), 67,
+        SingleFault{"DirectoryFileNoDescriptorLeft", Call::kOpenDirectoryFile, "A.", 1, {EMFILE}, 67,
                     "Error 67 at pgm-ctr: 3201"},
-        SingleFault{"OldDirectoryFileWriteProtected", Call::kOpen, 3, DosStatus::Device(0), 70,
+        SingleFault{"OldDirectoryFileReadOnlyFileSystem", Call::kOpenDirectoryFile, "B.", 1, {EROFS}, 70,
                     "Error 70 at pgm-ctr: 3201"},
-        SingleFault{"GatheringFileReopenRefused", Call::kOpen, 4, DosStatus::Error(5), 75,
+        SingleFault{"GatheringFileReopenRefused", Call::kOpenDirectoryFile, "A.", 2, {EACCES}, 75,
                     "Error 75 at pgm-ctr: 3201"},
-        SingleFault{"CreateAccessDenied", Call::kCreate, 1, DosStatus::Error(5), 75, "Error 75 at pgm-ctr: 3202"},
-        SingleFault{"CreateWriteProtected", Call::kCreate, 1, DosStatus::Error(19), 70,
-                    "Error 70 at pgm-ctr: 3202"},
+        SingleFault{"CreateAccessDenied", Call::kCreate, "A.", 1, {EACCES}, 75, "Error 75 at pgm-ctr: 3202"},
+        SingleFault{"CreateReadOnlyFileSystem", Call::kCreate, "A.", 1, {EROFS}, 70, "Error 70 at pgm-ctr: 3202"},
         // Only the open before it takes "not found" for absence.
-        SingleFault{"CreateNotFound", Call::kCreate, 1, DosStatus::Error(2), 53, "Error 53 at pgm-ctr: 3202"},
-        SingleFault{"CreateUnknownUnit", Call::kCreate, 1, DosStatus::Device(1), 68, "Error 68 at pgm-ctr: 3202"},
-        SingleFault{"RewindSeekError", Call::kSetPosition, 1, DosStatus::Error(25), 72,
-                    "Error 72 at pgm-ctr: 3203"},
-        SingleFault{"EmptyAccessDenied", Call::kTruncate, 2, DosStatus::Error(5), 75, "Error 75 at pgm-ctr: 3204"},
-        SingleFault{"AppendSeekError", Call::kSetPosition, 2, DosStatus::Device(6), 72,
-                    "Error 72 at pgm-ctr: 3205"},
-        SingleFault{"LineDiskFull", Call::kWrite, 1, DosStatus::DiskFull(), 61, "Error 61 at pgm-ctr: 3206"},
-        SingleFault{"LineWriteFault", Call::kWrite, 3, DosStatus::Error(29), 72, "Error 72 at pgm-ctr: 3206"},
-        SingleFault{"LineEndDiskFull", Call::kWrite, 2, DosStatus::DiskFull(), 61, "Error 61 at pgm-ctr: 3207"},
-        SingleFault{"LineEndGeneralFailure", Call::kWrite, 8, DosStatus::Device(12), 57,
-                    "Error 57 at pgm-ctr: 3207"},
-        SingleFault{"CutAccessDenied", Call::kTruncate, 1, DosStatus::Error(5), 75, "Error 75 at pgm-ctr: 3208"},
-        SingleFault{"CloseWriteFault", Call::kClose, 1, DosStatus::Device(10), 72, "Error 72 at pgm-ctr: 3209"},
-        SingleFault{"CloseInvalidHandle", Call::kClose, 3, DosStatus::Error(6), 51, "Error 51 at pgm-ctr: 3209"},
+        SingleFault{"CreateNotFound", Call::kCreate, "A.", 1, {ENOENT}, 53, "Error 53 at pgm-ctr: 3202"},
+        SingleFault{"CreateQuotaExceeded", Call::kCreate, "A.", 1, {EDQUOT}, 61, "Error 61 at pgm-ctr: 3202"},
+        SingleFault{"LockHeldElsewhere", Call::kLock, "B.", 1, {EWOULDBLOCK}, 70, "Error 70 at pgm-ctr: 3210"},
+        SingleFault{"RewindFault", Call::kMoveToStart, "B.", 1, {EIO}, 72, "Error 72 at pgm-ctr: 3203"},
+        SingleFault{"EmptyAccessDenied", Call::kCut, "B.", 1, {EACCES}, 75, "Error 75 at pgm-ctr: 3204"},
+        SingleFault{"AppendFault", Call::kMoveToEnd, "A.", 1, {EIO}, 72, "Error 72 at pgm-ctr: 3205"},
+        SingleFault{"LineDiskFull", Call::kWrite, "A.", 1, {ENOSPC}, 61, "Error 61 at pgm-ctr: 3206"},
+        SingleFault{"LineWriteFault", Call::kWrite, "A.", 3, {EIO}, 72, "Error 72 at pgm-ctr: 3206"},
+        SingleFault{"LineEndDiskFull", Call::kWrite, "A.", 2, {ENOSPC}, 61, "Error 61 at pgm-ctr: 3207"},
+        SingleFault{"LineEndFileTooLarge", Call::kWrite, "A.", 6, {EFBIG}, 61, "Error 61 at pgm-ctr: 3207"},
+        SingleFault{"CutAccessDenied", Call::kCut, "A.", 1, {EACCES}, 75, "Error 75 at pgm-ctr: 3208"},
+        SingleFault{"CloseWriteFault", Call::kClose, "A.", 1, {EIO}, 72, "Error 72 at pgm-ctr: 3209"},
+        SingleFault{"CloseBadDescriptor", Call::kClose, "A.", 2, {EBADF}, 51, "Error 51 at pgm-ctr: 3209"},
         // After " - Done!": the FileBase is closed as a step like any other.
-        SingleFault{"EndOfRunCloseDriveNotReady", Call::kClose, 4, DosStatus::Device(2), 71,
+        SingleFault{"EndOfRunCloseDeviceNotReady", Call::kClose, "FB.DAT", 1, {ENXIO}, 71,
                     "Error 71 at pgm-ctr: 1103"}),
     testing::CaseName());
 
@@ -242,7 +228,7 @@ TEST(GatheringFileTest, AFailedMoveToItsEndKeepsTheEntriesGatheredSoFar) {
   ConverterRun clean(kSmallDisk);
   ASSERT_EQ(clean.Go(), 0);
   ConverterRun run(kSmallDisk);
-  run.platform.FailCall(Call::kSetPosition, 2, DosStatus::Device(6));
+  run.platform.FailStep(Call::kMoveToEnd, "A.", 1, Refusal{EIO});
   EXPECT_EQ(run.Go(), 72);
   ASSERT_TRUE(run.memory.Exists("A."));
   const std::string gathered = clean.memory.Content("A.");
@@ -251,43 +237,6 @@ TEST(GatheringFileTest, AFailedMoveToItsEndKeepsTheEntriesGatheredSoFar) {
 }
 
 // --- No memory left ---
-
-// Notes which handles are open, and the ones closed once memory ran out.
-class HandleLog : public testing::PlatformWrapper {
- public:
-  using PlatformWrapper::PlatformWrapper;
-
-  void RunOutOfMemory() {
-    outOfMemory_ = true;
-    openAtFault_ = open_;
-  }
-  const std::vector<platform::FileHandle>& openAtFault() const { return openAtFault_; }
-  const std::vector<platform::FileHandle>& closedAfterFault() const { return closedAfterFault_; }
-
-  DosStatus Open(std::string_view name, platform::Access access, platform::NameMatch match,
-                 platform::FileHandle* handle) override {
-    return Opened(PlatformWrapper::Open(name, access, match, handle), handle);
-  }
-  DosStatus Create(std::string_view name, platform::FileHandle* handle) override {
-    return Opened(PlatformWrapper::Create(name, handle), handle);
-  }
-  DosStatus Close(platform::FileHandle handle) override {
-    std::erase(open_, handle);
-    if (outOfMemory_) closedAfterFault_.push_back(handle);
-    return PlatformWrapper::Close(handle);
-  }
-
- private:
-  DosStatus Opened(DosStatus status, const platform::FileHandle* handle) {
-    if (status.ok()) open_.push_back(*handle);
-    return status;
-  }
-
-  bool outOfMemory_ = false;
-  std::vector<platform::FileHandle> open_;
-  std::vector<platform::FileHandle> openAtFault_;
-  std::vector<platform::FileHandle> closedAfterFault_;
-};
 
 struct MemoryFault {
   const char* name;
@@ -305,74 +254,76 @@ class OutOfMemoryTest : public ::testing::TestWithParam<MemoryFault> {};
 TEST_P(OutOfMemoryTest, EndsWithFailure7AndClosesTheNewestFileFirst) {
   const MemoryFault& c = GetParam();
   ConverterRun run(kSmallDisk, kFileBaseName, false);
-  HandleLog log(run.platform);
   std::map<Call, int> made;
   run.platform.WatchCalls([&](Call call, int) {
     if (call != c.call || ++made[call] != c.occurrence) return;
-    log.RunOutOfMemory();
+    run.platform.NoteFaultNow();
     throw std::bad_alloc();
   });
-  EXPECT_EQ(RunConverter(log), 7);
+  EXPECT_EQ(run.Go(), 7);
   EXPECT_EQ(LogLinesOf(run.memory.lineLog()).back(), "Error 7 at pgm-ctr: 9001");
   EXPECT_EQ(ErrorLines(LogLinesOf(run.memory.lineLog())).size(), 1u);
-  EXPECT_EQ(log.openAtFault().size(), c.open);
-  EXPECT_EQ(log.closedAfterFault(), Reversed(log.openAtFault()));
-  EXPECT_EQ(run.memory.OpenHandleCount(), 0u);
+  EXPECT_EQ(run.platform.openAtFault().size(), c.open);
+  EXPECT_EQ(run.platform.closedAfterFault(), Reversed(run.platform.openAtFault()));
+  EXPECT_EQ(run.memory.OpenFileCount(), 0u);
   EXPECT_EQ(run.memory.Content(kFileBaseName), testing::FileBaseOf(kSmallDisk.records));
 }
 
 INSTANTIATE_TEST_SUITE_P(Calls, OutOfMemoryTest,
-                         ::testing::Values(MemoryFault{"SearchingForTheFileBase", Call::kFindFirst, 1, 0},
-                                           MemoryFault{"ReadingTheFirstPass", Call::kReadAt, 2, 1},
+                         ::testing::Values(MemoryFault{"SearchingForTheFileBase", Call::kSearch, 1, 0},
+                                           MemoryFault{"ReadingTheFirstPass", Call::kRead, 2, 1},
                                            MemoryFault{"WritingAnEntry", Call::kWrite, 3, 2},
-                                           MemoryFault{"CuttingTheGatheringFile", Call::kTruncate, 4, 2}),
+                                           MemoryFault{"CuttingTheGatheringFile", Call::kCut, 4, 2}),
                          testing::CaseName());
 
 // --- A refusal while the files are closed after a failure ---
 
 struct ClosingFault {
   const char* name;
-  Call call;  // the call that ends the run
+  Call call;  // the step that ends the run
+  std::string file;
   int occurrence;
-  DosStatus refusal;
-  Call closingCall;  // a call of the closing after the failure
-  int closingOccurrence;
-  DosStatus closingRefusal;
+  Refusal refusal;
+  Call closingCall;  // a step of the closing after the failure
+  std::string closingFile;
+  Refusal closingRefusal;
   std::string message;
-  std::size_t leftOpen;  // files the closing gives up on, for the system to close
 };
 
 void PrintTo(const ClosingFault& c, std::ostream* out) { *out << c.name; }
 
 class ClosingFaultTest : public ::testing::TestWithParam<ClosingFault> {};
 
-TEST_P(ClosingFaultTest, IsReportedNowhereAndEndsTheClosing) {
+// Each file releases its descriptor whatever its closing meets, so nothing
+// is left open; the message is the first failure's alone.
+TEST_P(ClosingFaultTest, IsReportedNowhereAndEveryFileIsStillReleased) {
   const ClosingFault& c = GetParam();
   ConverterRun run(kSmallDisk);
-  run.platform.FailCall(c.call, c.occurrence, c.refusal);
-  run.platform.FailCall(c.closingCall, c.closingOccurrence, c.closingRefusal);
+  run.platform.FailStep(c.call, c.file, c.occurrence, c.refusal);
+  run.platform.FailStep(c.closingCall, c.closingFile, 1, c.closingRefusal);
   const int exitStatus = run.Go();
   EXPECT_EQ(run.platform.faultsHit(), 2);
   EXPECT_EQ(exitStatus, std::stoi(c.message.substr(std::string(kErrorStart).size())));
   const Lines shown = ShownLines(run.memory);
   EXPECT_EQ(ErrorLines(shown), Lines{c.message});
   EXPECT_EQ(shown.back(), c.message);
-  EXPECT_EQ(run.memory.OpenHandleCount(), c.leftOpen);
+  EXPECT_EQ(run.memory.OpenFileCount(), 0u);
+  EXPECT_EQ(run.platform.closedAfterFault(), Reversed(run.platform.openAtFault()));
 }
 
-// In a run that fails while A. is written, the closing cuts A. (Truncate 1)
-// and closes it (Close 1), then closes the FileBase (Close 2).
+// In a run that fails while A. is written, the closing cuts A. and closes
+// it, then closes the FileBase.
 INSTANTIATE_TEST_SUITE_P(
     Calls, ClosingFaultTest,
     ::testing::Values(
-        ClosingFault{"CutOfTheDirectoryFile", Call::kWrite, 1, DosStatus::DiskFull(), Call::kTruncate, 1,
-                     DosStatus::Device(2), "Error 61 at pgm-ctr: 3206", 2},
-        ClosingFault{"CloseOfTheDirectoryFile", Call::kWrite, 1, DosStatus::DiskFull(), Call::kClose, 1,
-                     DosStatus::Error(6), "Error 61 at pgm-ctr: 3206", 1},
-        ClosingFault{"CloseOfTheFileBaseAfterTheDirectoryFile", Call::kWrite, 3, DosStatus::Error(29), Call::kClose,
-                     2, DosStatus::Device(12), "Error 72 at pgm-ctr: 3206", 0},
-        ClosingFault{"CloseOfTheFileBaseAlone", Call::kLength, 1, DosStatus::Device(4), Call::kClose, 1,
-                     DosStatus::Device(2), "Error 72 at pgm-ctr: 2102", 0}),
+        ClosingFault{"CutOfTheDirectoryFile", Call::kWrite, "A.", 1, {ENOSPC}, Call::kCut, "A.", {ENXIO},
+                     "Error 61 at pgm-ctr: 3206"},
+        ClosingFault{"CloseOfTheDirectoryFile", Call::kWrite, "A.", 1, {ENOSPC}, Call::kClose, "A.", {EBADF},
+                     "Error 61 at pgm-ctr: 3206"},
+        ClosingFault{"CloseOfTheFileBaseAfterTheDirectoryFile", Call::kWrite, "A.", 3, {EIO}, Call::kClose,
+                     "FB.DAT", {EIO}, "Error 72 at pgm-ctr: 3206"},
+        ClosingFault{"CloseOfTheFileBaseAlone", Call::kRead, "FB.DAT", 1, {EIO}, Call::kClose, "FB.DAT", {ENXIO},
+                     "Error 72 at pgm-ctr: 2104"}),
     testing::CaseName());
 
 // --- Every call in turn ---
@@ -412,7 +363,7 @@ CleanRun MakeCleanRun() {
   run.platform.WatchCalls([&](Call call, int nth) {
     clean.before.push_back(run.OutputFiles());
     if (call == Call::kWrite) clean.writeCalls.push_back(nth);
-    if (call == Call::kReadAt) clean.readCalls.push_back(nth);
+    if (call == Call::kRead) clean.readCalls.push_back(nth);
   });
   EXPECT_EQ(run.Go(), 0);
   clean.files = run.OutputFiles();
@@ -519,7 +470,7 @@ FailedRun JudgeFailedRun(const ConverterRun& run, int failureNumber, const Files
   if (run.memory.Content(kFileBaseName) != testing::FileBaseOf(kLoopDisk.records)) {
     judged.wrong += "the FileBase changed; ";
   }
-  if (run.memory.OpenHandleCount() != 0) judged.wrong += "a handle was left open; ";
+  if (run.memory.OpenFileCount() != 0) judged.wrong += "a handle was left open; ";
   if (run.platform.closedAfterFault() != Reversed(run.platform.openAtFault())) {
     judged.wrong += "the open files were not closed most recently opened first; ";
   }
@@ -528,14 +479,14 @@ FailedRun JudgeFailedRun(const ConverterRun& run, int failureNumber, const Files
 }
 
 TEST(EveryCallInTurnTest, FailingAnyOneCallEndsWithOneMessageAndLosesNoByte) {
-  const DosStatus refusals[] = {DosStatus::Error(5), DosStatus::DiskFull(), DosStatus::Device(2),
-                                DosStatus::Error(29)};
+  const Refusal refusals[] = {{EACCES}, {ENOSPC}, {ENXIO}, {EIO}};
   const int calls = static_cast<int>(Clean().before.size());
   ASSERT_GT(calls, 0);
   std::map<int, std::uint32_t> locationOfCall;  // the same whatever the refusal
   Lines problems;
-  for (const DosStatus& refusal : refusals) {
-    const int failureNumber = failure::FailureForRefusal(refusal, 3);
+  for (const Refusal& refusal : refusals) {
+    const int failureNumber =
+        failure::FailureForRefusal(platform::Status::Refused(refusal.errnoValue, platform::Operation::kOpen, "A."));
     for (int nth = 1; nth <= calls + 1; ++nth) {
       ConverterRun run(kLoopDisk, kFileBaseName, false);
       run.platform.FailNthCall(nth, refusal);
@@ -564,8 +515,8 @@ TEST(EveryCallInTurnTest, FailingAnyOneCallEndsWithOneMessageAndLosesNoByte) {
   // The loop met every step of a run that finds its FileBase at once.
   std::set<std::uint32_t> locations;
   for (const auto& [nth, location] : locationOfCall) locations.insert(location);
-  EXPECT_EQ(locations, (std::set<std::uint32_t>{1101, 1103, 2101, 2102, 2104, 3201, 3202, 3203, 3204, 3205, 3206,
-                                                3207, 3208, 3209, 3210}));
+  EXPECT_EQ(locations, (std::set<std::uint32_t>{1101, 1103, 2101, 2104, 3201, 3202, 3203, 3204, 3205, 3206, 3207,
+                                                3208, 3209, 3210}));
 }
 
 // So a failure, wherever it comes, finds on the disk every entry made

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "support/case_name.h"
 
 #include "failure/failure.h"
@@ -14,7 +16,7 @@ namespace {
 
 using failure::Failure;
 using failure::FailureLocation;
-using platform::DosStatus;
+using testing::Refusal;
 using testing::Call;
 using testing::FailureOf;
 using testing::MemoryPlatform;
@@ -35,8 +37,7 @@ TEST_P(FileBaseExistsTest, FindsAnythingOfThatName) {
   platform.AddDirectory("EMPTY");
   platform.AddFile("AREA/FILES.DAT", "");
   EXPECT_EQ(FileBaseExists(platform, GetParam().pattern), GetParam().exists);
-  EXPECT_EQ(platform.OpenHandleCount(), 0u);
-  EXPECT_EQ(platform.CallCount(Call::kOpen) + platform.CallCount(Call::kCreate), 0);
+  EXPECT_EQ(platform.calls().size(), 1u) << "one question, nothing opened";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -55,13 +56,12 @@ TEST(FileBaseExistsTest, SearchesEveryEntryOfADirectoryNamedWithATrailingSeparat
   MemoryPlatform platform;
   platform.AddDirectory("AREA");
   FileBaseExists(platform, "AREA/");
-  EXPECT_EQ(platform.calls().front(), "FindFirst AREA/*.*");
+  EXPECT_EQ(platform.calls().front(), "Search AREA/*.*");
 }
 
 struct SearchFailureCase {
   const char* name;
-  Call failingCall;
-  DosStatus refusal;
+  Refusal refusal;
   Failure failure;
 };
 
@@ -71,23 +71,22 @@ TEST_P(FileBaseExistsFailureTest, ASearchThatFailsEndsTheRun) {
   MemoryPlatform memory;
   memory.AddFile("FB.DAT", "x");
   testing::FaultInjectingPlatform platform(memory);
-  platform.FailCall(GetParam().failingCall, 1, GetParam().refusal);
-  // "." first, so the search goes on.
-  EXPECT_EQ(FailureOf([&] { FileBaseExists(platform, ".*"); }), GetParam().failure);
+  platform.FailStep(Call::kSearch, "FB.DAT", 1, GetParam().refusal);
+  EXPECT_EQ(FailureOf([&] { FileBaseExists(platform, "FB.DAT"); }), GetParam().failure);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FileBaseExistsFailureTest,
     ::testing::Values(
-        SearchFailureCase{"PathNotFound", Call::kFindFirst, DosStatus::Error(3), {76, FailureLocation::kExistenceFindFirst}},
-        SearchFailureCase{"DriveNotReady", Call::kFindFirst, DosStatus::Device(2), {71, FailureLocation::kExistenceFindFirst}},
-        SearchFailureCase{"UnreadableOnTheNextEntry", Call::kFindNext, DosStatus::Error(5), {75, FailureLocation::kExistenceFindNext}}),
+        SearchFailureCase{"PathNotFound", {ENOENT, true}, {76, FailureLocation::kExistenceTest}},
+        SearchFailureCase{"DeviceNotReady", {ENXIO}, {71, FailureLocation::kExistenceTest}},
+        SearchFailureCase{"Unreadable", {EACCES}, {75, FailureLocation::kExistenceTest}}),
     testing::CaseName());
 
 TEST(FileBaseExistsTest, AMissingDirectoryPartIsAFailureNotAbsence) {
   MemoryPlatform platform;
   EXPECT_EQ(FailureOf([&] { FileBaseExists(platform, "NODIR/FB.DAT"); }),
-            (Failure{76, FailureLocation::kExistenceFindFirst}));
+            (Failure{76, FailureLocation::kExistenceTest}));
 }
 
 }  // namespace

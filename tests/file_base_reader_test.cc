@@ -4,6 +4,8 @@
 
 #include "support/case_name.h"
 
+#include <cerrno>
+#include <optional>
 #include <string>
 
 #include "failure/failure.h"
@@ -18,7 +20,7 @@ namespace {
 using failure::Failure;
 using testing::FailureOf;
 using failure::FailureLocation;
-using platform::DosStatus;
+using testing::Refusal;
 using testing::Call;
 using testing::MemoryPlatform;
 
@@ -44,20 +46,18 @@ class FileBaseReaderTest : public ::testing::Test {
  protected:
   FileBaseReader& OpenWith(const std::string& content) {
     memory.AddFile("FB.DAT", content);
-    reader.Open("FB.DAT");
-    return reader;
+    return opened_.emplace(platform, "FB.DAT");
   }
 
   MemoryPlatform memory;
   testing::FaultInjectingPlatform platform{memory};
-  failure::OpenFiles openFiles;
-  FileBaseReader reader{platform, openFiles};
+  std::optional<FileBaseReader> opened_;
 };
 
 TEST_F(FileBaseReaderTest, ReadsRecordsByNumberAndZeroFillsAPartRecord) {
   const std::string first = testing::FileBaseOf({testing::Entry("A", "ONE.ZIP")});
   const std::string second = testing::FileBaseOf({testing::Entry("B", "TWO.ZIP")});
-  OpenWith(first + second.substr(0, 170));
+  FileBaseReader& reader = OpenWith(first + second.substr(0, 170));
   ASSERT_EQ(reader.RecordCount(), 2);
 
   const FileBaseRecord& part = reader.ReadRecord(2);
@@ -69,7 +69,7 @@ TEST_F(FileBaseReaderTest, ReadsRecordsByNumberAndZeroFillsAPartRecord) {
   EXPECT_EQ(std::string(whole.bytes.data(), kRecordSize), first);
   // Wholly behind the end: all NUL bytes, no failure.
   EXPECT_EQ(std::string(reader.ReadRecord(5).bytes.data(), kRecordSize), std::string(kRecordSize, '\0'));
-  EXPECT_EQ(memory.calls().back(), "ReadAt 1352 338");
+  EXPECT_EQ(memory.calls().back(), "Read 1352 338");
 }
 
 // A record laid out by hand, byte by byte, behind a first record of filler:
@@ -85,7 +85,7 @@ TEST_F(FileBaseReaderTest, FindsEveryFieldOfAHandMadeRecordAtItsOffset) {
   put(106, "GAMES");
   const std::string description = "Laid out by hand." + std::string(225 - 17, ' ');
   put(111, description);
-  OpenWith(bytes);
+  FileBaseReader& reader = OpenWith(bytes);
   ASSERT_EQ(reader.RecordCount(), 2);
 
   const filebase::FileBaseRecord& record = reader.ReadRecord(2);
@@ -99,21 +99,22 @@ TEST_F(FileBaseReaderTest, FindsEveryFieldOfAHandMadeRecordAtItsOffset) {
 
 TEST_F(FileBaseReaderTest, OpensTheFileBaseReadOnlyWhateverItsCase) {
   memory.AddFile("fb.dat", "", true);
-  reader.Open("FB.DAT");
-  EXPECT_EQ(memory.calls().back(), "Open FB.DAT read-only");
+  FileBaseReader& reader = opened_.emplace(platform, "FB.DAT");
+  EXPECT_EQ(memory.calls().back(), "OpenFileBase FB.DAT");
   EXPECT_EQ(reader.RecordCount(), 0);
-  EXPECT_EQ(memory.OpenHandleCount(), 1u);
-  openFiles.CloseAll(platform, FailureLocation::kEndOfRunClose);
-  EXPECT_EQ(memory.OpenHandleCount(), 0u);
+  EXPECT_EQ(memory.OpenFileCount(), 1u);
+  EXPECT_TRUE(reader.Close().ok());
+  EXPECT_EQ(memory.OpenFileCount(), 0u);
 }
 
 TEST_F(FileBaseReaderTest, RefusesRecordNumbersOutsideTheFile) {
-  OpenWith("");
+  FileBaseReader& reader = OpenWith("");
   for (std::int32_t number : {0, -1, 12707004}) {
     EXPECT_EQ(FailureOf([&] { reader.ReadRecord(number); }), (Failure{63, FailureLocation::kRecordNumber}))
         << number;
   }
   reader.ReadRecord(12707003);  // its end still lies below 2^32
+  EXPECT_EQ(memory.calls().back(), "Read 4294966676 338") << "a position beyond 2 GiB, not wrapped";
 }
 
 struct OpenFailureCase {
@@ -127,8 +128,8 @@ class FileBaseOpenTest : public FileBaseReaderTest, public ::testing::WithParamI
 TEST_P(FileBaseOpenTest, RefusesWhatCannotBeRead) {
   memory.AddFile("FB.DAT", "");
   memory.AddDirectory("AREA");
-  EXPECT_EQ(FailureOf([&] { reader.Open(GetParam().fileName); }), GetParam().failure);
-  EXPECT_TRUE(openFiles.empty());
+  EXPECT_EQ(FailureOf([&] { opened_.emplace(platform, GetParam().fileName); }), GetParam().failure);
+  EXPECT_EQ(memory.OpenFileCount(), 0u);
   EXPECT_EQ(memory.FileNames(), std::vector<std::string>{"FB.DAT"});  // nothing created
 }
 
@@ -142,12 +143,19 @@ INSTANTIATE_TEST_SUITE_P(
                       OpenFailureCase{"Absent", "GONE.DAT", {53, FailureLocation::kFileBaseOpen}}),
     testing::CaseName());
 
-TEST_F(FileBaseReaderTest, ReportsRefusedLengthAndReads) {
-  OpenWith(testing::FileBaseOf({testing::Entry("A")}));
-  platform.FailCall(Call::kLength, 1, DosStatus::Device(2));
-  EXPECT_EQ(FailureOf([&] { reader.RecordCount(); }), (Failure{71, FailureLocation::kFileBaseLength}));
-  platform.FailCall(Call::kReadAt, 1, DosStatus::Error(30));
+TEST_F(FileBaseReaderTest, ReportsARefusedRead) {
+  FileBaseReader& reader = OpenWith(testing::FileBaseOf({testing::Entry("A")}));
+  platform.FailStep(Call::kRead, "FB.DAT", 1, Refusal{EIO});
   EXPECT_EQ(FailureOf([&] { reader.ReadRecord(1); }), (Failure{72, FailureLocation::kRecordRead}));
+}
+
+// The length is the one taken at the open: a reader needs no call before
+// its first read.
+TEST_F(FileBaseReaderTest, ReadsWithoutAskingForTheCountFirst) {
+  const std::string content = testing::FileBaseOf({testing::Entry("A"), testing::Entry("B")});
+  FileBaseReader& reader = OpenWith(content.substr(0, kRecordSize + 100));
+  memory.AddFile("FB.DAT", content.substr(0, kRecordSize));
+  EXPECT_EQ(FailureOf([&] { reader.ReadRecord(2); }), (Failure{72, FailureLocation::kRecordRead}));
 }
 
 // A FileBase of three records and a part record of 200 bytes (count 4),
@@ -165,7 +173,7 @@ TEST_P(ChangedLengthTest, ARecordShorterThanTheCountedLengthPromisesIsAReadFault
   const ChangedLengthCase& c = GetParam();
   std::string content;
   for (const char* idCode : {"A", "B", "C", "D"}) content += testing::FileBaseOf({testing::Entry(idCode)});
-  OpenWith(content.substr(0, 3 * kRecordSize + 200));
+  FileBaseReader& reader = OpenWith(content.substr(0, 3 * kRecordSize + 200));
   ASSERT_EQ(reader.RecordCount(), 4);
   memory.AddFile("FB.DAT", content.substr(0, static_cast<std::size_t>(c.lengthAtRead)));
   if (c.shrank) {

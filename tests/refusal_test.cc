@@ -2,61 +2,79 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/dos_status.h"
+#include <cerrno>
+#include <vector>
+
+#include "platform/status.h"
+#include "support/case_name.h"
 
 namespace zelvane::failure {
 namespace {
 
-using platform::DosStatus;
+using platform::Operation;
+using platform::Status;
 
-struct RefusalCase {
-  DosStatus status;
-  int dosVersion;
+// Every call the run makes, so that a rule that must hold whatever the
+// call is checked for each of them.
+constexpr Operation kEveryOperation[] = {Operation::kOpen,  Operation::kCreate, Operation::kSearch,
+                                         Operation::kRead,  Operation::kPosition, Operation::kWrite,
+                                         Operation::kCut,   Operation::kLock,   Operation::kClose};
+
+struct RuleCase {
+  const char* name;
+  std::vector<int> errnos;  // the refusals of one kind
   FailureNumber failure;
 };
 
-class RefusalTest : public ::testing::TestWithParam<RefusalCase> {};
+void PrintTo(const RuleCase& c, std::ostream* out) { *out << c.name; }
 
-TEST_P(RefusalTest, GivesTheFailureNumberOfTheRefusal) {
-  EXPECT_EQ(FailureForRefusal(GetParam().status, GetParam().dosVersion), GetParam().failure);
+class RefusalRuleTest : public ::testing::TestWithParam<RuleCase> {};
+
+TEST_P(RefusalRuleTest, GivesOneNumberForEveryRefusalOfTheKindWhateverTheCall) {
+  for (const int errnoValue : GetParam().errnos) {
+    for (const Operation operation : kEveryOperation) {
+      if (operation == Operation::kLock && errnoValue == EWOULDBLOCK) continue;  // the lock's own rule
+      EXPECT_EQ(FailureForRefusal(Status::Refused(errnoValue, operation, "A.")), GetParam().failure)
+          << "errno " << errnoValue << ", operation " << static_cast<int>(operation);
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    ErrorCodes, RefusalTest,
+    Kinds, RefusalRuleTest,
     ::testing::Values(
-        RefusalCase{DosStatus::Error(1), 3, 75}, RefusalCase{DosStatus::Error(2), 3, 53},
-        RefusalCase{DosStatus::Error(3), 3, 76}, RefusalCase{DosStatus::Error(4), 3, 67},
-        RefusalCase{DosStatus::Error(5), 3, 75}, RefusalCase{DosStatus::Error(6), 3, 51},
-        RefusalCase{DosStatus::Error(7), 3, 242}, RefusalCase{DosStatus::Error(8), 3, 7},
-        RefusalCase{DosStatus::Error(10), 3, 242}, RefusalCase{DosStatus::Error(14), 3, 68},
-        RefusalCase{DosStatus::Error(16), 3, 75}, RefusalCase{DosStatus::Error(17), 3, 74},
-        RefusalCase{DosStatus::Error(18), 3, 53}, RefusalCase{DosStatus::Error(19), 3, 70},
-        RefusalCase{DosStatus::Error(21), 3, 71}, RefusalCase{DosStatus::Error(23), 3, 72},
-        RefusalCase{DosStatus::Error(28), 3, 27}, RefusalCase{DosStatus::Error(31), 3, 57},
-        // Beyond the table: sharing and lock violations, then everything else.
-        RefusalCase{DosStatus::Error(32), 3, 70}, RefusalCase{DosStatus::Error(33), 3, 70},
-        RefusalCase{DosStatus::Error(34), 3, 75}, RefusalCase{DosStatus::Error(83), 3, 75},
-        // Version 2 knows codes up to 18; everything above is 70.
-        RefusalCase{DosStatus::Error(18), 2, 53}, RefusalCase{DosStatus::Error(19), 2, 70},
-        RefusalCase{DosStatus::Error(31), 2, 70}, RefusalCase{DosStatus::Error(83), 2, 70},
-        RefusalCase{DosStatus::DiskFull(), 3, 61}));
+        RuleCase{"NoSuchFile", {ENOENT}, 53},
+        RuleCase{"PathLeadsNowhere", {ENOTDIR, ENAMETOOLONG, ELOOP}, 76},
+        RuleCase{"NotAllowed", {EACCES, EPERM, EISDIR, EEXIST}, 75},
+        RuleCase{"TooManyOpenFiles", {EMFILE, ENFILE}, 67},
+        RuleCase{"NoMemory", {ENOMEM}, 7},
+        RuleCase{"NoSuchDescriptor", {EBADF}, 51},
+        RuleCase{"WriteProtectedOrInUse", {EROFS, ETXTBSY, EBUSY}, 70},
+        RuleCase{"NoDeviceOrMedium", {ENXIO, ENODEV, ENOMEDIUM}, 71},
+        // Linux has one EIO for reading and writing; both are a fault.
+        RuleCase{"InputOutputError", {EIO}, 72},
+        // Out of room, whichever limit was met, whichever call met it.
+        RuleCase{"DiskFull", {ENOSPC, EDQUOT, EFBIG}, 61},
+        // An errno that the table has no closer match for.
+        RuleCase{"AnyOther", {EINVAL, EPROTO, ESPIPE, EOVERFLOW, EWOULDBLOCK, 4095}, 75}),
+    testing::CaseName());
 
-INSTANTIATE_TEST_SUITE_P(
-    DeviceErrors, RefusalTest,
-    ::testing::Values(RefusalCase{DosStatus::Device(0), 3, 70}, RefusalCase{DosStatus::Device(1), 3, 68},
-                      RefusalCase{DosStatus::Device(2), 3, 71}, RefusalCase{DosStatus::Device(3), 3, 51},
-                      RefusalCase{DosStatus::Device(4), 3, 72}, RefusalCase{DosStatus::Device(9), 3, 27},
-                      RefusalCase{DosStatus::Device(12), 3, 57}, RefusalCase{DosStatus::Device(13), 3, 51},
-                      RefusalCase{DosStatus::Device(15), 3, 51},
-                      // The device error decides, whatever the call returned.
-                      RefusalCase{DosStatus{2, 2, false}, 3, 71}, RefusalCase{DosStatus::Device(2), 2, 71}));
+TEST(RefusalTest, AMissingDirectoryOnTheWayIsAPathNotFoundAndNoAbsence) {
+  const Status missingFile = Status::Refused(ENOENT, Operation::kOpen, "A.");
+  const Status missingDirectory = Status::Refused(ENOENT, Operation::kOpen, "GONE/A.", true);
+  EXPECT_EQ(FailureForRefusal(missingDirectory), 76);
+  EXPECT_TRUE(IsAbsence(missingFile));
+  EXPECT_FALSE(IsAbsence(missingDirectory));
+  EXPECT_FALSE(IsAbsence(Status()));
+  EXPECT_FALSE(IsAbsence(Status::Refused(EACCES, Operation::kOpen, "A.")));
+}
 
-TEST(RefusalTest, OnlyFileNotFoundAndNoMoreFilesAreAbsence) {
-  EXPECT_TRUE(IsAbsence(DosStatus::Error(2), 3));
-  EXPECT_TRUE(IsAbsence(DosStatus::Error(18), 3));
-  EXPECT_FALSE(IsAbsence(DosStatus::Error(3), 3));
-  EXPECT_FALSE(IsAbsence(DosStatus::Success(), 3));
-  EXPECT_FALSE(IsAbsence(DosStatus{2, 2, false}, 3));
+// A lock another process holds is "in use"; the same errno from any other
+// call (a lease met by a non-blocking open, say) has no closer match.
+TEST(RefusalTest, AWouldBlockIsALockHeldElsewhereOnlyAtTheLock) {
+  EXPECT_EQ(FailureForRefusal(Status::Refused(EWOULDBLOCK, Operation::kLock, "A.")), 70);
+  EXPECT_EQ(FailureForRefusal(Status::Refused(EWOULDBLOCK, Operation::kOpen, "A.")), 75);
+  EXPECT_EQ(FailureForRefusal(Status::Refused(EIO, Operation::kLock, "A.")), 72);
 }
 
 }  // namespace

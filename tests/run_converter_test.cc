@@ -2,6 +2,7 @@
 // directory files and exit status out.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <limits>
 #include <string>
 #include <vector>
@@ -47,7 +48,7 @@ TEST(ConverterTest, WithoutAnArgumentShowsTheBannerAndTheUsage) {
   for (const std::string tail : {"", "   "}) {
     MemoryPlatform platform;
     platform.SetCommandTail(tail);
-    EXPECT_EQ(RunConverter(platform), 0);
+    EXPECT_EQ(testing::RunProgram(platform), 0);
     EXPECT_EQ(ScreenTop(platform, 16), Concat({kBannerLines, kUsageLines}));
     EXPECT_EQ(platform.display().shown.cursorLine, 17);
     EXPECT_EQ(platform.display().shown.cursorColumn, 1);
@@ -59,9 +60,9 @@ TEST(ConverterTest, WithoutAnArgumentShowsTheBannerAndTheUsage) {
 TEST(ConverterTest, ANameThatMatchesNothingShowsTheUsage) {
   MemoryPlatform platform;
   platform.SetCommandTail("none.dat");
-  EXPECT_EQ(RunConverter(platform), 0);
+  EXPECT_EQ(testing::RunProgram(platform), 0);
   EXPECT_EQ(ScreenTop(platform, 16), Concat({kBannerLines, kUsageLines}));
-  EXPECT_EQ(platform.calls(), Lines{"FindFirst NONE.DAT"});
+  EXPECT_EQ(platform.calls(), Lines{"Search NONE.DAT"});
 }
 
 TEST(ConverterTest, ConvertsEachIdCodeIntoItsOwnFileInRecordOrder) {
@@ -71,7 +72,7 @@ TEST(ConverterTest, ConvertsEachIdCodeIntoItsOwnFileInRecordOrder) {
                                            Entry("B", "FIVE.ZIP", "fifth")});
   platform.AddFile("FB.DAT", fileBase);
   platform.SetCommandTail(" fb.dat  ");
-  EXPECT_EQ(RunConverter(platform), 0);
+  EXPECT_EQ(testing::RunProgram(platform), 0);
 
   EXPECT_EQ(ScreenTop(platform, 15),
             Concat({kBannerLines,
@@ -82,9 +83,9 @@ TEST(ConverterTest, ConvertsEachIdCodeIntoItsOwnFileInRecordOrder) {
   EXPECT_EQ(platform.Content("B."), LineOf("TWO.ZIP", "second") + "\r\n" + LineOf("FIVE.ZIP", "fifth") + "\r\n");
   EXPECT_EQ(platform.Content("C."), LineOf("FOUR.ZIP", "fourth") + "\r\n");
   EXPECT_EQ(platform.Content("FB.DAT"), fileBase);
-  EXPECT_EQ(platform.OpenHandleCount(), 0u);
+  EXPECT_EQ(platform.OpenFileCount(), 0u);
   // The FileBase is read R x (n + 1) times, and each line is two writes.
-  EXPECT_EQ(platform.CallCount(Call::kReadAt), 5 * 4);
+  EXPECT_EQ(platform.CallCount(Call::kRead), 5 * 4);
   EXPECT_EQ(platform.CallCount(Call::kWrite), 5 * 2);
 }
 
@@ -92,13 +93,13 @@ TEST(ConverterTest, AnEmptyFileBaseCreatesNoFile) {
   MemoryPlatform platform;
   platform.AddFile("FB.DAT", std::string(169, 'x'));
   platform.SetCommandTail("FB.DAT");
-  EXPECT_EQ(RunConverter(platform), 0);
+  EXPECT_EQ(testing::RunProgram(platform), 0);
   EXPECT_EQ(ScreenTop(platform, 12),
             Concat({kBannerLines,
                     {"Processing FB.DAT", "First Pass...  Building directory name list...", "",
                      "Second Pass...  Building Quorvex directory files...", " - Done!"}}));
   EXPECT_EQ(platform.FileNames(), Lines{"FB.DAT"});
-  EXPECT_EQ(platform.CallCount(Call::kReadAt), 0);
+  EXPECT_EQ(platform.CallCount(Call::kRead), 0);
 }
 
 TEST(ConverterTest, ConvertsMoreThanTwoHundredIdCodes) {
@@ -108,7 +109,7 @@ TEST(ConverterTest, ConvertsMoreThanTwoHundredIdCodes) {
   platform.SetNoDisplay();
   platform.AddFile("FB.DAT", FileBaseOf(records));
   platform.SetCommandTail("FB.DAT");
-  EXPECT_EQ(RunConverter(platform), 0);
+  EXPECT_EQ(testing::RunProgram(platform), 0);
   EXPECT_EQ(platform.FileNames().size(), 301u);
   EXPECT_EQ(platform.Content("I299."), LineOf("FILE.ZIP", "") + "\r\n");
   EXPECT_TRUE(platform.lineLog().ends_with("-> Building I299.\n - Done!\n"));
@@ -118,7 +119,7 @@ TEST(ConverterTest, ALowerCaseIdCodeNamesItsFileInCapitals) {
   MemoryPlatform platform;
   platform.AddFile("FB.DAT", FileBaseOf({Entry("misc", "X.ZIP", "x")}));
   platform.SetCommandTail("FB.DAT");
-  EXPECT_EQ(RunConverter(platform), 0);
+  EXPECT_EQ(testing::RunProgram(platform), 0);
   EXPECT_EQ(platform.ScreenLines()[11], "-> Building misc.");
   EXPECT_EQ(platform.Content("MISC."), LineOf("X.ZIP", "x") + "\r\n");
 }
@@ -127,7 +128,7 @@ TEST(ConverterTest, IdCodesDifferingInATrailingBlankAreTwoFiles) {
   MemoryPlatform platform;
   platform.AddFile("FB.DAT", FileBaseOf({Entry("A", "ONE"), Entry("A ", "TWO")}));
   platform.SetCommandTail("FB.DAT");
-  EXPECT_EQ(RunConverter(platform), 0);
+  EXPECT_EQ(testing::RunProgram(platform), 0);
   EXPECT_EQ(platform.Content("A."), LineOf("ONE", "") + "\r\n");
   EXPECT_EQ(platform.Content("A ."), LineOf("TWO", "") + "\r\n");
 }
@@ -136,14 +137,14 @@ TEST(ConverterTest, AnEmptyIdCodeFailsAfterTheEarlierFilesAreComplete) {
   MemoryPlatform platform;
   platform.AddFile("FB.DAT", FileBaseOf({Entry("A", "ONE"), Entry("", "TWO"), Entry("B", "THREE")}));
   platform.SetCommandTail("FB.DAT");
-  EXPECT_EQ(RunConverter(platform), 75);
+  EXPECT_EQ(testing::RunProgram(platform), 75);
   const Lines screen = platform.ScreenLines();
   EXPECT_EQ(screen[11], "-> Building A.");
   EXPECT_EQ(screen[12], "");
   EXPECT_EQ(screen[13], "Error 75 at pgm-ctr: 3202");
   EXPECT_EQ(platform.Content("A."), LineOf("ONE", "") + "\r\n");
   EXPECT_FALSE(platform.Exists("B."));
-  EXPECT_EQ(platform.OpenHandleCount(), 0u);
+  EXPECT_EQ(platform.OpenFileCount(), 0u);
   EXPECT_EQ(platform.display().shown.cursorLine, 14);
   EXPECT_EQ(platform.display().shown.cursorColumn, 26);
 }
@@ -152,7 +153,7 @@ TEST(ConverterTest, AWildcardArgumentIsRefusedBeforeAnyProgressLine) {
   MemoryPlatform platform;
   platform.AddFile("FB.DAT", FileBaseOf({Entry("A")}));
   platform.SetCommandTail("f*");
-  EXPECT_EQ(RunConverter(platform), 64);
+  EXPECT_EQ(testing::RunProgram(platform), 64);
   EXPECT_EQ(ScreenTop(platform, 9), Concat({kBannerLines, {"", "Error 64 at pgm-ctr: 2101"}}));
 }
 
@@ -161,11 +162,11 @@ TEST(ConverterTest, AFailureClosesTheDirectoryFileBeforeTheFileBase) {
   memory.AddFile("FB.DAT", FileBaseOf({Entry("A", "ONE", "text")}));
   memory.SetCommandTail("FB.DAT");
   testing::FaultInjectingPlatform platform(memory);
-  platform.FailCall(Call::kWrite, 2, platform::DosStatus::DiskFull());
-  EXPECT_EQ(RunConverter(platform), 61);
+  platform.FailStep(Call::kWrite, "A.", 2, testing::Refusal{ENOSPC});
+  EXPECT_EQ(testing::RunProgram(memory, platform), 61);
   EXPECT_EQ(memory.Content("A."), LineOf("ONE", "text"));
-  ASSERT_EQ(memory.closedHandles().size(), 2u);
-  EXPECT_GT(memory.closedHandles()[0], memory.closedHandles()[1]);
+  ASSERT_EQ(memory.closedFiles().size(), 2u);
+  EXPECT_GT(memory.closedFiles()[0], memory.closedFiles()[1]);
   EXPECT_EQ(memory.ScreenLines()[13], "Error 61 at pgm-ctr: 3207");
 }
 
@@ -173,7 +174,7 @@ TEST(ConverterTest, WithoutADisplayTheLineLogGetsTheSameLines) {
   MemoryPlatform platform;
   platform.SetNoDisplay();
   platform.SetCommandTail("nodir/fb.dat");
-  EXPECT_EQ(RunConverter(platform), 76);
+  EXPECT_EQ(testing::RunProgram(platform), 76);
   EXPECT_EQ(platform.lineLog(), LogOf(kBannerLines) + "\nError 76 at pgm-ctr: 1101\n");
 }
 
@@ -185,7 +186,7 @@ TEST(ConverterTest, AScreenWithoutMemoryEndsWith7OnTheLineLog) {
   platform.SetScreenSize(std::numeric_limits<int>::max(), std::numeric_limits<int>::max());
   platform.SetCommandTail("fb.dat");
   platform.AddFile("FB.DAT", FileBaseOf({Entry("A")}));
-  EXPECT_EQ(RunConverter(platform), 7);
+  EXPECT_EQ(testing::RunProgram(platform), 7);
   EXPECT_EQ(platform.lineLog(), "\nError 7 at pgm-ctr: 9001\n");
   EXPECT_EQ(platform.display().frames, 0);
   EXPECT_TRUE(platform.calls().empty()) << "no file is opened before the console is there";

@@ -4,13 +4,14 @@
 // file everything written before it.
 #pragma once
 
+#include <memory>
 #include <set>
 #include <span>
 #include <string>
 #include <string_view>
 
-#include "failure/open_files.h"
-#include "platform/platform.h"
+#include "failure/failure_location.h"
+#include "platform/file_system.h"
 
 namespace zelvane::dirfile {
 
@@ -18,8 +19,13 @@ inline constexpr std::string_view kLineEnd = "\r\n";
 
 class DirectoryFileWriter {
  public:
-  DirectoryFileWriter(platform::Platform& platform, failure::OpenFiles& openFiles)
-      : platform_(platform), openFiles_(openFiles) {}
+  explicit DirectoryFileWriter(platform::FileSystem& fileSystem) : fileSystem_(fileSystem) {}
+  // A file still open (the run failed) is closed quietly: cut at its
+  // position first once the lock is held and the position is where the
+  // writing goes on, else as it is.
+  ~DirectoryFileWriter();
+  DirectoryFileWriter(const DirectoryFileWriter&) = delete;
+  DirectoryFileWriter& operator=(const DirectoryFileWriter&) = delete;
 
   // Opens the directory file `name` (an IdCode and "."), empty. The name
   // reaches the file system with a-z as A-Z. A name that could leave the
@@ -38,13 +44,13 @@ class DirectoryFileWriter {
   void Close();
 
  private:
-  void TakeOver(platform::FileHandle handle);
   void MoveToWhereWritingGoesOn(const std::string& diskName);
   void WritePiece(std::string_view bytes, failure::FailureLocation location);
 
-  platform::Platform& platform_;
-  failure::OpenFiles& openFiles_;
-  platform::FileHandle handle_ = -1;
+  platform::FileSystem& fileSystem_;
+  std::unique_ptr<platform::DirectoryFile> file_;
+  // Whether closing the open file cuts it at its position.
+  bool cutWhenClosed_ = false;
   std::set<std::string> createdThisRun_;
 };
 

@@ -47,8 +47,6 @@ void PlaceRightAligned(std::string& head, Columns columns, std::string_view text
   std::copy(text.begin(), text.end(), std::fill_n(ColumnsStart(head, columns), columns.width - text.size(), kBlank));
 }
 
-std::string_view BeforeNul(std::string_view field) { return field.substr(0, field.find('\0')); }
-
 // Most descriptions are far shorter than their field, so the blanks behind
 // them are passed over eight at a time.
 std::string_view WithoutTrailingBlanks(std::string_view text) {
@@ -107,23 +105,13 @@ void ForEachWrappedPiece(std::string_view text, OnPiece onPiece) {
 
 }  // namespace
 
-DescriptionLines WrapDescription(std::string_view text) {
-  DescriptionLines lines;
-  ForEachWrappedPiece(text, [&](std::string_view piece) {
-    std::string& line = lines.emplace_back(kContinuationPrefix);
-    line += piece;
-  });
-  return lines;
-}
-
 EntryFormatter::EntryFormatter() : entryHead_(kEntryHeadWidth, kBlank) {}
 
-void EntryFormatter::FillHead(filebase::FileBaseRecord& record) {
-  PlaceLeftAligned(entryHead_, kNameColumns, BeforeNul(record.FileName()));
+void EntryFormatter::FillHead(const filebase::FileBaseRecord& record) {
+  PlaceLeftAligned(entryHead_, kNameColumns, filebase::CutAtNul(record.FileName()));
 
-  std::span<char> date = record.MutableFileDate();
-  std::replace(date.begin(), date.end(), '/', '-');
-  std::copy_n(date.begin(), kDateColumns.width, ColumnsStart(entryHead_, kDateColumns));
+  std::replace_copy(record.FileDate().begin(), record.FileDate().begin() + kDateColumns.width,
+                    ColumnsStart(entryHead_, kDateColumns), '/', '-');
 
   std::array<char, kSizeDigitsRoom> digits{};
   const std::to_chars_result written = std::to_chars(digits.begin(), digits.end(), record.FileSize());
@@ -152,7 +140,7 @@ void EntryFormatter::AppendToLine(std::string_view text) {
   line = std::string_view(line.data(), line.size() + text.size());
 }
 
-EntryLines EntryFormatter::FormatEntry(filebase::FileBaseRecord& record) {
+EntryLines EntryFormatter::FormatEntry(const filebase::FileBaseRecord& record) {
   FillHead(record);
   linesUsed_ = 0;
   textUsed_ = 0;

@@ -20,7 +20,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "filebase/file_base_record.h"
 
@@ -30,12 +29,6 @@ inline constexpr std::size_t kEntryHeadWidth = 33;
 inline constexpr std::string_view kContinuationPrefix = "                               | ";
 static_assert(kContinuationPrefix.size() == kEntryHeadWidth);
 
-// The description lines, each the continuation prefix and its text.
-using DescriptionLines = std::vector<std::string>;
-
-// Breaks the description text (trailing blanks already removed) into lines.
-DescriptionLines WrapDescription(std::string_view text);
-
 // The lines of one entry, without line ends: valid until the next entry is
 // formatted.
 using EntryLines = std::span<const std::string_view>;
@@ -44,9 +37,8 @@ class EntryFormatter {
  public:
   EntryFormatter();
 
-  // The lines of the record's entry. Replaces every "/" of the record's date
-  // field by "-", in the record itself.
-  EntryLines FormatEntry(filebase::FileBaseRecord& record);
+  // The lines of the record's entry.
+  EntryLines FormatEntry(const filebase::FileBaseRecord& record);
 
   // Every line takes the description at least one byte further, and the
   // longest holds the widest head and a whole wrap window: so an entry
@@ -55,7 +47,7 @@ class EntryFormatter {
   static constexpr std::size_t kLongestLine = kEntryHeadWidth + 3 + 46;  // 3 more size digits, 46 positions
 
  private:
-  void FillHead(filebase::FileBaseRecord& record);
+  void FillHead(const filebase::FileBaseRecord& record);
   void StartLine(std::string_view start);
   void AppendToLine(std::string_view text);
 

@@ -5,6 +5,7 @@
 #include "dirfile/directory_file_writer.h"
 #include "dirfile/entry_formatter.h"
 #include "driver/print.h"
+#include "failure/failure.h"
 
 namespace zelvane::driver {
 namespace {
@@ -24,7 +25,7 @@ void BuildDirectoryFile(filebase::FileBaseReader& reader, std::int32_t recordCou
   PrintLine(console, {kBuilding, fileName});
   const filebase::IdCodeKey key = filebase::IdCodeKeyOf(idCode);
   for (std::int32_t number = 1; number <= recordCount; ++number) {
-    filebase::FileBaseRecord& record = reader.ReadRecord(number);
+    const filebase::FileBaseRecord& record = reader.ReadRecord(number);
     if (filebase::IdCodeKeyOf(record) == key) writer.WriteEntry(formatter.FormatEntry(record));
   }
   writer.Close();
@@ -32,7 +33,8 @@ void BuildDirectoryFile(filebase::FileBaseReader& reader, std::int32_t recordCou
 
 }  // namespace
 
-DirectoryNameList BuildDirectoryNameList(filebase::FileBaseReader& reader, std::int32_t recordCount) {
+DirectoryNameList BuildDirectoryNameList(filebase::FileBaseReader& reader) {
+  const std::int32_t recordCount = reader.RecordCount();
   DirectoryNameList names;
   // Beside the list, so that "listed already?" takes the same time however
   // many IdCodes there are; the list alone keeps their order.
@@ -44,24 +46,22 @@ DirectoryNameList BuildDirectoryNameList(filebase::FileBaseReader& reader, std::
   return names;
 }
 
-void RunConversion(platform::Platform& platform, Console& console, failure::OpenFiles& openFiles,
-                   std::string_view fileBaseName) {
-  filebase::FileBaseReader reader(platform, openFiles);
-  reader.Open(fileBaseName);
+void RunConversion(platform::FileSystem& fileSystem, Console& console, std::string_view fileBaseName) {
+  filebase::FileBaseReader reader(fileSystem, fileBaseName);
   PrintLine(console, {kProcessing, fileBaseName});
   PrintLine(console, {kFirstPass});
   console.ConsoleEndLine();
-
   dirfile::EntryFormatter formatter;
-  const std::int32_t recordCount = reader.RecordCount();
-  const DirectoryNameList names = BuildDirectoryNameList(reader, recordCount);
-
+  const DirectoryNameList names = BuildDirectoryNameList(reader);
   PrintLine(console, {kSecondPass});
-  dirfile::DirectoryFileWriter writer(platform, openFiles);
-  for (const std::string& idCode : names) {
-    BuildDirectoryFile(reader, recordCount, idCode, console, formatter, writer);
+  {
+    dirfile::DirectoryFileWriter writer(fileSystem);
+    for (const std::string& idCode : names) {
+      BuildDirectoryFile(reader, reader.RecordCount(), idCode, console, formatter, writer);
+    }
   }
   PrintLine(console, {kDone});
+  failure::CheckCall(reader.Close(), failure::FailureLocation::kEndOfRunClose);
 }
 
 }  // namespace zelvane::driver

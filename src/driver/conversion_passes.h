@@ -12,9 +12,8 @@
 #include <vector>
 
 #include "driver/console.h"
-#include "failure/open_files.h"
 #include "filebase/file_base_reader.h"
-#include "platform/platform.h"
+#include "platform/file_system.h"
 
 namespace zelvane::driver {
 
@@ -22,11 +21,11 @@ namespace zelvane::driver {
 // byte for byte: letter case and every blank count. The list has no limit.
 using DirectoryNameList = std::vector<std::string>;
 
-DirectoryNameList BuildDirectoryNameList(filebase::FileBaseReader& reader, std::int32_t recordCount);
+DirectoryNameList BuildDirectoryNameList(filebase::FileBaseReader& reader);
 
 // Runs both passes on the FileBase `fileBaseName`, printing the progress
-// lines. Returns only when both are complete; a failing step ends the run.
-void RunConversion(platform::Platform& platform, Console& console, failure::OpenFiles& openFiles,
-                   std::string_view fileBaseName);
+// lines, and closes the FileBase. Returns only when all is complete; a
+// failing step ends the run.
+void RunConversion(platform::FileSystem& fileSystem, Console& console, std::string_view fileBaseName);
 
 }  // namespace zelvane::driver

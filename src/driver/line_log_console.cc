@@ -6,12 +6,12 @@ namespace zelvane::driver {
 
 void LineLogConsole::ConsoleWrite(std::string_view text) {
   if (text.empty()) return;
-  platform_.WriteLineLog(platform::Cp437ToUtf8(text));
+  device_.WriteLineLog(platform::Cp437ToUtf8(text));
   lineOpen_ = true;
 }
 
 void LineLogConsole::ConsoleEndLine() {
-  platform_.WriteLineLog("\n");
+  device_.WriteLineLog("\n");
   lineOpen_ = false;
 }
 

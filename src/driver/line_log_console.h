@@ -7,13 +7,13 @@
 #include <string_view>
 
 #include "driver/console.h"
-#include "platform/platform.h"
+#include "platform/console_device.h"
 
 namespace zelvane::driver {
 
 class LineLogConsole : public Console {
  public:
-  explicit LineLogConsole(platform::Platform& platform) : platform_(platform) {}
+  explicit LineLogConsole(platform::ConsoleDevice& device) : device_(device) {}
 
   void ConsoleClear() override {}
   void ConsoleWrite(std::string_view text) override;
@@ -22,7 +22,7 @@ class LineLogConsole : public Console {
   void ConsoleFinish() override;
 
  private:
-  platform::Platform& platform_;
+  platform::ConsoleDevice& device_;
   bool lineOpen_ = false;
 };
 

@@ -14,7 +14,6 @@
 #include "driver/screen_console.h"
 #include "driver/version.h"
 #include "failure/failure.h"
-#include "failure/open_files.h"
 
 namespace zelvane::driver {
 namespace {
@@ -43,16 +42,15 @@ constexpr std::array<std::string_view, 9> kUsage = {
     "",
 };
 
-void Run(platform::Platform& platform, Console& console, failure::OpenFiles& openFiles) {
-  const std::string fileBaseName = FileBaseNameFrom(platform.CommandTail());
+void Run(platform::FileSystem& fileSystem, Console& console, std::string_view commandTail) {
+  const std::string fileBaseName = FileBaseNameFrom(commandTail);
   console.ConsoleClear();
   PrintLines(console, kBanner);
-  if (fileBaseName.empty() || !FileBaseExists(platform, fileBaseName)) {
+  if (fileBaseName.empty() || !FileBaseExists(fileSystem, fileBaseName)) {
     PrintLines(console, kUsage);
   } else {
-    RunConversion(platform, console, openFiles, fileBaseName);
+    RunConversion(fileSystem, console, fileBaseName);
   }
-  openFiles.CloseAll(platform, failure::FailureLocation::kEndOfRunClose);
 }
 
 constexpr failure::Failure kOutOfMemoryFailure = {failure::kOutOfMemory, failure::FailureLocation::kMemory};
@@ -62,10 +60,10 @@ constexpr failure::Failure kOutOfMemoryFailure = {failure::kOutOfMemory, failure
 // stays the line log, which needs none of its own, and shows the failure.
 class RunConsole {
  public:
-  explicit RunConsole(platform::Platform& platform) : lineLog_(platform) {}
+  explicit RunConsole(platform::ConsoleDevice& device) : device_(device), lineLog_(device) {}
 
-  void OpenScreen(platform::Platform& platform) {
-    display_ = platform.OpenDisplay();
+  void OpenScreen() {
+    display_ = device_.OpenDisplay();
     if (display_) {
       screen_ = std::make_unique<ScreenConsole>(*display_);
       console_ = screen_.get();
@@ -92,37 +90,38 @@ class RunConsole {
     }
   }
 
+  platform::ConsoleDevice& device_;
   LineLogConsole lineLog_;
   std::unique_ptr<platform::Display> display_;
   std::unique_ptr<Console> screen_;  // destroyed before the display it draws on
   Console* console_ = &lineLog_;
 };
 
-int EndWithFailure(platform::Platform& platform, RunConsole& runConsole, failure::OpenFiles& openFiles,
-                   const failure::Failure& failure) {
+// By the time a failure is caught, the steps that held files open have
+// been left, and the files closed themselves quietly, the newest first.
+int EndWithFailure(RunConsole& runConsole, const failure::Failure& failure) {
   runConsole.ShowFailure(failure);
-  openFiles.CloseAllQuietly(platform);
   return failure.number;
 }
 
-int RunReportingFailures(platform::Platform& platform, RunConsole& runConsole, failure::OpenFiles& openFiles) {
+int RunReportingFailures(platform::FileSystem& fileSystem, RunConsole& runConsole, std::string_view commandTail) {
   try {
-    runConsole.OpenScreen(platform);
-    Run(platform, runConsole.console(), openFiles);
+    runConsole.OpenScreen();
+    Run(fileSystem, runConsole.console(), commandTail);
     return kExitSuccess;
   } catch (const failure::Failure& failure) {
-    return EndWithFailure(platform, runConsole, openFiles, failure);
+    return EndWithFailure(runConsole, failure);
   } catch (const std::bad_alloc&) {
-    return EndWithFailure(platform, runConsole, openFiles, kOutOfMemoryFailure);
+    return EndWithFailure(runConsole, kOutOfMemoryFailure);
   }
 }
 
 }  // namespace
 
-int RunConverter(platform::Platform& platform) {
-  failure::OpenFiles openFiles;
-  RunConsole runConsole(platform);
-  const int exitStatus = RunReportingFailures(platform, runConsole, openFiles);
+int RunConverter(platform::FileSystem& fileSystem, platform::ConsoleDevice& consoleDevice,
+                 std::string_view commandTail) {
+  RunConsole runConsole(consoleDevice);
+  const int exitStatus = RunReportingFailures(fileSystem, runConsole, commandTail);
   try {
     runConsole.console().ConsoleFinish();
   } catch (const std::bad_alloc&) {

@@ -5,10 +5,16 @@
 // failure.
 #pragma once
 
-#include "platform/platform.h"
+#include <string_view>
+
+#include "platform/console_device.h"
+#include "platform/file_system.h"
 
 namespace zelvane::driver {
 
-int RunConverter(platform::Platform& platform);
+// `commandTail`: everything typed behind the command name, one text (see
+// platform/command_tail.h).
+int RunConverter(platform::FileSystem& fileSystem, platform::ConsoleDevice& consoleDevice,
+                 std::string_view commandTail);
 
 }  // namespace zelvane::driver

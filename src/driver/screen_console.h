@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "driver/console.h"
-#include "platform/platform.h"
+#include "platform/console_device.h"
 #include "platform/screen_grid.h"
 
 namespace zelvane::driver {

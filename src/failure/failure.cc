@@ -10,9 +10,8 @@ void RaiseFailure(FailureNumber number, FailureLocation location) {
   throw failure;
 }
 
-void RaiseRefusal(const platform::Platform& platform, const platform::DosStatus& status,
-                  FailureLocation location) {
-  RaiseFailure(FailureForRefusal(status, platform.DosMajorVersion()), location);
+void RaiseRefusal(const platform::Status& status, FailureLocation location) {
+  RaiseFailure(FailureForRefusal(status), location);
 }
 
 }  // namespace zelvane::failure

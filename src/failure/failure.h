@@ -3,15 +3,16 @@
 // No step tests its own results: a step that fails calls RaiseFailure, which
 // never returns. It throws a Failure that only the program's entry catches
 // (driver/run_converter.cc); there the message is shown
-// (driver/failure_message.h), every open file is closed and the program
-// ends with the failure number as its exit status.
+// (driver/failure_message.h), the open files close themselves as the steps
+// that hold them are left, and the program ends with the failure number as
+// its exit status.
 #pragma once
 
 #include <optional>
 
 #include "failure/failure_location.h"
 #include "failure/failure_number.h"
-#include "platform/platform.h"
+#include "platform/status.h"
 
 namespace zelvane::failure {
 
@@ -24,17 +25,15 @@ struct Failure {
 
 [[noreturn]] void RaiseFailure(FailureNumber number, FailureLocation location);
 
-// Raises the failure that the refusal rule gives for the refused `status`.
-[[noreturn]] void RaiseRefusal(const platform::Platform& platform, const platform::DosStatus& status,
-                               FailureLocation location);
+// Raises the failure that the refused `status` gives.
+[[noreturn]] void RaiseRefusal(const platform::Status& status, FailureLocation location);
 
-// Raises the failure that the refusal rule gives for `status`, unless the
-// call succeeded. Inline: every read and write of a run passes here, and
-// nearly all of them succeed.
-inline void CheckCall(const platform::Platform& platform, const platform::DosStatus& status,
-                      FailureLocation location) {
+// Raises the failure that `status` gives, unless the call succeeded.
+// Inline: every read and write of a run passes here, and nearly all of
+// them succeed.
+inline void CheckCall(const platform::Status& status, FailureLocation location) {
   if (status.ok()) [[likely]] return;
-  RaiseRefusal(platform, status, location);
+  RaiseRefusal(status, location);
 }
 
 }  // namespace zelvane::failure

@@ -6,11 +6,9 @@ namespace zelvane::failure {
 namespace {
 
 constexpr std::array kFailureLocations = {
-    FailureLocationInfo{FailureLocation::kExistenceFindFirst, "looking for the FileBase (directory search)"},
-    FailureLocationInfo{FailureLocation::kExistenceFindNext, "looking for the FileBase (next search entry)"},
+    FailureLocationInfo{FailureLocation::kExistenceTest, "looking for the FileBase (directory search)"},
     FailureLocationInfo{FailureLocation::kEndOfRunClose, "closing the FileBase at the end of the run"},
     FailureLocationInfo{FailureLocation::kFileBaseOpen, "opening the FileBase"},
-    FailureLocationInfo{FailureLocation::kFileBaseLength, "taking the length of the FileBase"},
     FailureLocationInfo{FailureLocation::kRecordNumber, "checking a record number"},
     FailureLocationInfo{FailureLocation::kRecordRead, "reading a FileBase record"},
     FailureLocationInfo{FailureLocation::kDirectoryFileOpen, "opening an existing directory file"},

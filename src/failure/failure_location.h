@@ -14,12 +14,10 @@
 namespace zelvane::failure {
 
 enum class FailureLocation : std::uint32_t {
-  kExistenceFindFirst = 1101,
-  kExistenceFindNext = 1102,
+  kExistenceTest = 1101,
   kEndOfRunClose = 1103,
 
   kFileBaseOpen = 2101,
-  kFileBaseLength = 2102,
   kRecordNumber = 2103,
   kRecordRead = 2104,
 

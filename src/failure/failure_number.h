@@ -1,8 +1,8 @@
 // Failure numbers: what kind of failure ended the run.
 //
 // The numbers from 1 to 240 come with a failure location; from 241 on they
-// stand alone. Most numbers come from the refusal tables (refusal.h); these
-// are the ones the converter's own checks raise, or that callers test.
+// stand alone. These are the ones the converter's own checks raise or that
+// callers test; the refusal table (refusal.cc) gives the rest.
 #pragma once
 
 #include <cstdint>
@@ -17,7 +17,6 @@ inline constexpr FailureNumber kDiskFull = 61;
 inline constexpr FailureNumber kBadRecordNumber = 63;
 inline constexpr FailureNumber kBadFileName = 64;
 inline constexpr FailureNumber kReadFault = 72;
-inline constexpr FailureNumber kMemoryDamaged = 242;
 
 // Failures from this number on carry no location.
 inline constexpr FailureNumber kFirstWithoutLocation = 241;

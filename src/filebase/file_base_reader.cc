@@ -29,38 +29,31 @@ std::int32_t RecordCountForLength(std::uint64_t length) {
   return static_cast<std::int32_t>(std::min(count, kMostRecords));
 }
 
-void FileBaseReader::Open(std::string_view name) {
+FileBaseReader::FileBaseReader(platform::FileSystem& fileSystem, std::string_view name) {
   if (IsRefusedName(name)) failure::RaiseFailure(failure::kBadFileName, FailureLocation::kFileBaseOpen);
-  platform::FileHandle handle = -1;
-  const platform::DosStatus status =
-      platform_.Open(name, platform::Access::kReadOnly, platform::NameMatch::kFoldCase, &handle);
-  failure::CheckCall(platform_, status, FailureLocation::kFileBaseOpen);
-  handle_ = handle;
-  openFiles_.Add(handle_, failure::CloseKind::kPlain);
+  failure::CheckCall(fileSystem.OpenFileBase(name, &file_), FailureLocation::kFileBaseOpen);
+  length_ = file_->Length();
 }
 
-std::int32_t FileBaseReader::RecordCount() {
-  std::uint64_t length = 0;
-  failure::CheckCall(platform_, platform_.Length(handle_, &length), FailureLocation::kFileBaseLength);
-  length_ = length;
-  return RecordCountForLength(length);
-}
-
-FileBaseRecord& FileBaseReader::ReadRecord(std::int32_t number) {
+const FileBaseRecord& FileBaseReader::ReadRecord(std::int32_t number) {
   if (number < 1 || static_cast<std::uint64_t>(number) * kRecordSize >= kPositionLimit) {
     failure::RaiseFailure(failure::kBadRecordNumber, FailureLocation::kRecordNumber);
   }
   const std::uint64_t position = static_cast<std::uint64_t>(number - 1) * kRecordSize;
   std::size_t transferred = 0;
-  const platform::DosStatus status =
-      platform_.ReadAt(handle_, position, current_.bytes.data(), kRecordSize, &transferred);
-  failure::CheckCall(platform_, status, FailureLocation::kRecordRead);
+  failure::CheckCall(file_->ReadAt(position, current_.bytes, &transferred), FailureLocation::kRecordRead);
   if (transferred < kRecordSize) [[unlikely]] CompletePartRecord(position, transferred);
   return current_;
 }
 
+platform::Status FileBaseReader::Close() {
+  platform::Status closed = file_->Close();
+  file_.reset();
+  return closed;
+}
+
 void FileBaseReader::CompletePartRecord(std::uint64_t position, std::size_t transferred) {
-  // The bytes that the length taken for the count promised are there,
+  // The bytes that the length at the open promised are there,
   // unless the file was cut or rewritten shorter since: records that are no
   // longer there would read as NUL bytes, and their directory files come
   // out empty as if nothing were wrong.

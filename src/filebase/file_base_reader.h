@@ -1,37 +1,43 @@
-// Reads the FileBase: opened once, its record count taken once, then any
+// Reads the FileBase: opened once, its length taken at the open, then any
 // record read by its number, straight from the file. Exactly one record is
 // held in memory, the one read last; the FileBase is never written to.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
-#include "failure/open_files.h"
 #include "filebase/file_base_record.h"
-#include "platform/platform.h"
+#include "platform/file_system.h"
 
 namespace zelvane::filebase {
 
+// The record count for a file of `length` bytes (see
+// FileBaseReader::RecordCount).
+std::int32_t RecordCountForLength(std::uint64_t length);
+
 class FileBaseReader {
  public:
-  FileBaseReader(platform::Platform& platform, failure::OpenFiles& openFiles)
-      : platform_(platform), openFiles_(openFiles) {}
+  // Opens the FileBase `name` for reading. It stays open until Close, or
+  // until the reader is gone (then it is closed quietly).
+  FileBaseReader(platform::FileSystem& fileSystem, std::string_view name);
 
-  // Opens the FileBase for reading. The file stays open until the end of
-  // the run, which closes it with every other open file.
-  void Open(std::string_view name);
+  // The number of records: the length at the open over 338, rounded to the
+  // nearest whole number, a tie to the even one. So a part record at the
+  // end counts when it holds more than half a record; it then reads with
+  // zero fill.
+  std::int32_t RecordCount() const { return RecordCountForLength(length_); }
 
-  // The number of records: the length over 338, rounded to the nearest
-  // whole number, a tie to the even one. So a part record at the end counts
-  // when it holds more than half a record; it then reads with zero fill.
-  std::int32_t RecordCount();
+  // Reads record `number` (from 1) and returns it, valid until the next
+  // read. Bytes behind the end of the file read as NUL bytes. Fewer bytes
+  // than the length at the open holds at that place mean that the file
+  // shrank during the run: failure 72.
+  const FileBaseRecord& ReadRecord(std::int32_t number);
 
-  // Reads record `number` (from 1) into the current record and returns it.
-  // Bytes behind the end of the file read as NUL bytes. Fewer bytes than
-  // the length taken by RecordCount holds at that place mean that the
-  // file shrank during the run: failure 72.
-  FileBaseRecord& ReadRecord(std::int32_t number);
+  // Closes the FileBase at the end of the run; nothing may be read after.
+  // The run decides what a refusal means there.
+  platform::Status Close();
 
  private:
   // After a read that brought less than a whole record: the part record at
@@ -39,14 +45,9 @@ class FileBaseReader {
   // have been all there means the file shrank (failure 72).
   void CompletePartRecord(std::uint64_t position, std::size_t transferred);
 
-  platform::Platform& platform_;
-  failure::OpenFiles& openFiles_;
-  platform::FileHandle handle_ = -1;
-  std::uint64_t length_ = 0;  // as RecordCount took it
+  std::unique_ptr<platform::FileBaseFile> file_;
+  std::uint64_t length_ = 0;
   FileBaseRecord current_;
 };
-
-// The record count for a file of `length` bytes (see RecordCount).
-std::int32_t RecordCountForLength(std::uint64_t length);
 
 }  // namespace zelvane::filebase

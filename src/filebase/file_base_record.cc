@@ -13,8 +13,6 @@ std::int32_t FileBaseRecord::FileSize() const {
   return static_cast<std::int32_t>(value);  // two's complement
 }
 
-std::string CutAtNul(std::string_view field) { return std::string(field.substr(0, field.find('\0'))); }
-
 std::string_view IdCodeOf(const FileBaseRecord& record) {
   const std::string_view field = record.IdCodeField();
   // A plain loop over the 5 bytes: cheaper here than a call to memchr.

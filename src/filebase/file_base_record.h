@@ -45,19 +45,17 @@ struct FileBaseRecord {
   std::array<char, kRecordSize> bytes{};
 
   std::string_view Field(FieldSpan field) const { return {bytes.data() + field.offset, field.width}; }
-  std::span<char> MutableField(FieldSpan field) { return {bytes.data() + field.offset, field.width}; }
 
   std::string_view FileName() const { return Field(kFileNameField); }
   std::int32_t FileSize() const;
   std::string_view FileDate() const { return Field(kFileDateField); }
-  std::span<char> MutableFileDate() { return MutableField(kFileDateField); }
   std::string_view IdCodeField() const { return Field(kIdCodeField); }
   std::string_view Description() const { return Field(kDescriptionField); }
 };
 
 // The bytes of a fixed-width text field before its first NUL byte, or all
-// of them.
-std::string CutAtNul(std::string_view field);
+// of them, where they stand.
+inline std::string_view CutAtNul(std::string_view field) { return field.substr(0, field.find('\0')); }
 
 // The record's IdCode: CutAtNul of its IdCode field, 0 to 5 bytes, where
 // they stand in the record (valid until the record changes).

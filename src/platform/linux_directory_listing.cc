@@ -19,17 +19,17 @@ using DirectoryStream = std::unique_ptr<DIR, CloseDirectory>;
 
 // Memory that runs out is the program's failure, wherever it happens; it
 // must never pass for a directory that cannot be read or is not there.
-DosStatus Refusal(int errnoValue) {
+Status Refusal(int errnoValue, const std::string& directory) {
   if (errnoValue == ENOMEM) throw std::bad_alloc();
-  return RefusalForDirectory(errnoValue);
+  return RefusalForDirectory(errnoValue, directory);
 }
 
 }  // namespace
 
-DosStatus ListDirectory(const std::string& directory, std::vector<std::string>* names) {
+Status ListDirectory(const std::string& directory, std::vector<std::string>* names) {
   names->clear();
   const DirectoryStream stream(opendir(directory.c_str()));
-  if (!stream) return Refusal(errno);
+  if (!stream) return Refusal(errno, directory);
   while (true) {
     // readdir tells the end from a refusal only through errno.
     errno = 0;
@@ -39,11 +39,11 @@ DosStatus ListDirectory(const std::string& directory, std::vector<std::string>* 
   }
   if (const int failure = errno; failure != 0) {
     names->clear();
-    return Refusal(failure);
+    return Refusal(failure, directory);
   }
   // std::string compares as unsigned bytes: the order of the names on disk.
   std::ranges::sort(*names);
-  return DosStatus::Success();
+  return Status();
 }
 
 }  // namespace zelvane::platform

@@ -8,15 +8,16 @@
 #include <sys/types.h>
 #include <unistd.h>
 
-#include <array>
-
 namespace zelvane::platform::linux_flags {
 
 // Never a controlling terminal, never inherited by a child; and never a
 // wait for the other end of a FIFO or for a device to come ready.
 inline constexpr int kOpenFlags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-// A file opened for writing is never reached through a symbolic link.
-inline constexpr int kWriteOpenFlags = O_NOFOLLOW;
+// The FileBase is only read.
+inline constexpr int kFileBaseOpenFlags = O_RDONLY | kOpenFlags;
+// A directory file is only written, and never reached through a symbolic
+// link.
+inline constexpr int kDirectoryFileOpenFlags = O_WRONLY | kOpenFlags | O_NOFOLLOW;
 // The lock on a directory file: exclusive, and refused at once rather than
 // waited for when another process holds it.
 inline constexpr int kLockOperation = LOCK_EX | LOCK_NB;
@@ -24,9 +25,6 @@ inline constexpr int kLockOperation = LOCK_EX | LOCK_NB;
 inline constexpr int kCreateFlags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY;
 // Ordinary attributes: whatever the umask leaves of read and write for all.
 inline constexpr mode_t kOrdinaryFileMode = 0666;
-
-inline constexpr std::array<int, 3> kAccessFlags = {O_RDONLY, O_WRONLY, O_RDWR};  // by Access
-inline constexpr std::array<int, 3> kSeekWhence = {SEEK_SET, SEEK_CUR, SEEK_END};  // by SeekOrigin
 
 inline constexpr int kStandardError = 2;  // the line log
 

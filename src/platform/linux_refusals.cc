@@ -14,16 +14,13 @@ bool IsLiveDirectory(const std::string& path) {
   return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode) && status.st_nlink > 0;
 }
 
-DosStatus RefusalForEntry(int errnoValue, std::string_view path, Transfer transfer) {
-  if (errnoValue == ENOENT && !IsLiveDirectory(DirectoryPartOf(path))) {
-    return DosStatus::Error(dos_error::kPathNotFound);
-  }
-  return StatusForErrno(errnoValue, transfer);
+Status RefusalForEntry(int errnoValue, Operation operation, std::string_view path) {
+  const bool directoryMissing = errnoValue == ENOENT && !IsLiveDirectory(DirectoryPartOf(path));
+  return Status::Refused(errnoValue, operation, path, directoryMissing);
 }
 
-DosStatus RefusalForDirectory(int errnoValue) {
-  if (errnoValue == ENOENT) return DosStatus::Error(dos_error::kPathNotFound);
-  return StatusForErrno(errnoValue, Transfer::kRead);
+Status RefusalForDirectory(int errnoValue, std::string_view path) {
+  return Status::Refused(errnoValue, Operation::kSearch, path, errnoValue == ENOENT);
 }
 
 }  // namespace zelvane::platform

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "platform/platform.h"
+#include "platform/console_device.h"
 
 namespace zelvane::platform {
 

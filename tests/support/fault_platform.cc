@@ -4,14 +4,112 @@
 
 namespace zelvane::testing {
 
-using platform::DosStatus;
+using platform::Operation;
+using platform::Status;
 
-void FaultInjectingPlatform::FailNthCall(int nth, DosStatus refusal) {
+namespace {
+
+Operation OperationOf(Call call) {
+  switch (call) {
+    case Call::kOpenFileBase:
+    case Call::kOpenDirectoryFile:
+      return Operation::kOpen;
+    case Call::kCreate:
+      return Operation::kCreate;
+    case Call::kSearch:
+      return Operation::kSearch;
+    case Call::kRead:
+      return Operation::kRead;
+    case Call::kLock:
+      return Operation::kLock;
+    case Call::kMoveToStart:
+    case Call::kMoveToEnd:
+      return Operation::kPosition;
+    case Call::kWrite:
+      return Operation::kWrite;
+    case Call::kCut:
+      return Operation::kCut;
+    case Call::kClose:
+      return Operation::kClose;
+  }
+  return Operation::kOpen;
+}
+
+}  // namespace
+
+// What the files handed out share: the injector, the name, the number, and
+// a close that is seen whether the run asks for it or the file is dropped.
+class FaultyFile {
+ protected:
+  FaultyFile(FaultInjectingPlatform& injector, std::string name)
+      : injector_(injector), name_(std::move(name)), number_(injector.Opened()) {}
+
+  Status CloseThrough(auto& inner) {
+    if (closed_) return Status();
+    closed_ = true;
+    const bool faultedBefore = injector_.faultHit_;
+    const std::optional<Status> refusal = injector_.Intercept(Call::kClose, name_);
+    const Status status = inner.Close();  // released either way
+    injector_.Closed(number_, faultedBefore);
+    return refusal ? *refusal : status;
+  }
+  std::optional<Status> Intercept(Call call) { return injector_.Intercept(call, name_); }
+
+  FaultInjectingPlatform& injector_;
+  std::string name_;
+  FileNumber number_;
+  bool closed_ = false;
+};
+
+class FaultyFileBaseFile final : public platform::FileBaseFile, FaultyFile {
+ public:
+  FaultyFileBaseFile(FaultInjectingPlatform& injector, std::string name, std::unique_ptr<FileBaseFile> inner)
+      : FaultyFile(injector, std::move(name)), inner_(std::move(inner)) {}
+  ~FaultyFileBaseFile() override { CloseThrough(*inner_); }
+
+  std::uint64_t Length() const override { return inner_->Length(); }
+  Status ReadAt(std::uint64_t position, std::span<char> into, std::size_t* transferred) override {
+    if (auto refusal = Intercept(Call::kRead)) return *refusal;
+    return inner_->ReadAt(position, into, transferred);
+  }
+  Status Close() override { return CloseThrough(*inner_); }
+
+ private:
+  std::unique_ptr<FileBaseFile> inner_;
+};
+
+class FaultyDirectoryFile final : public platform::DirectoryFile, FaultyFile {
+ public:
+  FaultyDirectoryFile(FaultInjectingPlatform& injector, std::string name, std::unique_ptr<DirectoryFile> inner)
+      : FaultyFile(injector, std::move(name)), inner_(std::move(inner)) {}
+  ~FaultyDirectoryFile() override { CloseThrough(*inner_); }
+
+  Status Lock() override { return Forward(Call::kLock, [&] { return inner_->Lock(); }); }
+  Status MoveToStart() override { return Forward(Call::kMoveToStart, [&] { return inner_->MoveToStart(); }); }
+  Status MoveToEnd() override { return Forward(Call::kMoveToEnd, [&] { return inner_->MoveToEnd(); }); }
+  Status Write(std::string_view bytes, std::size_t* stored) override {
+    if (auto refusal = Intercept(Call::kWrite)) return *refusal;
+    if (const std::optional<std::size_t> part = injector_.ShortWrite(bytes.size())) bytes = bytes.substr(0, *part);
+    return inner_->Write(bytes, stored);
+  }
+  Status CutHere() override { return Forward(Call::kCut, [&] { return inner_->CutHere(); }); }
+  Status Close() override { return CloseThrough(*inner_); }
+
+ private:
+  Status Forward(Call call, auto carryOut) {
+    if (auto refusal = Intercept(call)) return *refusal;
+    return carryOut();
+  }
+
+  std::unique_ptr<DirectoryFile> inner_;
+};
+
+void FaultInjectingPlatform::FailNthCall(int nth, Refusal refusal) {
   faults_.push_back(Fault{nth, std::nullopt, refusal});
 }
 
-void FaultInjectingPlatform::FailCall(Call call, int occurrence, DosStatus refusal) {
-  faults_.push_back(Fault{std::nullopt, std::pair{call, occurrence}, refusal});
+void FaultInjectingPlatform::FailStep(Call call, std::string name, int occurrence, Refusal refusal) {
+  faults_.push_back(Fault{std::nullopt, std::tuple{call, std::move(name), occurrence}, refusal});
 }
 
 void FaultInjectingPlatform::StoreOnlyPartOfWrite(int occurrence, std::size_t stored) {
@@ -22,98 +120,73 @@ void FaultInjectingPlatform::NoteFaultHit() {
   ++faultsHit_;
   if (faultHit_) return;
   faultHit_ = true;
-  openAtFault_ = openHandles_;
+  openAtFault_ = open_;
 }
 
-std::optional<DosStatus> FaultInjectingPlatform::Intercept(Call call) {
+std::optional<Status> FaultInjectingPlatform::Intercept(Call call, const std::string& name) {
   ++callsMade_;
+  if (call == Call::kWrite) ++writesMade_;
   if (watcher_) watcher_(call, callsMade_);
-  const int ofKind = ++callsOfKind_[call];
+  const int ofStep = ++callsOfStep_[{call, name}];
   for (const Fault& fault : faults_) {
     const bool hit = (fault.nth && *fault.nth == callsMade_) ||
-                     (fault.ofKind && fault.ofKind->first == call && fault.ofKind->second == ofKind);
+                     (fault.step && fault.step == std::tuple{call, name, ofStep});
     if (!hit) continue;
     NoteFaultHit();
-    return fault.refusal;
+    return Status::Refused(fault.refusal.errnoValue, OperationOf(call), name, fault.refusal.directoryMissing);
   }
   return std::nullopt;
 }
 
-DosStatus FaultInjectingPlatform::Opened(DosStatus status, const platform::FileHandle* handle) {
-  if (status.ok()) openHandles_.push_back(*handle);
+std::optional<std::size_t> FaultInjectingPlatform::ShortWrite(std::size_t asked) {
+  if (!shortWrite_ || shortWrite_->first != writesMade_ || shortWrite_->second >= asked) return std::nullopt;
+  NoteFaultHit();
+  return shortWrite_->second;
+}
+
+FileNumber FaultInjectingPlatform::Opened() {
+  open_.push_back(nextNumber_);
+  return nextNumber_++;
+}
+
+void FaultInjectingPlatform::Closed(FileNumber number, bool faultedBefore) {
+  std::erase(open_, number);
+  if (faultedBefore) {
+    closedAfterFault_.push_back(number);
+  } else if (faultHit_) {
+    openAtFault_ = open_;  // this close met the fault: what is left open
+  }
+}
+
+Status FaultInjectingPlatform::OpenFileBase(std::string_view name, std::unique_ptr<platform::FileBaseFile>* file) {
+  if (auto refusal = Intercept(Call::kOpenFileBase, std::string(name))) return *refusal;
+  std::unique_ptr<platform::FileBaseFile> inner;
+  Status status = FileSystemWrapper::OpenFileBase(name, &inner);
+  if (status.ok()) *file = std::make_unique<FaultyFileBaseFile>(*this, std::string(name), std::move(inner));
   return status;
 }
 
-DosStatus FaultInjectingPlatform::Open(std::string_view name, platform::Access access, platform::NameMatch match,
-                                       platform::FileHandle* handle) {
-  if (auto refusal = Intercept(Call::kOpen)) return *refusal;
-  return Opened(PlatformWrapper::Open(name, access, match, handle), handle);
+Status FaultInjectingPlatform::OpenDirectoryFile(std::string_view name,
+                                                 std::unique_ptr<platform::DirectoryFile>* file) {
+  if (auto refusal = Intercept(Call::kOpenDirectoryFile, std::string(name))) return *refusal;
+  std::unique_ptr<platform::DirectoryFile> inner;
+  Status status = FileSystemWrapper::OpenDirectoryFile(name, &inner);
+  if (status.ok()) *file = std::make_unique<FaultyDirectoryFile>(*this, std::string(name), std::move(inner));
+  return status;
 }
 
-DosStatus FaultInjectingPlatform::Create(std::string_view name, platform::FileHandle* handle) {
-  if (auto refusal = Intercept(Call::kCreate)) return *refusal;
-  return Opened(PlatformWrapper::Create(name, handle), handle);
+Status FaultInjectingPlatform::CreateDirectoryFile(std::string_view name,
+                                                   std::unique_ptr<platform::DirectoryFile>* file) {
+  if (auto refusal = Intercept(Call::kCreate, std::string(name))) return *refusal;
+  std::unique_ptr<platform::DirectoryFile> inner;
+  Status status = FileSystemWrapper::CreateDirectoryFile(name, &inner);
+  if (status.ok()) *file = std::make_unique<FaultyDirectoryFile>(*this, std::string(name), std::move(inner));
+  return status;
 }
 
-DosStatus FaultInjectingPlatform::Length(platform::FileHandle handle, std::uint64_t* length) {
-  if (auto refusal = Intercept(Call::kLength)) return *refusal;
-  return PlatformWrapper::Length(handle, length);
-}
-
-DosStatus FaultInjectingPlatform::ReadAt(platform::FileHandle handle, std::uint64_t position, char* into,
-                                         std::size_t count, std::size_t* transferred) {
-  if (auto refusal = Intercept(Call::kReadAt)) return *refusal;
-  return PlatformWrapper::ReadAt(handle, position, into, count, transferred);
-}
-
-DosStatus FaultInjectingPlatform::Write(platform::FileHandle handle, std::string_view bytes,
-                                        std::size_t* transferred) {
-  if (auto refusal = Intercept(Call::kWrite)) return *refusal;
-  if (shortWrite_ && shortWrite_->first == callsOfKind_[Call::kWrite] && shortWrite_->second < bytes.size()) {
-    NoteFaultHit();
-    bytes = bytes.substr(0, shortWrite_->second);
-  }
-  return PlatformWrapper::Write(handle, bytes, transferred);
-}
-
-DosStatus FaultInjectingPlatform::SetPosition(platform::FileHandle handle, std::int64_t offset,
-                                              platform::SeekOrigin origin, std::uint64_t* position) {
-  if (auto refusal = Intercept(Call::kSetPosition)) return *refusal;
-  return PlatformWrapper::SetPosition(handle, offset, origin, position);
-}
-
-DosStatus FaultInjectingPlatform::Truncate(platform::FileHandle handle) {
-  if (auto refusal = Intercept(Call::kTruncate)) return *refusal;
-  return PlatformWrapper::Truncate(handle);
-}
-
-DosStatus FaultInjectingPlatform::Lock(platform::FileHandle handle) {
-  if (auto refusal = Intercept(Call::kLock)) return *refusal;
-  return PlatformWrapper::Lock(handle);
-}
-
-DosStatus FaultInjectingPlatform::Close(platform::FileHandle handle) {
-  const bool faultedBefore = faultHit_;
-  const std::optional<DosStatus> refusal = Intercept(Call::kClose);
-  const DosStatus closed = PlatformWrapper::Close(handle);  // released either way
-  std::erase(openHandles_, handle);
-  if (faultedBefore) {
-    closedAfterFault_.push_back(handle);
-  } else if (faultHit_) {
-    openAtFault_ = openHandles_;  // this close met the fault: what is left open
-  }
-  return refusal ? *refusal : closed;
-}
-
-DosStatus FaultInjectingPlatform::FindFirst(std::string_view pattern, std::uint8_t attributeMask,
-                                            platform::DirEntry* found) {
-  if (auto refusal = Intercept(Call::kFindFirst)) return *refusal;
-  return PlatformWrapper::FindFirst(pattern, attributeMask, found);
-}
-
-DosStatus FaultInjectingPlatform::FindNext(platform::DirEntry* found) {
-  if (auto refusal = Intercept(Call::kFindNext)) return *refusal;
-  return PlatformWrapper::FindNext(found);
+Status FaultInjectingPlatform::AnyEntryMatches(std::string_view pattern, bool* found) {
+  if (auto refusal = Intercept(Call::kSearch, std::string(pattern))) return *refusal;
+  return FileSystemWrapper::AnyEntryMatches(pattern, found);
 }
 
 }  // namespace zelvane::testing

@@ -1,130 +1,124 @@
-// Platforms that stand between the converter and another platform.
+// File systems that stand between the converter and another file system.
 //
-// PlatformWrapper forwards every call, so a test double overrides only what
-// it changes. FaultInjectingPlatform makes chosen file or directory calls
-// fail with a chosen refusal, without carrying them out (a refused Close
-// still releases the handle, as a real close does), or lets a write store
-// only its first bytes, as a disk that fills up does.
+// FileSystemWrapper forwards every call, so a test double overrides only
+// what it changes. FaultInjectingPlatform makes chosen calls fail with a
+// chosen errno, without carrying them out (a refused close still releases
+// the file, as a real close does), or lets a write store only its first
+// bytes, as a disk that fills up does. It wraps every file it hands out, so
+// it sees the calls on files as well as on the file system.
 #pragma once
 
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <optional>
+#include <string>
+#include <tuple>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/file_system.h"
 #include "support/memory_platform.h"
 
 namespace zelvane::testing {
 
-class PlatformWrapper : public platform::Platform {
+class FileSystemWrapper : public platform::FileSystem {
  public:
-  explicit PlatformWrapper(platform::Platform& target) : target_(target) {}
+  explicit FileSystemWrapper(platform::FileSystem& target) : target_(target) {}
 
-  std::string CommandTail() const override { return target_.CommandTail(); }
-  int DosMajorVersion() const override { return target_.DosMajorVersion(); }
-  platform::DosStatus Open(std::string_view name, platform::Access access, platform::NameMatch match,
-                           platform::FileHandle* handle) override {
-    return target_.Open(name, access, match, handle);
+  platform::Status OpenFileBase(std::string_view name, std::unique_ptr<platform::FileBaseFile>* file) override {
+    return target_.OpenFileBase(name, file);
   }
-  platform::DosStatus Create(std::string_view name, platform::FileHandle* handle) override {
-    return target_.Create(name, handle);
+  platform::Status OpenDirectoryFile(std::string_view name, std::unique_ptr<platform::DirectoryFile>* file) override {
+    return target_.OpenDirectoryFile(name, file);
   }
-  platform::DosStatus Length(platform::FileHandle handle, std::uint64_t* length) override {
-    return target_.Length(handle, length);
+  platform::Status CreateDirectoryFile(std::string_view name,
+                                       std::unique_ptr<platform::DirectoryFile>* file) override {
+    return target_.CreateDirectoryFile(name, file);
   }
-  platform::DosStatus ReadAt(platform::FileHandle handle, std::uint64_t position, char* into, std::size_t count,
-                             std::size_t* transferred) override {
-    return target_.ReadAt(handle, position, into, count, transferred);
+  platform::Status AnyEntryMatches(std::string_view pattern, bool* found) override {
+    return target_.AnyEntryMatches(pattern, found);
   }
-  platform::DosStatus Write(platform::FileHandle handle, std::string_view bytes, std::size_t* transferred) override {
-    return target_.Write(handle, bytes, transferred);
-  }
-  platform::DosStatus SetPosition(platform::FileHandle handle, std::int64_t offset, platform::SeekOrigin origin,
-                                  std::uint64_t* position) override {
-    return target_.SetPosition(handle, offset, origin, position);
-  }
-  platform::DosStatus Truncate(platform::FileHandle handle) override { return target_.Truncate(handle); }
-  platform::DosStatus Lock(platform::FileHandle handle) override { return target_.Lock(handle); }
-  platform::DosStatus Close(platform::FileHandle handle) override { return target_.Close(handle); }
-  platform::DosStatus FindFirst(std::string_view pattern, std::uint8_t attributeMask,
-                                platform::DirEntry* found) override {
-    return target_.FindFirst(pattern, attributeMask, found);
-  }
-  platform::DosStatus FindNext(platform::DirEntry* found) override { return target_.FindNext(found); }
-  std::unique_ptr<platform::Display> OpenDisplay() override { return target_.OpenDisplay(); }
-  void WriteLineLog(std::string_view text) override { target_.WriteLineLog(text); }
 
  private:
-  platform::Platform& target_;
+  platform::FileSystem& target_;
 };
 
-class FaultInjectingPlatform : public PlatformWrapper {
- public:
-  using PlatformWrapper::PlatformWrapper;
+// A refusal to inject: the errno, and whether (with ENOENT) a directory on
+// the way is what is missing.
+struct Refusal {
+  int errnoValue;
+  bool directoryMissing = false;
+};
 
-  // Fails the `nth` (from 1) file or directory call of any kind.
-  void FailNthCall(int nth, platform::DosStatus refusal);
-  // Fails the `occurrence`-th (from 1) call of the kind `call`. Each of
-  // these calls adds a fault; the ones set earlier stay.
-  void FailCall(Call call, int occurrence, platform::DosStatus refusal);
-  // The `occurrence`-th (from 1) Write hands only its first `stored` bytes
+class FaultInjectingPlatform : public FileSystemWrapper {
+ public:
+  using FileSystemWrapper::FileSystemWrapper;
+
+  // Fails the `nth` (from 1) call of any kind.
+  void FailNthCall(int nth, Refusal refusal);
+  // Fails the `occurrence`-th (from 1) call of the kind `call` that
+  // concerns `name` (a file, or the pattern of a search). Each of these
+  // calls adds a fault; the ones set earlier stay.
+  void FailStep(Call call, std::string name, int occurrence, Refusal refusal);
+  // The `occurrence`-th (from 1) write hands only its first `stored` bytes
   // on and reports that count, with success: a disk that is now full.
   void StoreOnlyPartOfWrite(int occurrence, std::size_t stored);
 
-  // Called before every file or directory call, with its kind and its
-  // number (from 1), before the call is made or refused.
+  // Called before every call, with its kind and its number (from 1),
+  // before the call is made or refused.
   void WatchCalls(std::function<void(Call call, int nth)> watcher) { watcher_ = std::move(watcher); }
 
-  // How many file and directory calls were made, and whether a fault hit.
+  // Takes this moment for the fault (a test that makes the run fail
+  // otherwise, say by memory that runs out).
+  void NoteFaultNow() { NoteFaultHit(); }
+
+  // How many calls were made, and whether a fault hit.
   int callsMade() const { return callsMade_; }
   bool faultHit() const { return faultHit_; }
   int faultsHit() const { return faultsHit_; }
-  // The handles still open once the call that met the first fault has
-  // returned, in the order they were opened; and the handles closed after
+  // The files still open once the call that met the first fault has
+  // returned, in the order they were opened; and the files closed after
   // that call, in the order closed.
-  const std::vector<platform::FileHandle>& openAtFault() const { return openAtFault_; }
-  const std::vector<platform::FileHandle>& closedAfterFault() const { return closedAfterFault_; }
+  const std::vector<FileNumber>& openAtFault() const { return openAtFault_; }
+  const std::vector<FileNumber>& closedAfterFault() const { return closedAfterFault_; }
+  std::size_t OpenFileCount() const { return open_.size(); }
 
-  platform::DosStatus Open(std::string_view name, platform::Access access, platform::NameMatch match,
-                           platform::FileHandle* handle) override;
-  platform::DosStatus Create(std::string_view name, platform::FileHandle* handle) override;
-  platform::DosStatus Length(platform::FileHandle handle, std::uint64_t* length) override;
-  platform::DosStatus ReadAt(platform::FileHandle handle, std::uint64_t position, char* into, std::size_t count,
-                             std::size_t* transferred) override;
-  platform::DosStatus Write(platform::FileHandle handle, std::string_view bytes, std::size_t* transferred) override;
-  platform::DosStatus SetPosition(platform::FileHandle handle, std::int64_t offset, platform::SeekOrigin origin,
-                                  std::uint64_t* position) override;
-  platform::DosStatus Truncate(platform::FileHandle handle) override;
-  platform::DosStatus Lock(platform::FileHandle handle) override;
-  platform::DosStatus Close(platform::FileHandle handle) override;
-  platform::DosStatus FindFirst(std::string_view pattern, std::uint8_t attributeMask,
-                                platform::DirEntry* found) override;
-  platform::DosStatus FindNext(platform::DirEntry* found) override;
+  platform::Status OpenFileBase(std::string_view name, std::unique_ptr<platform::FileBaseFile>* file) override;
+  platform::Status OpenDirectoryFile(std::string_view name, std::unique_ptr<platform::DirectoryFile>* file) override;
+  platform::Status CreateDirectoryFile(std::string_view name,
+                                       std::unique_ptr<platform::DirectoryFile>* file) override;
+  platform::Status AnyEntryMatches(std::string_view pattern, bool* found) override;
 
  private:
+  friend class FaultyFile;
+  friend class FaultyDirectoryFile;
+
   struct Fault {
-    std::optional<int> nth;                     // of all calls
-    std::optional<std::pair<Call, int>> ofKind;  // of one kind of call
-    platform::DosStatus refusal;
+    std::optional<int> nth;                                   // of all calls
+    std::optional<std::tuple<Call, std::string, int>> step;  // of one kind of call on one name
+    Refusal refusal;
   };
 
   // Counts the call; the refusal to give instead of making it, if any.
-  std::optional<platform::DosStatus> Intercept(Call call);
+  std::optional<platform::Status> Intercept(Call call, const std::string& name);
+  // Whether this write stores only part; how much, then.
+  std::optional<std::size_t> ShortWrite(std::size_t asked);
   void NoteFaultHit();
-  // Keeps track of which handles are open.
-  platform::DosStatus Opened(platform::DosStatus status, const platform::FileHandle* handle);
+  FileNumber Opened();
+  void Closed(FileNumber number, bool faultedBefore);
 
   std::function<void(Call, int)> watcher_;
   int callsMade_ = 0;
-  std::map<Call, int> callsOfKind_;
+  std::map<std::pair<Call, std::string>, int> callsOfStep_;
+  int writesMade_ = 0;
   bool faultHit_ = false;
   int faultsHit_ = 0;
   std::vector<Fault> faults_;
   std::optional<std::pair<int, std::size_t>> shortWrite_;  // occurrence, bytes stored
-  std::vector<platform::FileHandle> openHandles_;
-  std::vector<platform::FileHandle> openAtFault_;
-  std::vector<platform::FileHandle> closedAfterFault_;
+  FileNumber nextNumber_ = 1;
+  std::vector<FileNumber> open_;
+  std::vector<FileNumber> openAtFault_;
+  std::vector<FileNumber> closedAfterFault_;
 };
 
 }  // namespace zelvane::testing

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstring>
 
+#include "failure/refusal.h"
 #include "support/requirements.h"
 #include "support/test_files.h"
 
@@ -110,9 +111,9 @@ std::string LinuxPlatformScratch::RunUnprivileged(const std::function<std::strin
 
 bool LinuxPlatformScratch::Skipped(const std::string& report) { return report.starts_with(kSkipMark); }
 
-std::string LinuxPlatformScratch::Describe(const platform::DosStatus& status) {
-  if (status.diskFull) return "disk full";
-  return std::to_string(status.errorCode);
+std::string LinuxPlatformScratch::Describe(const platform::Status& status) {
+  if (status.ok()) return "ok";
+  return std::to_string(failure::FailureForRefusal(status));
 }
 
 std::string LinuxPlatformScratch::Path(std::string_view relative) const {

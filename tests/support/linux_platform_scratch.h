@@ -1,4 +1,4 @@
-// A fixture for tests of the Linux platform on real entries: a scratch
+// A fixture for tests of the Linux file system on real entries: a scratch
 // directory of its own, ways to lay out files, links and FIFOs in it, and
 // child processes for whatever changes the process (the current directory,
 // the user, a file size limit) or might hang. A child reports back in a
@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/dos_status.h"
-#include "platform/linux_platform.h"
+#include "platform/linux_file_system.h"
+#include "platform/status.h"
 #include "support/temporary_directory.h"
 
 namespace zelvane::testing {
@@ -34,8 +34,8 @@ class LinuxPlatformScratch : public ::testing::Test {
   std::string RunUnprivileged(const std::function<std::string()>& body) const;
   // Whether a child's report says that the test cannot run here.
   static bool Skipped(const std::string& report);
-  // "disk full", or the DOS error code.
-  static std::string Describe(const platform::DosStatus& status);
+  // "ok", or the failure number the refusal gives.
+  static std::string Describe(const platform::Status& status);
 
   std::string Path(std::string_view relative) const;
   void MakeFile(std::string_view relative, std::string_view contents,
@@ -47,7 +47,7 @@ class LinuxPlatformScratch : public ::testing::Test {
 
   TemporaryDirectory scratch_;
   const std::filesystem::path root_{scratch_.path()};
-  platform::LinuxPlatform platform_;
+  platform::LinuxFileSystem fileSystem_;
 };
 
 }  // namespace zelvane::testing

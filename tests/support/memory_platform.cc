@@ -1,26 +1,17 @@
 #include "support/memory_platform.h"
 
 #include <algorithm>
+#include <cerrno>
 
+#include "driver/run_converter.h"
 #include "platform/dos_names.h"
 
 namespace zelvane::testing {
+
+using platform::Operation;
+using platform::Status;
+
 namespace {
-
-using platform::DosStatus;
-namespace dos_error = platform::dos_error;
-
-std::string AccessName(platform::Access access) {
-  switch (access) {
-    case platform::Access::kReadOnly:
-      return "read-only";
-    case platform::Access::kWriteOnly:
-      return "write-only";
-    case platform::Access::kReadWrite:
-      return "read-write";
-  }
-  return "?";
-}
 
 std::string ParentOf(const std::string& name) {
   const std::size_t slash = name.rfind('/');
@@ -48,6 +39,88 @@ class MemoryDisplay : public platform::Display {
 };
 
 }  // namespace
+
+// A file of the memory platform: its number, the file it stands for, and
+// whether it is still open.
+class MemoryOpenFile {
+ protected:
+  MemoryOpenFile(MemoryPlatform& owner, std::string name, bool forReading)
+      : owner_(owner), name_(std::move(name)), number_(owner.Opened(name_, forReading)) {}
+  ~MemoryOpenFile() { CloseFile(); }
+
+  Status CloseFile() {
+    if (!open_) return Status();
+    owner_.Log(Call::kClose, "Close " + name_);
+    open_ = false;
+    owner_.Closed(number_);
+    return Status();
+  }
+  std::string& Content() { return owner_.files_.at(name_).content; }
+
+  MemoryPlatform& owner_;
+  std::string name_;
+  FileNumber number_;
+  bool open_ = true;
+};
+
+class MemoryFileBaseFile : public platform::FileBaseFile, MemoryOpenFile {
+ public:
+  MemoryFileBaseFile(MemoryPlatform& owner, std::string name)
+      : MemoryOpenFile(owner, std::move(name), true), length_(Content().size()) {}
+
+  std::uint64_t Length() const override { return length_; }
+  Status ReadAt(std::uint64_t position, std::span<char> into, std::size_t* transferred) override {
+    owner_.Log(Call::kRead, "Read " + std::to_string(position) + " " + std::to_string(into.size()));
+    const std::string& content = Content();
+    const auto start = static_cast<std::size_t>(std::min<std::uint64_t>(position, content.size()));
+    *transferred = std::min(into.size(), content.size() - start);
+    std::copy_n(content.begin() + static_cast<std::ptrdiff_t>(start), *transferred, into.begin());
+    return Status();
+  }
+  Status Close() override { return CloseFile(); }
+
+ private:
+  std::uint64_t length_;
+};
+
+class MemoryDirectoryFile : public platform::DirectoryFile, MemoryOpenFile {
+ public:
+  MemoryDirectoryFile(MemoryPlatform& owner, std::string name) : MemoryOpenFile(owner, std::move(name), false) {}
+
+  Status Lock() override {
+    owner_.Log(Call::kLock, "Lock " + name_);
+    if (owner_.files_.at(name_).lockedElsewhere) return Status::Refused(EWOULDBLOCK, Operation::kLock, name_);
+    return Status();
+  }
+  Status MoveToStart() override {
+    owner_.Log(Call::kMoveToStart, "MoveToStart " + name_);
+    position_ = 0;
+    return Status();
+  }
+  Status MoveToEnd() override {
+    owner_.Log(Call::kMoveToEnd, "MoveToEnd " + name_);
+    position_ = Content().size();
+    return Status();
+  }
+  Status Write(std::string_view bytes, std::size_t* stored) override {
+    owner_.Log(Call::kWrite, "Write " + std::to_string(bytes.size()));
+    std::string& content = Content();
+    if (content.size() < position_) content.resize(position_, '\0');
+    content.replace(position_, std::min(bytes.size(), content.size() - position_), bytes);
+    position_ += bytes.size();
+    *stored = bytes.size();
+    return Status();
+  }
+  Status CutHere() override {
+    owner_.Log(Call::kCut, "Cut " + name_);
+    Content().resize(position_, '\0');
+    return Status();
+  }
+  Status Close() override { return CloseFile(); }
+
+ private:
+  std::size_t position_ = 0;
+};
 
 MemoryPlatform::MemoryPlatform() : display_(std::make_shared<DisplayRecord>()) {}
 
@@ -94,164 +167,87 @@ bool MemoryPlatform::IsDirectory(const std::string& name) const {
 }
 
 bool MemoryPlatform::IsOpenForReading(const std::string& name) const {
-  return std::ranges::any_of(handles_, [&](const auto& open) {
-    return open.second.name == name && open.second.access == platform::Access::kReadOnly;
-  });
+  return std::ranges::any_of(open_, [&](const auto& open) { return open.second.name == name && open.second.forReading; });
 }
 
-std::optional<std::string> MemoryPlatform::Lookup(std::string_view name, platform::NameMatch match) const {
+std::optional<std::string> MemoryPlatform::FoldedLookup(std::string_view name) const {
   const std::string wanted(name);
   if (files_.contains(wanted)) return wanted;
-  if (match == platform::NameMatch::kExact) return std::nullopt;
   for (const auto& [candidate, file] : files_) {  // byte order
     if (platform::SameFoldedName(candidate, wanted)) return candidate;
   }
   return std::nullopt;
 }
 
-MemoryPlatform::OpenFile* MemoryPlatform::HandleOf(platform::FileHandle handle) {
-  const auto found = handles_.find(handle);
-  return found == handles_.end() ? nullptr : &found->second;
+Status MemoryPlatform::Missing(Operation operation, const std::string& name) const {
+  return Status::Refused(ENOENT, operation, name, !IsDirectory(ParentOf(name)));
 }
 
-DosStatus MemoryPlatform::Open(std::string_view name, platform::Access access, platform::NameMatch match,
-                               platform::FileHandle* handle) {
-  Log(Call::kOpen, "Open " + std::string(name) + " " + AccessName(access));
-  const std::optional<std::string> found = Lookup(name, match);
-  if (!found) {
-    return DosStatus::Error(IsDirectory(ParentOf(std::string(name))) ? dos_error::kFileNotFound
-                                                                      : dos_error::kPathNotFound);
-  }
-  const MemoryFile& file = files_.at(*found);
-  const bool writing = access != platform::Access::kReadOnly;
-  if (file.directory || (writing && (file.readOnly || IsOpenForReading(*found)))) {
-    return DosStatus::Error(dos_error::kAccessDenied);
-  }
-  *handle = nextHandle_++;
-  handles_[*handle] = OpenFile{*found, access, 0};
-  return DosStatus::Success();
+FileNumber MemoryPlatform::Opened(const std::string& name, bool forReading) {
+  open_[nextNumber_] = OpenFile{name, forReading};
+  return nextNumber_++;
 }
 
-DosStatus MemoryPlatform::Create(std::string_view name, platform::FileHandle* handle) {
+void MemoryPlatform::Closed(FileNumber number) {
+  open_.erase(number);
+  closed_.push_back(number);
+}
+
+Status MemoryPlatform::OpenFileBase(std::string_view name, std::unique_ptr<platform::FileBaseFile>* file) {
+  Log(Call::kOpenFileBase, "OpenFileBase " + std::string(name));
+  const std::optional<std::string> found = FoldedLookup(name);
+  if (!found) return Missing(Operation::kOpen, std::string(name));
+  if (files_.at(*found).directory) return Status::Refused(EISDIR, Operation::kOpen, *found);
+  *file = std::make_unique<MemoryFileBaseFile>(*this, *found);
+  return Status();
+}
+
+Status MemoryPlatform::OpenDirectoryFile(std::string_view name, std::unique_ptr<platform::DirectoryFile>* file) {
+  Log(Call::kOpenDirectoryFile, "OpenDirectoryFile " + std::string(name));
+  const std::string wanted(name);
+  const auto found = files_.find(wanted);
+  if (found == files_.end()) return Missing(Operation::kOpen, wanted);
+  if (found->second.directory || found->second.readOnly || IsOpenForReading(wanted)) {
+    return Status::Refused(EACCES, Operation::kOpen, wanted);
+  }
+  *file = std::make_unique<MemoryDirectoryFile>(*this, wanted);
+  return Status();
+}
+
+Status MemoryPlatform::CreateDirectoryFile(std::string_view name, std::unique_ptr<platform::DirectoryFile>* file) {
   Log(Call::kCreate, "Create " + std::string(name));
   const std::string wanted(name);
-  if (!IsDirectory(ParentOf(wanted))) return DosStatus::Error(dos_error::kPathNotFound);
-  if (files_.contains(wanted) || wanted == "." || wanted == "..") return DosStatus::Error(dos_error::kAccessDenied);
+  if (!IsDirectory(ParentOf(wanted))) return Missing(Operation::kCreate, wanted);
+  if (files_.contains(wanted) || wanted == "." || wanted == "..") {
+    return Status::Refused(EEXIST, Operation::kCreate, wanted);
+  }
   files_[wanted] = MemoryFile{};
-  *handle = nextHandle_++;
-  handles_[*handle] = OpenFile{wanted, platform::Access::kWriteOnly, 0};
-  return DosStatus::Success();
+  *file = std::make_unique<MemoryDirectoryFile>(*this, wanted);
+  return Status();
 }
 
-DosStatus MemoryPlatform::Length(platform::FileHandle handle, std::uint64_t* length) {
-  Log(Call::kLength, "Length " + std::to_string(handle));
-  OpenFile* file = HandleOf(handle);
-  if (!file) return DosStatus::Error(dos_error::kInvalidHandle);
-  *length = files_.at(file->name).content.size();
-  return DosStatus::Success();
-}
-
-DosStatus MemoryPlatform::ReadAt(platform::FileHandle handle, std::uint64_t position, char* into, std::size_t count,
-                                 std::size_t* transferred) {
-  Log(Call::kReadAt, "ReadAt " + std::to_string(position) + " " + std::to_string(count));
-  OpenFile* file = HandleOf(handle);
-  if (!file || file->access == platform::Access::kWriteOnly) return DosStatus::Error(dos_error::kInvalidHandle);
-  const std::string& content = files_.at(file->name).content;
-  const std::size_t start = static_cast<std::size_t>(std::min<std::uint64_t>(position, content.size()));
-  *transferred = std::min(count, content.size() - start);
-  std::copy_n(content.begin() + static_cast<std::ptrdiff_t>(start), *transferred, into);
-  return DosStatus::Success();
-}
-
-DosStatus MemoryPlatform::Write(platform::FileHandle handle, std::string_view bytes, std::size_t* transferred) {
-  Log(Call::kWrite, "Write " + std::to_string(bytes.size()));
-  OpenFile* file = HandleOf(handle);
-  if (!file || file->access == platform::Access::kReadOnly) return DosStatus::Error(dos_error::kInvalidHandle);
-  std::string& content = files_.at(file->name).content;
-  const auto position = static_cast<std::size_t>(file->position);
-  if (content.size() < position) content.resize(position, '\0');
-  content.replace(position, std::min(bytes.size(), content.size() - position), bytes);
-  file->position += bytes.size();
-  *transferred = bytes.size();
-  return DosStatus::Success();
-}
-
-DosStatus MemoryPlatform::SetPosition(platform::FileHandle handle, std::int64_t offset, platform::SeekOrigin origin,
-                                      std::uint64_t* position) {
-  Log(Call::kSetPosition, "SetPosition " + std::to_string(offset));
-  OpenFile* file = HandleOf(handle);
-  if (!file) return DosStatus::Error(dos_error::kInvalidHandle);
-  std::int64_t base = 0;
-  if (origin == platform::SeekOrigin::kCurrent) base = static_cast<std::int64_t>(file->position);
-  if (origin == platform::SeekOrigin::kEnd) base = static_cast<std::int64_t>(files_.at(file->name).content.size());
-  if (base + offset < 0) return DosStatus::Error(dos_error::kUnclassified);
-  file->position = static_cast<std::uint64_t>(base + offset);
-  *position = file->position;
-  return DosStatus::Success();
-}
-
-DosStatus MemoryPlatform::Truncate(platform::FileHandle handle) {
-  Log(Call::kTruncate, "Truncate " + std::to_string(handle));
-  OpenFile* file = HandleOf(handle);
-  if (!file || file->access == platform::Access::kReadOnly) return DosStatus::Error(dos_error::kAccessDenied);
-  files_.at(file->name).content.resize(static_cast<std::size_t>(file->position), '\0');
-  return DosStatus::Success();
-}
-
-DosStatus MemoryPlatform::Lock(platform::FileHandle handle) {
-  Log(Call::kLock, "Lock " + std::to_string(handle));
-  OpenFile* file = HandleOf(handle);
-  if (!file) return DosStatus::Error(dos_error::kInvalidHandle);
-  if (files_.at(file->name).lockedElsewhere) return DosStatus::Error(dos_error::kLockViolation);
-  return DosStatus::Success();
-}
-
-DosStatus MemoryPlatform::Close(platform::FileHandle handle) {
-  Log(Call::kClose, "Close " + std::to_string(handle));
-  if (!handles_.erase(handle)) return DosStatus::Error(dos_error::kInvalidHandle);
-  closed_.push_back(handle);
-  return DosStatus::Success();
-}
-
-DosStatus MemoryPlatform::FindFirst(std::string_view pattern, std::uint8_t attributeMask, platform::DirEntry* found) {
-  Log(Call::kFindFirst, "FindFirst " + std::string(pattern));
+Status MemoryPlatform::AnyEntryMatches(std::string_view pattern, bool* found) {
+  Log(Call::kSearch, "Search " + std::string(pattern));
+  *found = false;
   const std::string wanted(pattern);
   const std::string directory = ParentOf(wanted);
+  if (platform::HasWildcard(directory) || !IsDirectory(directory)) {
+    return Status::Refused(ENOENT, Operation::kSearch, directory, true);
+  }
   const std::string lastPart = LastPartOf(wanted);
-  if (platform::HasWildcard(directory) || !IsDirectory(directory)) return DosStatus::Error(dos_error::kPathNotFound);
-
-  searchMatches_.clear();
-  nextMatch_ = 0;
-  std::vector<platform::DirEntry> entries = {{".", platform::attribute::kDirectory},
-                                             {"..", platform::attribute::kDirectory}};
-  for (const auto& [name, file] : files_) {
-    if (ParentOf(name) != directory) continue;
-    entries.push_back({LastPartOf(name), static_cast<std::uint8_t>(
-                                             (file.directory ? platform::attribute::kDirectory : 0) |
-                                             (file.readOnly ? platform::attribute::kReadOnly : 0))});
-  }
-  for (const platform::DirEntry& entry : entries) {
-    const bool admitted = (entry.attributes & platform::attribute::kDirectory) == 0 ||
-                          (attributeMask & platform::attribute::kDirectory) != 0;
-    if (admitted && platform::DosWildcardMatch(lastPart, entry.name)) searchMatches_.push_back(entry);
-  }
-  return TakeNextMatch(found);
-}
-
-DosStatus MemoryPlatform::FindNext(platform::DirEntry* found) {
-  Log(Call::kFindNext, "FindNext");
-  return TakeNextMatch(found);
-}
-
-DosStatus MemoryPlatform::TakeNextMatch(platform::DirEntry* found) {
-  if (nextMatch_ >= searchMatches_.size()) return DosStatus::Error(dos_error::kNoMoreFiles);
-  *found = searchMatches_[nextMatch_++];
-  return DosStatus::Success();
+  *found = std::ranges::any_of(files_, [&](const auto& entry) {
+    return ParentOf(entry.first) == directory && platform::DosWildcardMatch(lastPart, LastPartOf(entry.first));
+  });
+  return Status();
 }
 
 std::unique_ptr<platform::Display> MemoryPlatform::OpenDisplay() {
   if (!hasDisplay_) return nullptr;
   return std::make_unique<MemoryDisplay>(display_);
+}
+
+int RunProgram(MemoryPlatform& memory, platform::FileSystem& fileSystem) {
+  return driver::RunConverter(fileSystem, memory, memory.commandTail());
 }
 
 }  // namespace zelvane::testing

@@ -3,8 +3,10 @@
 //
 // Names are paths with "/" between the parts; a directory exists once it is
 // added. There are no links: a file has one name. As on Linux, a file open
-// for reading is not opened for writing too (error 5). Lookups with NameMatch::kFoldCase find an entry whatever its letter
-// case (the exact spelling first), as the real platform does.
+// as the FileBase is not opened for writing too (EACCES). The FileBase is
+// found whatever its letter case (the exact spelling first), as the real
+// file system does. Every file object gets a number of its own, so that
+// tests can tell in which order files were opened and closed.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/console_device.h"
+#include "platform/file_system.h"
 
 namespace zelvane::testing {
 
@@ -36,15 +39,29 @@ struct DisplayRecord {
 };
 
 // The kinds of call, for counting and for fault injection.
-enum class Call { kOpen, kCreate, kLength, kReadAt, kWrite, kSetPosition, kTruncate, kLock, kClose, kFindFirst, kFindNext };
+enum class Call {
+  kOpenFileBase,
+  kOpenDirectoryFile,
+  kCreate,
+  kSearch,
+  kRead,
+  kLock,
+  kMoveToStart,
+  kMoveToEnd,
+  kWrite,
+  kCut,
+  kClose,
+};
 
-class MemoryPlatform : public platform::Platform {
+// The number a file object is known by.
+using FileNumber = int;
+
+class MemoryPlatform : public platform::FileSystem, public platform::ConsoleDevice {
  public:
   MemoryPlatform();
 
   // --- Setting up ---
   void SetCommandTail(std::string tail) { commandTail_ = std::move(tail); }
-  void SetDosMajorVersion(int version) { dosVersion_ = version; }
   // No display: the console goes to the line log.
   void SetNoDisplay() { hasDisplay_ = false; }
   void SetScreenSize(int width, int height) { display_->size = {width, height}; }
@@ -55,6 +72,7 @@ class MemoryPlatform : public platform::Platform {
   void LockElsewhere(const std::string& name) { files_.at(name).lockedElsewhere = true; }
 
   // --- Looking at the outcome ---
+  const std::string& commandTail() const { return commandTail_; }
   bool Exists(const std::string& name) const { return files_.contains(name); }
   const std::string& Content(const std::string& name) const { return files_.at(name).content; }
   std::vector<std::string> FileNames() const;  // files, not directories
@@ -63,59 +81,55 @@ class MemoryPlatform : public platform::Platform {
   std::vector<std::string> ScreenLines() const;
   const std::string& lineLog() const { return lineLog_; }
   int CallCount(Call call) const;
-  std::size_t OpenHandleCount() const { return handles_.size(); }
-  // Handles in the order in which they were closed.
-  const std::vector<platform::FileHandle>& closedHandles() const { return closed_; }
-  // Every call, as "Open A. write-only" and the like, in order.
+  std::size_t OpenFileCount() const { return open_.size(); }
+  // File numbers in the order in which the files were closed.
+  const std::vector<FileNumber>& closedFiles() const { return closed_; }
+  // Every call, as "OpenFileBase FB.DAT" and the like, in order.
   const std::vector<std::string>& calls() const { return callLog_; }
 
-  // --- Platform ---
-  std::string CommandTail() const override { return commandTail_; }
-  int DosMajorVersion() const override { return dosVersion_; }
-  platform::DosStatus Open(std::string_view name, platform::Access access, platform::NameMatch match,
-                           platform::FileHandle* handle) override;
-  platform::DosStatus Create(std::string_view name, platform::FileHandle* handle) override;
-  platform::DosStatus Length(platform::FileHandle handle, std::uint64_t* length) override;
-  platform::DosStatus ReadAt(platform::FileHandle handle, std::uint64_t position, char* into, std::size_t count,
-                             std::size_t* transferred) override;
-  platform::DosStatus Write(platform::FileHandle handle, std::string_view bytes, std::size_t* transferred) override;
-  platform::DosStatus SetPosition(platform::FileHandle handle, std::int64_t offset, platform::SeekOrigin origin,
-                                  std::uint64_t* position) override;
-  platform::DosStatus Truncate(platform::FileHandle handle) override;
-  platform::DosStatus Lock(platform::FileHandle handle) override;
-  platform::DosStatus Close(platform::FileHandle handle) override;
-  platform::DosStatus FindFirst(std::string_view pattern, std::uint8_t attributeMask,
-                                platform::DirEntry* found) override;
-  platform::DosStatus FindNext(platform::DirEntry* found) override;
+  // --- FileSystem ---
+  platform::Status OpenFileBase(std::string_view name, std::unique_ptr<platform::FileBaseFile>* file) override;
+  platform::Status OpenDirectoryFile(std::string_view name, std::unique_ptr<platform::DirectoryFile>* file) override;
+  platform::Status CreateDirectoryFile(std::string_view name,
+                                       std::unique_ptr<platform::DirectoryFile>* file) override;
+  platform::Status AnyEntryMatches(std::string_view pattern, bool* found) override;
+
+  // --- ConsoleDevice ---
   std::unique_ptr<platform::Display> OpenDisplay() override;
   void WriteLineLog(std::string_view text) override { lineLog_ += text; }
 
  private:
+  friend class MemoryOpenFile;
+  friend class MemoryFileBaseFile;
+  friend class MemoryDirectoryFile;
+
   struct OpenFile {
     std::string name;
-    platform::Access access;
-    std::uint64_t position = 0;
+    bool forReading = false;
   };
   void Log(Call call, std::string text);
-  std::optional<std::string> Lookup(std::string_view name, platform::NameMatch match) const;
-  OpenFile* HandleOf(platform::FileHandle handle);
+  std::optional<std::string> FoldedLookup(std::string_view name) const;
   bool IsDirectory(const std::string& name) const;
   bool IsOpenForReading(const std::string& name) const;
-  platform::DosStatus TakeNextMatch(platform::DirEntry* found);
+  platform::Status Missing(platform::Operation operation, const std::string& name) const;
+  FileNumber Opened(const std::string& name, bool forReading);
+  void Closed(FileNumber number);
 
   std::string commandTail_;
-  int dosVersion_ = 3;
   bool hasDisplay_ = true;
   std::shared_ptr<DisplayRecord> display_;
   std::string lineLog_;
   std::map<std::string, MemoryFile> files_;
-  std::map<platform::FileHandle, OpenFile> handles_;
-  platform::FileHandle nextHandle_ = 5;  // 0-4 are the standard handles
-  std::vector<platform::FileHandle> closed_;
-  std::vector<platform::DirEntry> searchMatches_;
-  std::size_t nextMatch_ = 0;
+  std::map<FileNumber, OpenFile> open_;
+  FileNumber nextNumber_ = 1;
+  std::vector<FileNumber> closed_;
   std::map<Call, int> callCounts_;
   std::vector<std::string> callLog_;
 };
+
+// A whole run of the program on `fileSystem` (`memory` itself, or a double
+// wrapped around it), with the console and the command tail of `memory`.
+int RunProgram(MemoryPlatform& memory, platform::FileSystem& fileSystem);
+inline int RunProgram(MemoryPlatform& memory) { return RunProgram(memory, memory); }
 
 }  // namespace zelvane::testing

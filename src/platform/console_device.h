@@ -1,0 +1,43 @@
+// The seam between the converter and the console of the operating system:
+// a text-mode display where there is a terminal, and the line log.
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include "platform/screen_grid.h"
+
+namespace zelvane::platform {
+
+struct ScreenSize {
+  int width = 80;
+  int height = 25;
+};
+
+// The text-mode display. The console decides what the screen holds; the
+// display only makes the physical screen look like that.
+class Display {
+ public:
+  virtual ~Display() = default;
+  // The screen's size, fixed when the display was opened.
+  virtual ScreenSize Size() const = 0;
+  // Makes the screen show `grid`, cursor included.
+  virtual void Show(const ScreenGrid& grid) = 0;
+  // Sounds the bell (with the next Show, at the latest).
+  virtual void Bell() = 0;
+  // The program ends: leave the screen and the cursor as they are, restore
+  // the terminal's own colours.
+  virtual void Release() = 0;
+};
+
+class ConsoleDevice {
+ public:
+  virtual ~ConsoleDevice() = default;
+  // The text-mode display, or null where the program has none (no
+  // controlling terminal): then console texts go to the line log.
+  virtual std::unique_ptr<Display> OpenDisplay() = 0;
+  // Appends UTF-8 text to the line log (standard error).
+  virtual void WriteLineLog(std::string_view text) = 0;
+};
+
+}  // namespace zelvane::platform

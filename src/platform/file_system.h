@@ -1,0 +1,98 @@
+// The seam between the converter and the files of the operating system.
+//
+// The converter uses three kinds of file: the FileBase (read by position,
+// never written), directory files (opened or created, locked, written, cut)
+// and, for the existence test, the entries of a directory. Each file object
+// owns its descriptor and closes it when destroyed, quietly; Close() is the
+// closing whose refusal the run reports. LinuxFileSystem carries these
+// services out on Linux; the tests substitute an in-memory or a
+// fault-injecting one.
+//
+// Every call that can fail returns a Status (platform/status.h). "Missing"
+// is not a special case of the interface: a file that does not exist comes
+// back as ENOENT, and it is the caller that decides whether absence is a
+// failure.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string_view>
+
+#include "platform/status.h"
+
+namespace zelvane::platform {
+
+// The FileBase, open for reading.
+class FileBaseFile {
+ public:
+  virtual ~FileBaseFile() = default;
+  // The length in bytes, taken when the file was opened; 0 for anything
+  // but a regular file.
+  virtual std::uint64_t Length() const = 0;
+  // Reads up to `into.size()` bytes at `position`, in one request. Fewer
+  // bytes than asked (even none) mean the file ends.
+  virtual Status ReadAt(std::uint64_t position, std::span<char> into, std::size_t* transferred) = 0;
+  // Closes the file; it is released even when the close is refused, and
+  // nothing may be asked of it afterwards.
+  virtual Status Close() = 0;
+};
+
+// A directory file, open for writing at a position of its own.
+class DirectoryFile {
+ public:
+  virtual ~DirectoryFile() = default;
+  // Locks the whole file against every other process that asks for a lock
+  // on it, until it is closed; never waits. A lock another process holds
+  // is a refusal (EWOULDBLOCK); where the file system keeps no locks, the
+  // call succeeds without one.
+  virtual Status Lock() = 0;
+  virtual Status MoveToStart() = 0;
+  virtual Status MoveToEnd() = 0;
+  // Writes at the position; `stored` tells how many bytes the file system
+  // took (fewer than asked: the disk is full).
+  virtual Status Write(std::string_view bytes, std::size_t* stored) = 0;
+  // Cuts the file at its position.
+  virtual Status CutHere() = 0;
+  // As FileBaseFile::Close.
+  virtual Status Close() = 0;
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  // Opens the FileBase for reading. The name is found whatever the letter
+  // case of its components (the entry spelled exactly wins where several
+  // match). A directory is refused (EISDIR).
+  virtual Status OpenFileBase(std::string_view name, std::unique_ptr<FileBaseFile>* file) = 0;
+
+  // Opens the existing directory file `name`, spelled exactly. Only a file
+  // that can safely be overwritten is opened; any other entry of that name
+  // is refused (EACCES), one that is not a regular file without being
+  // opened:
+  //  - a symbolic link, whatever it points to (a file, a directory,
+  //    nothing, a loop): writing goes to the entry named, never elsewhere;
+  //  - a FIFO, socket or device: opening one can wait or act on it;
+  //  - a file whose mode grants write permission to no one: read-only for
+  //    every user, root included;
+  //  - a file that this file system holds open as a FileBase (by any name:
+  //    the same device and inode), so that no file is overwritten while it
+  //    is read.
+  virtual Status OpenDirectoryFile(std::string_view name, std::unique_ptr<DirectoryFile>* file) = 0;
+
+  // Creates the new empty directory file `name` with ordinary permissions.
+  // An existing entry of that name, a dangling link included, is refused
+  // (EEXIST): creation never goes through a link or empties a file.
+  virtual Status CreateDirectoryFile(std::string_view name, std::unique_ptr<DirectoryFile>* file) = 0;
+
+  // Whether an entry matches `pattern`: its directory part says where (its
+  // components found whatever their letter case), its last part may hold
+  // "*" and "?". Files of every kind and directories count; "." and ".."
+  // do not. Finding nothing is no refusal; a directory part that holds a
+  // wildcard or does not exist is ENOENT with the directory missing.
+  virtual Status AnyEntryMatches(std::string_view pattern, bool* found) = 0;
+};
+
+}  // namespace zelvane::platform

@@ -1,0 +1,15 @@
+// The console services of ConsoleDevice on Linux: the controlling terminal
+// (/dev/tty), never standard output; the line log goes to standard error.
+#pragma once
+
+#include "platform/console_device.h"
+
+namespace zelvane::platform {
+
+class LinuxConsoleDevice final : public ConsoleDevice {
+ public:
+  std::unique_ptr<Display> OpenDisplay() override;
+  void WriteLineLog(std::string_view text) override;
+};
+
+}  // namespace zelvane::platform

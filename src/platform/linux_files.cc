@@ -1,0 +1,118 @@
+#include "platform/linux_files.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <limits>
+#include <utility>
+
+#include "platform/linux_flags.h"
+#include "platform/linux_retry.h"
+
+namespace zelvane::platform {
+namespace {
+
+constexpr int kClosed = -1;
+
+// Releases `descriptor`; after EINTR it is released all the same, and
+// closing it again could close a descriptor opened meanwhile.
+int CloseDescriptor(int& descriptor) {
+  const int result = close(descriptor);
+  const int failure = errno;
+  descriptor = kClosed;
+  return result != 0 && failure != EINTR ? failure : 0;
+}
+
+}  // namespace
+
+LinuxFileBaseFile::LinuxFileBaseFile(int descriptor, std::string name, std::uint64_t length,
+                                     FileIdentity identity, FilesOpenForReading& openForReading)
+    : descriptor_(descriptor),
+      name_(std::move(name)),
+      length_(length),
+      identity_(identity),
+      openForReading_(openForReading) {
+  openForReading_.push_back(identity_);
+}
+
+LinuxFileBaseFile::~LinuxFileBaseFile() { Close(); }
+
+Status LinuxFileBaseFile::ReadAt(std::uint64_t position, std::span<char> into, std::size_t* transferred) {
+  // No file reaches that far: reading there meets the end of the file.
+  if (position > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) {
+    *transferred = 0;
+    return Status();
+  }
+  // Every record of every pass comes through here: the call, and straight
+  // back when it succeeds; the rest is out of line.
+  const ssize_t read = pread(descriptor_, into.data(), into.size(), static_cast<off_t>(position));
+  if (read < 0) [[unlikely]] return ReadAgainAfterFailure(position, into, transferred);
+  *transferred = static_cast<std::size_t>(read);
+  return Status();
+}
+
+Status LinuxFileBaseFile::ReadAgainAfterFailure(std::uint64_t position, std::span<char> into,
+                                                std::size_t* transferred) {
+  // Interrupted by a signal before anything was read: ask again.
+  if (errno == EINTR) return ReadAt(position, into, transferred);
+  return Status::Refused(errno, Operation::kRead, name_);
+}
+
+Status LinuxFileBaseFile::Close() {
+  if (descriptor_ == kClosed) return Status();
+  if (const auto held = std::ranges::find(openForReading_, identity_); held != openForReading_.end()) {
+    openForReading_.erase(held);
+  }
+  if (const int failure = CloseDescriptor(descriptor_); failure != 0) {
+    return Status::Refused(failure, Operation::kClose, name_);
+  }
+  return Status();
+}
+
+LinuxDirectoryFile::~LinuxDirectoryFile() { Close(); }
+
+Status LinuxDirectoryFile::Refused(Operation operation) const { return Status::Refused(errno, operation, name_); }
+
+Status LinuxDirectoryFile::Lock() {
+  if (RetryOnInterrupt([&] { return flock(descriptor_, linux_flags::kLockOperation); }) == 0) return Status();
+  // The file system keeps no locks: the file is used without one.
+  if (errno == ENOLCK || errno == EOPNOTSUPP) return Status();
+  return Refused(Operation::kLock);
+}
+
+Status LinuxDirectoryFile::MoveTo(int whence) {
+  if (lseek(descriptor_, 0, whence) < 0) return Refused(Operation::kPosition);
+  return Status();
+}
+
+Status LinuxDirectoryFile::MoveToStart() { return MoveTo(SEEK_SET); }
+
+Status LinuxDirectoryFile::MoveToEnd() { return MoveTo(SEEK_END); }
+
+Status LinuxDirectoryFile::Write(std::string_view bytes, std::size_t* stored) {
+  // One request: a short count is the answer the caller judges, not a
+  // reason to try again.
+  const ssize_t written = RetryOnInterrupt([&] { return write(descriptor_, bytes.data(), bytes.size()); });
+  if (written < 0) return Refused(Operation::kWrite);
+  *stored = static_cast<std::size_t>(written);
+  return Status();
+}
+
+Status LinuxDirectoryFile::CutHere() {
+  const off_t current = lseek(descriptor_, 0, SEEK_CUR);
+  if (current < 0) return Refused(Operation::kCut);
+  if (RetryOnInterrupt([&] { return ftruncate(descriptor_, current); }) != 0) return Refused(Operation::kCut);
+  return Status();
+}
+
+Status LinuxDirectoryFile::Close() {
+  if (descriptor_ == kClosed) return Status();
+  if (const int failure = CloseDescriptor(descriptor_); failure != 0) {
+    return Status::Refused(failure, Operation::kClose, name_);
+  }
+  return Status();
+}
+
+}  // namespace zelvane::platform

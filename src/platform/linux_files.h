@@ -1,0 +1,74 @@
+// The file objects of the Linux file system: each owns its descriptor and
+// closes it when destroyed.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/file_system.h"
+
+namespace zelvane::platform {
+
+// A file as the system knows it, whatever name or link reached it.
+struct FileIdentity {
+  dev_t device;
+  ino_t inode;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+// The identities of the FileBase files open now, so that none of them is
+// opened for writing too. Each file takes its identity out when it closes.
+using FilesOpenForReading = std::vector<FileIdentity>;
+
+class LinuxFileBaseFile final : public FileBaseFile {
+ public:
+  LinuxFileBaseFile(int descriptor, std::string name, std::uint64_t length, FileIdentity identity,
+                    FilesOpenForReading& openForReading);
+  ~LinuxFileBaseFile() override;
+  LinuxFileBaseFile(const LinuxFileBaseFile&) = delete;
+  LinuxFileBaseFile& operator=(const LinuxFileBaseFile&) = delete;
+
+  std::uint64_t Length() const override { return length_; }
+  Status ReadAt(std::uint64_t position, std::span<char> into, std::size_t* transferred) override;
+  Status Close() override;
+
+ private:
+  // The rest of ReadAt after pread refused, out of the way of its success.
+  Status ReadAgainAfterFailure(std::uint64_t position, std::span<char> into, std::size_t* transferred);
+
+  int descriptor_;
+  std::string name_;
+  std::uint64_t length_;
+  FileIdentity identity_;
+  FilesOpenForReading& openForReading_;
+};
+
+class LinuxDirectoryFile final : public DirectoryFile {
+ public:
+  LinuxDirectoryFile(int descriptor, std::string name) : descriptor_(descriptor), name_(std::move(name)) {}
+  ~LinuxDirectoryFile() override;
+  LinuxDirectoryFile(const LinuxDirectoryFile&) = delete;
+  LinuxDirectoryFile& operator=(const LinuxDirectoryFile&) = delete;
+
+  Status Lock() override;
+  Status MoveToStart() override;
+  Status MoveToEnd() override;
+  Status Write(std::string_view bytes, std::size_t* stored) override;
+  Status CutHere() override;
+  Status Close() override;
+
+ private:
+  Status MoveTo(int whence);
+  Status Refused(Operation operation) const;
+
+  int descriptor_;
+  std::string name_;
+};
+
+}  // namespace zelvane::platform
