@@ -18,6 +18,7 @@ namespace {
 using failure::Failure;
 using testing::FailureOf;
 using failure::FailureLocation;
+using failure::OwnRefusal;
 using platform::DosStatus;
 using testing::Call;
 using Lines = std::vector<std::string_view>;
@@ -98,7 +99,8 @@ TEST_F(DirectoryFileWriterTest, LocksEachFileBeforeEmptyingItAndLeavesOneHeldEls
 
   memory.AddFile("HELD.", "another run's\r\n");
   memory.LockElsewhere("HELD.");
-  EXPECT_EQ(FailureOf([&] { writer.Create("HELD."); }), (Failure{70, FailureLocation::kDirectoryFileLock}));
+  EXPECT_EQ(FailureOf([&] { writer.Create("held."); }),
+            (Failure{70, FailureLocation::kDirectoryFileLock, "HELD.", OwnRefusal::kDirectoryFileHeld}));
   openFiles.CloseAllQuietly(platform);
   EXPECT_EQ(memory.Content("HELD."), "another run's\r\n");
   EXPECT_EQ(memory.OpenHandleCount(), 0u);
@@ -123,10 +125,13 @@ TEST_P(DirectoryFileCreateTest, RefusesNamesAndFilesItMayNotWrite) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DirectoryFileCreateTest,
-    ::testing::Values(CreateFailureCase{"Star", "A*.", {64, FailureLocation::kDirectoryFileOpen}},
-                      CreateFailureCase{"QuestionMark", "A?.", {64, FailureLocation::kDirectoryFileOpen}},
+    ::testing::Values(CreateFailureCase{"Star", "a*.",
+                                        {64, FailureLocation::kDirectoryFileOpen, "A*.", OwnRefusal::kWildcardInName}},
+                      CreateFailureCase{"QuestionMark", "A?.",
+                                        {64, FailureLocation::kDirectoryFileOpen, "A?.", OwnRefusal::kWildcardInName}},
                       // A name from the FileBase must not choose another directory.
-                      CreateFailureCase{"Separator", "../X.", {64, FailureLocation::kDirectoryFileOpen}},
+                      CreateFailureCase{"Separator", "../x.",
+                                        {64, FailureLocation::kDirectoryFileOpen, "../X.", OwnRefusal::kSlashInName}},
                       CreateFailureCase{"ReadOnlyFile", "ro.", {75, FailureLocation::kDirectoryFileOpen}},
                       CreateFailureCase{"Directory", "DIR.", {75, FailureLocation::kDirectoryFileOpen}},
                       // The name of an empty IdCode names the current directory.

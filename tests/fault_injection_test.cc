@@ -40,6 +40,7 @@ constexpr char kFileBaseName[] = "FB.DAT";
 constexpr char kErrorStart[] = "Error ";
 constexpr char kDone[] = " - Done!";
 constexpr char kLastUsageLine[] = "in Quorvex 14.x format.";
+constexpr int kUsageStatus = 2;  // the usage text was shown: nothing converted
 
 // A disk as a run finds it: the FileBase's records and the files left by
 // earlier runs. Every run also finds the directory AREA with one file in it.
@@ -114,7 +115,7 @@ struct SingleFault {
   Call call;
   int occurrence;
   DosStatus refusal;
-  int exitStatus;        // the failure number; 0 after usage or conversion
+  int exitStatus;        // the failure number; 2 after usage, 0 after a conversion
   std::string lastLine;  // the last line the screen shows
   std::string commandTail = kFileBaseName;
   int dosVersion = 3;
@@ -142,13 +143,13 @@ TEST_P(SingleFaultTest, EndsTheWayTheRefusalSays) {
   const Lines shown = ShownLines(run.memory);
   ASSERT_GE(shown.size(), 2u);
   EXPECT_EQ(shown.back(), c.lastLine);
-  const bool failed = c.exitStatus != 0;
+  const bool failed = c.exitStatus != 0 && c.exitStatus != kUsageStatus;
   EXPECT_EQ(ErrorLines(shown).size(), failed ? 1u : 0u);
   if (failed) {
     EXPECT_EQ(shown[shown.size() - 2], "") << "the message follows an empty line";
-    // Nothing follows the message, not even a line end.
-    EXPECT_EQ(run.memory.display().shown.cursorLine, static_cast<int>(shown.size()));
-    EXPECT_EQ(run.memory.display().shown.cursorColumn, static_cast<int>(c.lastLine.size()) + 1);
+    // The cursor leaves the message's line: the prompt gets a line of its own.
+    EXPECT_EQ(run.memory.display().shown.cursorLine, static_cast<int>(shown.size()) + 1);
+    EXPECT_EQ(run.memory.display().shown.cursorColumn, 1);
   }
   EXPECT_EQ(run.memory.Content(kFileBaseName), testing::FileBaseOf(kSmallDisk.records));
   EXPECT_EQ(run.memory.OpenHandleCount(), 0u);
@@ -171,12 +172,12 @@ INSTANTIATE_TEST_SUITE_P(
         SingleFault{"SearchPathNotFound", Call::kFindFirst, 1, DosStatus::Error(3), 76, "Error 76 at pgm-ctr: 1101"},
         SingleFault{"SearchDriveNotReady", Call::kFindFirst, 1, DosStatus::Device(2), 71,
                     "Error 71 at pgm-ctr: 1101"},
-        SingleFault{"SearchFindsNoFile", Call::kFindFirst, 1, DosStatus::Error(2), 0, kLastUsageLine},
-        SingleFault{"SearchFindsNoMoreFiles", Call::kFindFirst, 1, DosStatus::Error(18), 0, kLastUsageLine},
+        SingleFault{"SearchFindsNoFile", Call::kFindFirst, 1, DosStatus::Error(2), kUsageStatus, kLastUsageLine},
+        SingleFault{"SearchFindsNoMoreFiles", Call::kFindFirst, 1, DosStatus::Error(18), kUsageStatus, kLastUsageLine},
         // "AREA/" first finds ".", so the search goes on to the next entry.
         SingleFault{"SearchNextRefused", Call::kFindNext, 1, DosStatus::Error(5), 75, "Error 75 at pgm-ctr: 1102",
                     "AREA/"},
-        SingleFault{"SearchNextFindsNoMore", Call::kFindNext, 1, DosStatus::Error(18), 0, kLastUsageLine, "AREA/"},
+        SingleFault{"SearchNextFindsNoMore", Call::kFindNext, 1, DosStatus::Error(18), kUsageStatus, kLastUsageLine, "AREA/"},
         // The FileBase: a FileBase that vanished since the search is a failure.
         SingleFault{"FileBaseVanished", Call::kOpen, 1, DosStatus::Error(2), 53, "Error 53 at pgm-ctr: 2101"},
         SingleFault{"FileBaseAccessDenied", Call::kOpen, 1, DosStatus::Error(5), 75, "Error 75 at pgm-ctr: 2101"},
@@ -313,8 +314,11 @@ TEST_P(OutOfMemoryTest, EndsWithFailure7AndClosesTheNewestFileFirst) {
     throw std::bad_alloc();
   });
   EXPECT_EQ(RunConverter(log), 7);
-  EXPECT_EQ(LogLinesOf(run.memory.lineLog()).back(), "Error 7 at pgm-ctr: 9001");
-  EXPECT_EQ(ErrorLines(LogLinesOf(run.memory.lineLog())).size(), 1u);
+  const Lines logLines = LogLinesOf(run.memory.lineLog());
+  ASSERT_GE(logLines.size(), 2u);
+  EXPECT_EQ(logLines[logLines.size() - 2], "Error 7 at pgm-ctr: 9001");
+  EXPECT_EQ(logLines.back(), "zelvane: out of memory");
+  EXPECT_EQ(ErrorLines(logLines).size(), 1u);
   EXPECT_EQ(log.openAtFault().size(), c.open);
   EXPECT_EQ(log.closedAfterFault(), Reversed(log.openAtFault()));
   EXPECT_EQ(run.memory.OpenHandleCount(), 0u);

@@ -1,5 +1,7 @@
 #include "dirfile/directory_file_writer.h"
 
+#include <array>
+
 #include "failure/failure.h"
 #include "failure/refusal.h"
 
@@ -10,7 +12,23 @@ using failure::FailureLocation;
 
 // Wildcards, and the path separator: a name taken from the FileBase must
 // not choose a file outside the current directory.
-constexpr std::string_view kRefusedCharacters = "*?/";
+struct RefusedCharacters {
+  std::string_view characters;
+  failure::OwnRefusal reason;
+};
+constexpr std::array<RefusedCharacters, 2> kRefusedCharacters = {{
+    {"*?", failure::OwnRefusal::kWildcardInName},
+    {"/", failure::OwnRefusal::kSlashInName},
+}};
+
+void RefuseUnsafeName(const std::string& diskName) {
+  if (diskName.empty()) failure::RaiseFailure(failure::kBadFileName, FailureLocation::kDirectoryFileOpen);
+  for (const RefusedCharacters& refused : kRefusedCharacters) {
+    if (diskName.find_first_of(refused.characters) != std::string::npos) {
+      failure::RaiseOwnRefusal(failure::kBadFileName, FailureLocation::kDirectoryFileOpen, refused.reason, diskName);
+    }
+  }
+}
 
 }  // namespace
 
@@ -24,9 +42,7 @@ std::string DiskNameOf(std::string_view name) {
 
 void DirectoryFileWriter::Create(std::string_view name) {
   const std::string diskName = DiskNameOf(name);
-  if (diskName.empty() || diskName.find_first_of(kRefusedCharacters) != std::string::npos) {
-    failure::RaiseFailure(failure::kBadFileName, FailureLocation::kDirectoryFileOpen);
-  }
+  RefuseUnsafeName(diskName);
   platform::FileHandle handle = -1;
   const platform::DosStatus opened =
       platform_.Open(diskName, platform::Access::kWriteOnly, platform::NameMatch::kExact, &handle);
@@ -36,7 +52,7 @@ void DirectoryFileWriter::Create(std::string_view name) {
   } else {
     failure::CheckCall(platform_, opened, FailureLocation::kDirectoryFileOpen);
   }
-  TakeOver(handle);
+  TakeOver(handle, diskName);
   if (!absent) MoveToWhereWritingGoesOn(diskName);
   openFiles_.SetCloseKind(handle_, failure::CloseKind::kCutThenClose);
   createdThisRun_.insert(diskName);
@@ -46,10 +62,15 @@ void DirectoryFileWriter::Create(std::string_view name) {
 // and the position is where the writing goes on, a failure must close it
 // without a cut: the file may hold entries gathered earlier in the run, or
 // be another run's, written while the lock was not ours.
-void DirectoryFileWriter::TakeOver(platform::FileHandle handle) {
+void DirectoryFileWriter::TakeOver(platform::FileHandle handle, const std::string& diskName) {
   handle_ = handle;
   openFiles_.Add(handle_, failure::CloseKind::kPlain);
-  failure::CheckCall(platform_, platform_.Lock(handle_), FailureLocation::kDirectoryFileLock);
+  const platform::DosStatus locked = platform_.Lock(handle_);
+  if (locked.errorCode == platform::dos_error::kLockViolation) {
+    failure::RaiseOwnRefusal(failure::FailureForRefusal(locked, platform_.DosMajorVersion()),
+                             FailureLocation::kDirectoryFileLock, failure::OwnRefusal::kDirectoryFileHeld, diskName);
+  }
+  failure::CheckCall(platform_, locked, FailureLocation::kDirectoryFileLock);
 }
 
 void DirectoryFileWriter::MoveToWhereWritingGoesOn(const std::string& diskName) {

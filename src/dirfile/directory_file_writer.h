@@ -38,7 +38,7 @@ class DirectoryFileWriter {
   void Close();
 
  private:
-  void TakeOver(platform::FileHandle handle);
+  void TakeOver(platform::FileHandle handle, const std::string& diskName);
   void MoveToWhereWritingGoesOn(const std::string& diskName);
   void WritePiece(std::string_view bytes, failure::FailureLocation location);
 

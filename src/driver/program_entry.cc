@@ -1,15 +1,31 @@
 #include "driver/program_entry.h"
 
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "driver/command_line_options.h"
 #include "driver/run_converter.h"
 #include "platform/command_tail.h"
 #include "platform/linux_platform.h"
 #include "platform/linux_process_environment.h"
+#include "platform/linux_standard_output.h"
 
 namespace zelvane::driver {
+namespace {
+
+constexpr int kExitSuccess = 0;
+
+}  // namespace
 
 int RunOnThisSystem(int argc, const char* const* argv) {
   platform::PrepareProcessEnvironment();
-  platform::LinuxPlatform platform(platform::CommandTailOf(argc, argv));
+  std::string commandTail = platform::CommandTailOf(argc, argv);
+  if (const std::optional<std::string> answer = OptionAnswer(commandTail)) {
+    platform::WriteStandardOutput(*answer);
+    return kExitSuccess;
+  }
+  platform::LinuxPlatform platform(std::move(commandTail));
   return RunConverter(platform);
 }
 

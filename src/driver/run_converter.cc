@@ -1,18 +1,18 @@
 #include "driver/run_converter.h"
 
-#include <array>
 #include <memory>
 #include <new>
 #include <string>
 
 #include "driver/conversion_passes.h"
+#include "driver/diagnostic_line.h"
 #include "driver/file_base_exists.h"
 #include "driver/failure_message.h"
 #include "driver/file_base_name.h"
 #include "driver/line_log_console.h"
 #include "driver/print.h"
+#include "driver/program_texts.h"
 #include "driver/screen_console.h"
-#include "driver/version.h"
 #include "failure/failure.h"
 #include "failure/open_files.h"
 
@@ -20,42 +20,40 @@ namespace zelvane::driver {
 namespace {
 
 constexpr int kExitSuccess = 0;
+// Nothing was converted because no FileBase was named, or nothing of that
+// name exists: the usage status of command-line tools.
+constexpr int kExitUsage = 2;
 
-constexpr std::array<std::string_view, 7> kBanner = {
-    "ZELVANE - Directory file converter " ZELVANE_SHOWN_VERSION,
-    "Copyright (C) 2026 The ZELVANE Authors",
-    "Released under the MIT License",
-    "",
-    "Converts UltraBBS 2.x directory files to",
-    "Quorvex 14.x format.",
-    "",
+// How the run ended: its exit status, and the diagnostic line that goes to
+// standard error once the console is finished (empty: none).
+struct RunEnd {
+  int exitStatus = kExitSuccess;
+  std::string diagnostic;
 };
 
-constexpr std::array<std::string_view, 9> kUsage = {
-    "Program use information:",
-    "",
-    "ZELVANE infile",
-    "",
-    "Where infile is the name of your UltraBBS 2.x FileBase file.",
-    "Files with the same names as the UltraBBS ID codes will be",
-    "created in the same directory containing the file lists",
-    "in Quorvex 14.x format.",
-    "",
-};
-
-void Run(platform::Platform& platform, Console& console, failure::OpenFiles& openFiles) {
-  const std::string fileBaseName = FileBaseNameFrom(platform.CommandTail());
+RunEnd Run(platform::Platform& platform, Console& console, failure::OpenFiles& openFiles) {
+  const std::string commandTail = platform.CommandTail();
+  const std::string fileBaseName = FileBaseNameFrom(commandTail);
   console.ConsoleClear();
   PrintLines(console, kBanner);
-  if (fileBaseName.empty() || !FileBaseExists(platform, fileBaseName)) {
+  RunEnd end;
+  if (fileBaseName.empty()) {
     PrintLines(console, kUsage);
+    end.exitStatus = kExitUsage;
+  } else if (!FileBaseExists(platform, fileBaseName)) {
+    PrintLines(console, kUsage);
+    // The name as it was typed: the arguments joined, nothing folded.
+    end = {kExitUsage, DiagnosticLine(commandTail, kNoSuchFile)};
   } else {
     RunConversion(platform, console, openFiles, fileBaseName);
   }
   openFiles.CloseAll(platform, failure::FailureLocation::kEndOfRunClose);
+  return end;
 }
 
-constexpr failure::Failure kOutOfMemoryFailure = {failure::kOutOfMemory, failure::FailureLocation::kMemory};
+failure::Failure OutOfMemoryFailure() {
+  return {failure::kOutOfMemory, failure::FailureLocation::kMemory, {}, failure::OwnRefusal::kMemoryRanOut};
+}
 
 // The screen where there is a terminal, else the line log. A screen takes
 // memory in the terminal's size, which may not be there: then `console`
@@ -98,22 +96,30 @@ class RunConsole {
   Console* console_ = &lineLog_;
 };
 
-int EndWithFailure(platform::Platform& platform, RunConsole& runConsole, failure::OpenFiles& openFiles,
-                   const failure::Failure& failure) {
-  runConsole.ShowFailure(failure);
-  openFiles.CloseAllQuietly(platform);
-  return failure.number;
+// Where no memory is left to build the line, only the line is lost.
+std::string DiagnosticOrNothing(const failure::Failure& failure) {
+  try {
+    return DiagnosticLineOf(failure).value_or(std::string());
+  } catch (const std::bad_alloc&) {
+    return {};
+  }
 }
 
-int RunReportingFailures(platform::Platform& platform, RunConsole& runConsole, failure::OpenFiles& openFiles) {
+RunEnd EndWithFailure(platform::Platform& platform, RunConsole& runConsole, failure::OpenFiles& openFiles,
+                      const failure::Failure& failure) {
+  runConsole.ShowFailure(failure);
+  openFiles.CloseAllQuietly(platform);
+  return {failure.number, DiagnosticOrNothing(failure)};
+}
+
+RunEnd RunReportingFailures(platform::Platform& platform, RunConsole& runConsole, failure::OpenFiles& openFiles) {
   try {
     runConsole.OpenScreen(platform);
-    Run(platform, runConsole.console(), openFiles);
-    return kExitSuccess;
+    return Run(platform, runConsole.console(), openFiles);
   } catch (const failure::Failure& failure) {
     return EndWithFailure(platform, runConsole, openFiles, failure);
   } catch (const std::bad_alloc&) {
-    return EndWithFailure(platform, runConsole, openFiles, kOutOfMemoryFailure);
+    return EndWithFailure(platform, runConsole, openFiles, OutOfMemoryFailure());
   }
 }
 
@@ -122,13 +128,16 @@ int RunReportingFailures(platform::Platform& platform, RunConsole& runConsole, f
 int RunConverter(platform::Platform& platform) {
   failure::OpenFiles openFiles;
   RunConsole runConsole(platform);
-  const int exitStatus = RunReportingFailures(platform, runConsole, openFiles);
+  const RunEnd end = RunReportingFailures(platform, runConsole, openFiles);
   try {
     runConsole.console().ConsoleFinish();
   } catch (const std::bad_alloc&) {
     // Only the last line end or the terminal's colours are lost.
   }
-  return exitStatus;
+  // Below the console's last line: after the line log's last line, or on
+  // a terminal where the screen left the cursor, on a line of its own.
+  if (!end.diagnostic.empty()) platform.WriteLineLog(end.diagnostic);
+  return end.exitStatus;
 }
 
 }  // namespace zelvane::driver

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "failure/open_files.h"
@@ -42,6 +43,7 @@ class FileBaseReader {
   platform::Platform& platform_;
   failure::OpenFiles& openFiles_;
   platform::FileHandle handle_ = -1;
+  std::string name_;          // as opened, to name the FileBase in a failure
   std::uint64_t length_ = 0;  // as RecordCount took it
   FileBaseRecord current_;
 };
