@@ -136,16 +136,22 @@ TEST_F(Install, UninstallRemovesWhatTheInstallPutThereAndNothingElse) {
   }
 }
 
-// Without a terminal the banner and usage text go to the line log.
-TEST_F(Install, TheInstalledBinaryShowsItsUsageAndEndsWithStatusZero) {
+// Without a terminal the banner and usage text go to the line log; the
+// version, asked for, to standard output.
+TEST_F(Install, TheInstalledBinaryShowsItsUsageAndTellsItsVersion) {
   TemporaryDirectory workingDirectory;
   RunOptions options;
   options.program = Installed("bin/zelvane").string();
   options.workingDirectory = workingDirectory.path();
+  options.args = {"--version"};
+  const ProcessRun version = RunWithoutTerminal(options);
+  EXPECT_EQ(version.exitStatus, 0);
+  EXPECT_EQ(version.stdoutBytes, std::string("zelvane ") + ZELVANE_VERSION + "\n");
 
+  options.args = {};
   const ProcessRun run = RunWithoutTerminal(options);
 
-  EXPECT_EQ(run.exitStatus, 0);
+  EXPECT_EQ(run.exitStatus, 2);
   EXPECT_EQ(run.stdoutBytes, "");
   EXPECT_TRUE(run.stderrBytes.starts_with(kBannerLines.front() + "\n")) << run.stderrBytes;
   EXPECT_NE(run.stderrBytes.find("\nProgram use information:\n\nZELVANE infile\n"), std::string::npos)
