@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "driver/command_line_options.h"
+#include "driver/exit_status.h"
 #include "driver/run_converter.h"
 #include "platform/command_tail.h"
 #include "platform/linux_platform.h"
@@ -12,11 +13,6 @@
 #include "platform/linux_standard_output.h"
 
 namespace zelvane::driver {
-namespace {
-
-constexpr int kExitSuccess = 0;
-
-}  // namespace
 
 int RunOnThisSystem(int argc, const char* const* argv) {
   platform::PrepareProcessEnvironment();

@@ -6,6 +6,7 @@
 
 #include "driver/conversion_passes.h"
 #include "driver/diagnostic_line.h"
+#include "driver/exit_status.h"
 #include "driver/file_base_exists.h"
 #include "driver/failure_message.h"
 #include "driver/file_base_name.h"
@@ -18,11 +19,6 @@
 
 namespace zelvane::driver {
 namespace {
-
-constexpr int kExitSuccess = 0;
-// Nothing was converted because no FileBase was named, or nothing of that
-// name exists: the usage status of command-line tools.
-constexpr int kExitUsage = 2;
 
 // How the run ended: its exit status, and the diagnostic line that goes to
 // standard error once the console is finished (empty: none).

@@ -32,16 +32,20 @@ Files DirectoryWithAFileBaseNamed(const TemporaryDirectory& directory, const std
   return EntriesOf(directory.path());
 }
 
+RunOptions In(const TemporaryDirectory& directory, const std::string& argument) {
+  RunOptions options;
+  options.workingDirectory = directory.path();
+  options.args = {argument};
+  return options;
+}
+
 TEST(CommandLine, AnOptionOnAPipeAnswersOnStandardOutputAlone) {
   for (const OptionCase& c : Options()) {
     SCOPED_TRACE(c.option);
     TemporaryDirectory directory;
     const Files before = DirectoryWithAFileBaseNamed(directory, c.option);
-    RunOptions options;
-    options.workingDirectory = directory.path();
-    options.args = {c.option};
 
-    const ProcessRun run = RunWithoutTerminal(options);
+    const ProcessRun run = RunWithoutTerminal(In(directory, c.option));
 
     EXPECT_EQ(run.exitStatus, 0);
     EXPECT_EQ(run.stdoutBytes, c.answer);
@@ -58,9 +62,7 @@ TEST(CommandLine, AnOptionOnATerminalLeavesTheScreenAlone) {
     SCOPED_TRACE(c.option);
     TemporaryDirectory directory;
     const Files before = DirectoryWithAFileBaseNamed(directory, c.option);
-    RunOptions options;
-    options.workingDirectory = directory.path();
-    options.args = {c.option};
+    RunOptions options = In(directory, c.option);
     options.commandPrefix = {"/bin/sh", "-c", "printf 'left over\\033[3;5H' >/dev/tty; exec \"$@\"", "sh"};
 
     const TerminalRun run = RunOnTerminal(options);
@@ -80,11 +82,8 @@ TEST(CommandLine, AnOptionOnATerminalLeavesTheScreenAlone) {
 TEST(CommandLine, AFileBaseNamedLikeAnOptionIsReachedThroughItsDirectory) {
   TemporaryDirectory directory;
   DirectoryWithAFileBaseNamed(directory, "--help");
-  RunOptions options;
-  options.workingDirectory = directory.path();
-  options.args = {"./--help"};
 
-  const ProcessRun run = RunWithoutTerminal(options);
+  const ProcessRun run = RunWithoutTerminal(In(directory, "./--help"));
 
   EXPECT_EQ(run.exitStatus, 0) << run.stderrBytes;
   EXPECT_EQ(run.stdoutBytes, "");
