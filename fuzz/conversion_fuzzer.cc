@@ -42,6 +42,7 @@ constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::string_view kBuilding = "-> Building ";
 constexpr std::string_view kDone = " - Done!";
 constexpr std::string_view kDirectoryFileFailure = " at pgm-ctr: 32";
+constexpr std::string_view kDiagnostic = "zelvane: ";
 
 void Require(bool holds, const char* what) {
   if (holds) return;
@@ -136,7 +137,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(built.size() == seen.names.size(), "every listed IdCode is built");
   } else {
     const std::string expected = "Error " + std::to_string(first.exitStatus) + std::string(kDirectoryFileFailure);
-    Require(last.starts_with(expected), "a failure is the exit status, at a directory file step");
+    // A refusal of the program's own has its diagnostic line below the message.
+    const bool diagnosed = last.starts_with(kDiagnostic) && lines.size() >= 2;
+    const std::string& message = diagnosed ? lines[lines.size() - 2] : last;
+    Require(message.starts_with(expected), "a failure is the exit status, at a directory file step");
   }
   for (std::size_t at = 0; at < built.size(); ++at) {
     // The log shows every byte of a name as its glyph.

@@ -74,7 +74,8 @@ board() {
   echo "$directory"
 }
 
-check usage 0 "$(board usage)"
+check usage 2 "$(board usage)"
+check help 0 "$(board help)" --help
 check conversion 0 "$(board conversion)" sample.fb
 if [ ! -s "$scratch/conversion/UTIL." ]; then
   echo "valgrind.sh: conversion: no directory file UTIL. was written" >&2

@@ -19,6 +19,7 @@ namespace {
 using failure::Failure;
 using testing::FailureOf;
 using failure::FailureLocation;
+using failure::OwnRefusal;
 using testing::Refusal;
 using testing::Call;
 using Lines = std::vector<std::string_view>;
@@ -99,7 +100,8 @@ TEST_F(DirectoryFileWriterTest, LocksEachFileBeforeEmptyingItAndLeavesOneHeldEls
   memory.LockElsewhere("HELD.");
   {
     DirectoryFileWriter failing(platform);
-    EXPECT_EQ(FailureOf([&] { failing.Create("HELD."); }), (Failure{70, FailureLocation::kDirectoryFileLock}));
+    EXPECT_EQ(FailureOf([&] { failing.Create("held."); }),
+              (Failure{70, FailureLocation::kDirectoryFileLock, "HELD.", OwnRefusal::kDirectoryFileHeld}));
   }
   EXPECT_EQ(memory.Content("HELD."), "another run's\r\n");
   EXPECT_EQ(memory.OpenFileCount(), 0u);
@@ -124,10 +126,13 @@ TEST_P(DirectoryFileCreateTest, RefusesNamesAndFilesItMayNotWrite) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DirectoryFileCreateTest,
-    ::testing::Values(CreateFailureCase{"Star", "A*.", {64, FailureLocation::kDirectoryFileOpen}},
-                      CreateFailureCase{"QuestionMark", "A?.", {64, FailureLocation::kDirectoryFileOpen}},
+    ::testing::Values(CreateFailureCase{"Star", "a*.",
+                                        {64, FailureLocation::kDirectoryFileOpen, "A*.", OwnRefusal::kWildcardInName}},
+                      CreateFailureCase{"QuestionMark", "A?.",
+                                        {64, FailureLocation::kDirectoryFileOpen, "A?.", OwnRefusal::kWildcardInName}},
                       // A name from the FileBase must not choose another directory.
-                      CreateFailureCase{"Separator", "../X.", {64, FailureLocation::kDirectoryFileOpen}},
+                      CreateFailureCase{"Separator", "../x.",
+                                        {64, FailureLocation::kDirectoryFileOpen, "../X.", OwnRefusal::kSlashInName}},
                       CreateFailureCase{"ReadOnlyFile", "ro.", {75, FailureLocation::kDirectoryFileOpen}},
                       CreateFailureCase{"Directory", "DIR.", {75, FailureLocation::kDirectoryFileOpen}},
                       // The name of an empty IdCode names the current directory.

@@ -16,6 +16,7 @@
 
 #include "failure/failure_location.h"
 #include "failure/failure_number.h"
+#include "failure/own_refusal.h"
 #include "failure/refusal.h"
 #include "filebase/file_base_record.h"
 #include "platform/status.h"
@@ -28,6 +29,7 @@ using Row = std::vector<std::string>;
 using testing::ReadFile;
 
 const std::string kReadmePath = std::string(ZELVANE_SOURCE_DIR) + "/README.md";
+const std::string kManualPath = std::string(ZELVANE_SOURCE_DIR) + "/docs/zelvane.1.in";
 
 std::string Trimmed(const std::string& text) {
   const std::size_t first = text.find_first_not_of(' ');
@@ -146,6 +148,95 @@ TEST(Readme, FailureNumberTableListsExactlyTheNumbersARunCanEndWith) {
   }
 
   EXPECT_EQ(documented, ReachableFailureNumbers());
+}
+
+// The manual page's lines from the one that is exactly `heading` to the
+// next heading; fails the test when there is no such heading.
+std::vector<std::string> ManualSection(const std::string& heading) {
+  const std::string manual = ReadFile(kManualPath);
+  EXPECT_FALSE(manual.empty()) << "cannot read " << kManualPath;
+  std::istringstream lines(manual);
+  std::vector<std::string> section;
+  bool inside = false;
+  for (std::string line; std::getline(lines, line);) {
+    if (line == heading) {
+      inside = true;
+    } else if (inside && (line.starts_with(".SH") || line.starts_with(".SS"))) {
+      break;
+    } else if (inside) {
+      section.push_back(line);
+    }
+  }
+  EXPECT_TRUE(inside) << "the manual page has no \"" << heading << "\"";
+  return section;
+}
+
+// Each ".TP" entry of a section: its tag (the ".B" line after it, quotes
+// removed) and the text below the tag up to the next entry.
+std::vector<std::pair<std::string, std::string>> ManualEntries(const std::string& heading) {
+  const std::vector<std::string> section = ManualSection(heading);
+  std::vector<std::pair<std::string, std::string>> entries;
+  for (std::size_t i = 0; i + 1 < section.size(); ++i) {
+    if (section[i] != ".TP" || !section[i + 1].starts_with(".B ")) continue;
+    std::string tag = section[i + 1].substr(3);
+    if (tag.size() >= 2 && tag.front() == '"' && tag.back() == '"') tag = tag.substr(1, tag.size() - 2);
+    std::string text;
+    for (std::size_t j = i + 2; j < section.size() && section[j] != ".TP" && !section[j].starts_with(".PP"); ++j) {
+      text += (text.empty() ? "" : " ") + section[j];
+    }
+    entries.emplace_back(tag, text);
+  }
+  return entries;
+}
+
+// An installed system explains its own messages: the manual page lists
+// every location with its step, as the code names it.
+TEST(ManualPage, ListsEveryFailureLocationWithItsStep) {
+  std::vector<std::pair<long, std::string>> documented;
+  for (const auto& [tag, text] : ManualEntries(".SS Failure locations")) documented.emplace_back(NumberIn(tag), text);
+
+  std::vector<std::pair<long, std::string>> inCode;
+  for (const failure::FailureLocationInfo& info : failure::AllFailureLocations()) {
+    inCode.emplace_back(static_cast<long>(info.location), std::string(info.step));
+  }
+  EXPECT_EQ(documented, inCode);
+}
+
+// The same failure numbers as the README's table ("27, 57" tags several).
+TEST(ManualPage, ListsTheFailureNumbersOfTheReadme) {
+  std::set<long> documented;
+  for (const auto& [tag, text] : ManualEntries(".SS Failure numbers")) {
+    std::istringstream numbers(tag);
+    for (std::string number; std::getline(numbers, number, ',');) {
+      const long value = NumberIn(Trimmed(number));
+      EXPECT_NE(value, -1) << "not a failure number: " << tag;
+      EXPECT_TRUE(documented.insert(value).second) << "failure " << value << " is listed twice";
+    }
+  }
+  std::set<long> inReadme;
+  for (const Row& row : ReadmeTable("failure-numbers")) inReadme.insert(NumberIn(row[0]));
+  EXPECT_EQ(documented, inReadme);
+}
+
+// Every reason the README and the manual page show is the program's own
+// text, and both show the same ones.
+TEST(ManualPage, ShowsTheDiagnosticReasonsOfTheReadme) {
+  std::set<std::string> reasonTexts;
+  for (std::uint8_t kind = 0; kind <= static_cast<std::uint8_t>(failure::OwnRefusal::kMemoryRanOut); ++kind) {
+    reasonTexts.insert(std::string(failure::ReasonText(static_cast<failure::OwnRefusal>(kind))));
+  }
+  std::set<std::string> inReadme;
+  for (const Row& row : ReadmeTable("diagnostic-lines")) {
+    ASSERT_GE(row.size(), 3u) << "a diagnostic row needs its failure, line and cause";
+    const std::string& line = row[1];
+    ASSERT_TRUE(line.starts_with("`zelvane: ") && line.ends_with('`')) << line;
+    const std::string reason = line.substr(line.rfind(": ") + 2, line.size() - line.rfind(": ") - 3);
+    EXPECT_TRUE(reasonTexts.contains(reason)) << "not a reason the program gives: " << reason;
+    inReadme.insert(reason);
+  }
+  std::set<std::string> inManual;
+  for (const auto& [tag, text] : ManualEntries(".SH DIAGNOSTICS")) inManual.insert(tag);
+  EXPECT_EQ(inManual, inReadme);
 }
 
 // The record table must tile the whole record, and the fields the converter

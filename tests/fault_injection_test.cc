@@ -42,6 +42,7 @@ constexpr char kFileBaseName[] = "FB.DAT";
 constexpr char kErrorStart[] = "Error ";
 constexpr char kDone[] = " - Done!";
 constexpr char kLastUsageLine[] = "in Quorvex 14.x format.";
+constexpr int kUsageStatus = 2;  // the usage text was shown: nothing converted
 
 // A disk as a run finds it: the FileBase's records and the files left by
 // earlier runs. Every run also finds the directory AREA with one file in it.
@@ -120,7 +121,7 @@ struct SingleFault {
   std::string file;
   int occurrence;
   Refusal refusal;
-  int exitStatus;        // the failure number; 0 after usage or conversion
+  int exitStatus;        // the failure number; 2 after usage, 0 after a conversion
   std::string lastLine;  // the last line the screen shows
 };
 
@@ -145,13 +146,13 @@ TEST_P(SingleFaultTest, EndsTheWayTheRefusalSays) {
   const Lines shown = ShownLines(run.memory);
   ASSERT_GE(shown.size(), 2u);
   EXPECT_EQ(shown.back(), c.lastLine);
-  const bool failed = c.exitStatus != 0;
+  const bool failed = c.exitStatus != 0 && c.exitStatus != kUsageStatus;
   EXPECT_EQ(ErrorLines(shown).size(), failed ? 1u : 0u);
   if (failed) {
     EXPECT_EQ(shown[shown.size() - 2], "") << "the message follows an empty line";
-    // Nothing follows the message, not even a line end.
-    EXPECT_EQ(run.memory.display().shown.cursorLine, static_cast<int>(shown.size()));
-    EXPECT_EQ(run.memory.display().shown.cursorColumn, static_cast<int>(c.lastLine.size()) + 1);
+    // The cursor leaves the message's line: the prompt gets a line of its own.
+    EXPECT_EQ(run.memory.display().shown.cursorLine, static_cast<int>(shown.size()) + 1);
+    EXPECT_EQ(run.memory.display().shown.cursorColumn, 1);
   }
   EXPECT_EQ(run.memory.Content(kFileBaseName), testing::FileBaseOf(kSmallDisk.records));
   EXPECT_EQ(run.memory.OpenFileCount(), 0u);
@@ -261,8 +262,11 @@ TEST_P(OutOfMemoryTest, EndsWithFailure7AndClosesTheNewestFileFirst) {
     throw std::bad_alloc();
   });
   EXPECT_EQ(run.Go(), 7);
-  EXPECT_EQ(LogLinesOf(run.memory.lineLog()).back(), "Error 7 at pgm-ctr: 9001");
-  EXPECT_EQ(ErrorLines(LogLinesOf(run.memory.lineLog())).size(), 1u);
+  const Lines logLines = LogLinesOf(run.memory.lineLog());
+  ASSERT_GE(logLines.size(), 2u);
+  EXPECT_EQ(logLines[logLines.size() - 2], "Error 7 at pgm-ctr: 9001");
+  EXPECT_EQ(logLines.back(), "zelvane: out of memory");
+  EXPECT_EQ(ErrorLines(logLines).size(), 1u);
   EXPECT_EQ(run.platform.openAtFault().size(), c.open);
   EXPECT_EQ(run.platform.closedAfterFault(), Reversed(run.platform.openAtFault()));
   EXPECT_EQ(run.memory.OpenFileCount(), 0u);

@@ -20,6 +20,7 @@ namespace {
 using failure::Failure;
 using testing::FailureOf;
 using failure::FailureLocation;
+using failure::OwnRefusal;
 using testing::Refusal;
 using testing::Call;
 using testing::MemoryPlatform;
@@ -109,10 +110,13 @@ TEST_F(FileBaseReaderTest, OpensTheFileBaseReadOnlyWhateverItsCase) {
 
 TEST_F(FileBaseReaderTest, RefusesRecordNumbersOutsideTheFile) {
   FileBaseReader& reader = OpenWith("");
-  for (std::int32_t number : {0, -1, 12707004}) {
+  for (std::int32_t number : {0, -1}) {
     EXPECT_EQ(FailureOf([&] { reader.ReadRecord(number); }), (Failure{63, FailureLocation::kRecordNumber}))
         << number;
   }
+  // Beyond the reach of 32-bit positions: the FileBase is too large.
+  EXPECT_EQ(FailureOf([&] { reader.ReadRecord(12707004); }),
+            (Failure{63, FailureLocation::kRecordNumber, "FB.DAT", OwnRefusal::kFileBaseTooLarge}));
   reader.ReadRecord(12707003);  // its end still lies below 2^32
   EXPECT_EQ(memory.calls().back(), "Read 4294966676 338") << "a position beyond 2 GiB, not wrapped";
 }
@@ -135,8 +139,10 @@ TEST_P(FileBaseOpenTest, RefusesWhatCannotBeRead) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FileBaseOpenTest,
-    ::testing::Values(OpenFailureCase{"Wildcard", "F*.DAT", {64, FailureLocation::kFileBaseOpen}},
-                      OpenFailureCase{"QuestionMark", "FB.DA?", {64, FailureLocation::kFileBaseOpen}},
+    ::testing::Values(OpenFailureCase{"Wildcard", "F*.DAT",
+                                      {64, FailureLocation::kFileBaseOpen, "F*.DAT", OwnRefusal::kWildcardInName}},
+                      OpenFailureCase{"QuestionMark", "FB.DA?",
+                                      {64, FailureLocation::kFileBaseOpen, "FB.DA?", OwnRefusal::kWildcardInName}},
                       OpenFailureCase{"Empty", "", {64, FailureLocation::kFileBaseOpen}},
                       OpenFailureCase{"Directory", "AREA", {75, FailureLocation::kFileBaseOpen}},
                       // It vanished after the existence test: a failure, not an empty conversion.
@@ -155,7 +161,8 @@ TEST_F(FileBaseReaderTest, ReadsWithoutAskingForTheCountFirst) {
   const std::string content = testing::FileBaseOf({testing::Entry("A"), testing::Entry("B")});
   FileBaseReader& reader = OpenWith(content.substr(0, kRecordSize + 100));
   memory.AddFile("FB.DAT", content.substr(0, kRecordSize));
-  EXPECT_EQ(FailureOf([&] { reader.ReadRecord(2); }), (Failure{72, FailureLocation::kRecordRead}));
+  EXPECT_EQ(FailureOf([&] { reader.ReadRecord(2); }),
+            (Failure{72, FailureLocation::kRecordRead, "FB.DAT", OwnRefusal::kFileBaseChanged}));
 }
 
 // A FileBase of three records and a part record of 200 bytes (count 4),
@@ -177,7 +184,8 @@ TEST_P(ChangedLengthTest, ARecordShorterThanTheCountedLengthPromisesIsAReadFault
   ASSERT_EQ(reader.RecordCount(), 4);
   memory.AddFile("FB.DAT", content.substr(0, static_cast<std::size_t>(c.lengthAtRead)));
   if (c.shrank) {
-    EXPECT_EQ(FailureOf([&] { reader.ReadRecord(c.record); }), (Failure{72, FailureLocation::kRecordRead}));
+    EXPECT_EQ(FailureOf([&] { reader.ReadRecord(c.record); }),
+              (Failure{72, FailureLocation::kRecordRead, "FB.DAT", OwnRefusal::kFileBaseChanged}));
   } else {
     EXPECT_EQ(IdCodeOf(reader.ReadRecord(c.record)), std::string(1, static_cast<char>('A' + c.record - 1)));
   }

@@ -48,8 +48,9 @@ TEST(ConverterTest, WithoutAnArgumentShowsTheBannerAndTheUsage) {
   for (const std::string tail : {"", "   "}) {
     MemoryPlatform platform;
     platform.SetCommandTail(tail);
-    EXPECT_EQ(testing::RunProgram(platform), 0);
+    EXPECT_EQ(testing::RunProgram(platform), 2);
     EXPECT_EQ(ScreenTop(platform, 16), Concat({kBannerLines, kUsageLines}));
+    EXPECT_EQ(platform.lineLog(), "") << "no name, so no file to tell of";
     EXPECT_EQ(platform.display().shown.cursorLine, 17);
     EXPECT_EQ(platform.display().shown.cursorColumn, 1);
     EXPECT_TRUE(platform.calls().empty()) << "no file is opened, created or searched for";
@@ -57,12 +58,14 @@ TEST(ConverterTest, WithoutAnArgumentShowsTheBannerAndTheUsage) {
   }
 }
 
-TEST(ConverterTest, ANameThatMatchesNothingShowsTheUsage) {
+// The name as typed, its letter case and blanks too, not as folded.
+TEST(ConverterTest, ANameThatMatchesNothingShowsTheUsageAndSaysSo) {
   MemoryPlatform platform;
-  platform.SetCommandTail("none.dat");
-  EXPECT_EQ(testing::RunProgram(platform), 0);
+  platform.SetCommandTail("none.dat  x");
+  EXPECT_EQ(testing::RunProgram(platform), 2);
   EXPECT_EQ(ScreenTop(platform, 16), Concat({kBannerLines, kUsageLines}));
-  EXPECT_EQ(platform.calls(), Lines{"Search NONE.DAT"});
+  EXPECT_EQ(platform.calls(), Lines{"Search NONE.DAT  X"});
+  EXPECT_EQ(platform.lineLog(), "zelvane: none.dat  x: no such file\n");
 }
 
 TEST(ConverterTest, ConvertsEachIdCodeIntoItsOwnFileInRecordOrder) {
@@ -145,8 +148,9 @@ TEST(ConverterTest, AnEmptyIdCodeFailsAfterTheEarlierFilesAreComplete) {
   EXPECT_EQ(platform.Content("A."), LineOf("ONE", "") + "\r\n");
   EXPECT_FALSE(platform.Exists("B."));
   EXPECT_EQ(platform.OpenFileCount(), 0u);
-  EXPECT_EQ(platform.display().shown.cursorLine, 14);
-  EXPECT_EQ(platform.display().shown.cursorColumn, 26);
+  // The prompt's line: the start of the one below the message.
+  EXPECT_EQ(platform.display().shown.cursorLine, 15);
+  EXPECT_EQ(platform.display().shown.cursorColumn, 1);
 }
 
 TEST(ConverterTest, AWildcardArgumentIsRefusedBeforeAnyProgressLine) {
@@ -155,6 +159,7 @@ TEST(ConverterTest, AWildcardArgumentIsRefusedBeforeAnyProgressLine) {
   platform.SetCommandTail("f*");
   EXPECT_EQ(testing::RunProgram(platform), 64);
   EXPECT_EQ(ScreenTop(platform, 9), Concat({kBannerLines, {"", "Error 64 at pgm-ctr: 2101"}}));
+  EXPECT_EQ(platform.lineLog(), "zelvane: F*: name holds a wildcard\n");
 }
 
 TEST(ConverterTest, AFailureClosesTheDirectoryFileBeforeTheFileBase) {
@@ -175,6 +180,7 @@ TEST(ConverterTest, WithoutADisplayTheLineLogGetsTheSameLines) {
   platform.SetNoDisplay();
   platform.SetCommandTail("nodir/fb.dat");
   EXPECT_EQ(testing::RunProgram(platform), 76);
+  // A refusal of the system carries no reason yet: no diagnostic line.
   EXPECT_EQ(platform.lineLog(), LogOf(kBannerLines) + "\nError 76 at pgm-ctr: 1101\n");
 }
 
@@ -187,7 +193,7 @@ TEST(ConverterTest, AScreenWithoutMemoryEndsWith7OnTheLineLog) {
   platform.SetCommandTail("fb.dat");
   platform.AddFile("FB.DAT", FileBaseOf({Entry("A")}));
   EXPECT_EQ(testing::RunProgram(platform), 7);
-  EXPECT_EQ(platform.lineLog(), "\nError 7 at pgm-ctr: 9001\n");
+  EXPECT_EQ(platform.lineLog(), "\nError 7 at pgm-ctr: 9001\nzelvane: out of memory\n");
   EXPECT_EQ(platform.display().frames, 0);
   EXPECT_TRUE(platform.calls().empty()) << "no file is opened before the console is there";
 }

@@ -134,6 +134,51 @@ INSTANTIATE_TEST_SUITE_P(
                    {std::string("ab"), EndLine{}, std::string("cdef")}, {"cdef", "", ""}, 2, 1}),
     testing::CaseName());
 
+struct FinishCase {
+  const char* name;
+  std::vector<Step> steps;
+  std::vector<std::string> lines;  // the screen at the end; the rest blank
+  int cursorLine;                  // where the finish leaves it, column 1
+};
+
+class ScreenConsoleFinishTest : public ::testing::TestWithParam<FinishCase> {};
+
+// The shell's prompt comes where the cursor stands: at the start of a line
+// below every text, never behind the last one; no cell changes.
+TEST_P(ScreenConsoleFinishTest, PutsTheCursorAtTheStartOfALineBelowTheText) {
+  const FinishCase& c = GetParam();
+  MemoryPlatform platform;
+  platform.SetScreenSize(20, 6);
+  auto display = platform.OpenDisplay();
+  ScreenConsole console(*display);
+  console.ConsoleClear();
+  Apply(console, c.steps);
+  console.ConsoleFinish();
+
+  std::vector<std::string> expected = c.lines;
+  expected.resize(6);
+  EXPECT_EQ(platform.ScreenLines(), expected);
+  EXPECT_EQ(platform.display().shown.cursorLine, c.cursorLine);
+  EXPECT_EQ(platform.display().shown.cursorColumn, 1);
+  EXPECT_TRUE(platform.display().released);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScreenConsoleFinishTest,
+    ::testing::Values(
+        FinishCase{"AfterALineEndTheCursorStays", {std::string("Done"), EndLine{}}, {"Done"}, 2},
+        FinishCase{"BehindATextItGoesToTheNextLine", {std::string("a"), EndLine{}, EndLine{}, std::string("Error 7")},
+                   {"a", "", "Error 7"}, 4},
+        // The last console line: the bottom line, which the console never writes, takes the prompt.
+        FinishCase{"BehindTheLastConsoleLineItGoesToTheBottomLine",
+                   {std::string("1"), EndLine{}, std::string("2"), EndLine{}, std::string("3"), EndLine{},
+                    std::string("4"), EndLine{}, std::string("5")},
+                   {"1", "2", "3", "4", "5"}, 6},
+        FinishCase{"AboveTheLastTextItGoesBelowIt", {std::string("a"), EndLine{}, std::string("b\x0b")},
+                   {"a", "b"}, 3},
+        FinishCase{"OnABlankScreenItStaysHome", {}, {}, 1}),
+    testing::CaseName());
+
 TEST(ScreenConsoleTest, BellRingsAndShowsNothing) {
   MemoryPlatform platform;
   auto display = platform.OpenDisplay();

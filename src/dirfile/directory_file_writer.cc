@@ -1,5 +1,7 @@
 #include "dirfile/directory_file_writer.h"
 
+#include <array>
+
 #include "failure/failure.h"
 #include "failure/refusal.h"
 
@@ -10,7 +12,23 @@ using failure::FailureLocation;
 
 // Wildcards, and the path separator: a name taken from the FileBase must
 // not choose a file outside the current directory.
-constexpr std::string_view kRefusedCharacters = "*?/";
+struct RefusedCharacters {
+  std::string_view characters;
+  failure::OwnRefusal reason;
+};
+constexpr std::array<RefusedCharacters, 2> kRefusedCharacters = {{
+    {"*?", failure::OwnRefusal::kWildcardInName},
+    {"/", failure::OwnRefusal::kSlashInName},
+}};
+
+void RefuseUnsafeName(const std::string& diskName) {
+  if (diskName.empty()) failure::RaiseFailure(failure::kBadFileName, FailureLocation::kDirectoryFileOpen);
+  for (const RefusedCharacters& refused : kRefusedCharacters) {
+    if (diskName.find_first_of(refused.characters) != std::string::npos) {
+      failure::RaiseOwnRefusal(failure::kBadFileName, FailureLocation::kDirectoryFileOpen, refused.reason, diskName);
+    }
+  }
+}
 
 }  // namespace
 
@@ -28,9 +46,7 @@ DirectoryFileWriter::~DirectoryFileWriter() {
 
 void DirectoryFileWriter::Create(std::string_view name) {
   const std::string diskName = DiskNameOf(name);
-  if (diskName.empty() || diskName.find_first_of(kRefusedCharacters) != std::string::npos) {
-    failure::RaiseFailure(failure::kBadFileName, FailureLocation::kDirectoryFileOpen);
-  }
+  RefuseUnsafeName(diskName);
   const platform::Status opened = fileSystem_.OpenDirectoryFile(diskName, &file_);
   const bool absent = failure::IsAbsence(opened);
   if (absent) {
@@ -43,10 +59,19 @@ void DirectoryFileWriter::Create(std::string_view name) {
   // close it without a cut: the file may hold entries gathered earlier in
   // the run, or be another run's, written while the lock was not ours.
   cutWhenClosed_ = false;
-  failure::CheckCall(file_->Lock(), FailureLocation::kDirectoryFileLock);
+  Lock(diskName);
   if (!absent) MoveToWhereWritingGoesOn(diskName);
   cutWhenClosed_ = true;
   createdThisRun_.insert(diskName);
+}
+
+void DirectoryFileWriter::Lock(const std::string& diskName) {
+  const platform::Status locked = file_->Lock();
+  if (!locked.ok() && failure::IsLockHeldElsewhere(locked)) {
+    failure::RaiseOwnRefusal(failure::FailureForRefusal(locked), FailureLocation::kDirectoryFileLock,
+                             failure::OwnRefusal::kDirectoryFileHeld, diskName);
+  }
+  failure::CheckCall(locked, FailureLocation::kDirectoryFileLock);
 }
 
 void DirectoryFileWriter::MoveToWhereWritingGoesOn(const std::string& diskName) {

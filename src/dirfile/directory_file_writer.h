@@ -44,6 +44,8 @@ class DirectoryFileWriter {
   void Close();
 
  private:
+  // Locks the open file; a lock another run holds is told as such.
+  void Lock(const std::string& diskName);
   void MoveToWhereWritingGoesOn(const std::string& diskName);
   void WritePiece(std::string_view bytes, failure::FailureLocation location);
 

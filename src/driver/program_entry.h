@@ -6,8 +6,8 @@
 namespace zelvane::driver {
 
 // Makes the process safe to run in (standard descriptors, signals), joins
-// the arguments into the command tail and runs the converter on Linux.
-// Returns the exit status.
+// the arguments into the command tail, and answers --help or --version on
+// standard output, or runs the converter on Linux. Returns the exit status.
 int RunOnThisSystem(int argc, const char* const* argv);
 
 }  // namespace zelvane::driver

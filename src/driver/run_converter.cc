@@ -1,59 +1,52 @@
 #include "driver/run_converter.h"
 
-#include <array>
 #include <memory>
 #include <new>
 #include <string>
 
 #include "driver/conversion_passes.h"
+#include "driver/diagnostic_line.h"
+#include "driver/exit_status.h"
 #include "driver/file_base_exists.h"
 #include "driver/failure_message.h"
 #include "driver/file_base_name.h"
 #include "driver/line_log_console.h"
 #include "driver/print.h"
+#include "driver/program_texts.h"
 #include "driver/screen_console.h"
-#include "driver/version.h"
 #include "failure/failure.h"
 
 namespace zelvane::driver {
 namespace {
 
-constexpr int kExitSuccess = 0;
-
-constexpr std::array<std::string_view, 7> kBanner = {
-    "ZELVANE - Directory file converter " ZELVANE_SHOWN_VERSION,
-    "Copyright (C) 2026 The ZELVANE Authors",
-    "Released under the MIT License",
-    "",
-    "Converts UltraBBS 2.x directory files to",
-    "Quorvex 14.x format.",
-    "",
+// How the run ended: its exit status, and the diagnostic line that goes to
+// standard error once the console is finished (empty: none).
+struct RunEnd {
+  int exitStatus = kExitSuccess;
+  std::string diagnostic;
 };
 
-constexpr std::array<std::string_view, 9> kUsage = {
-    "Program use information:",
-    "",
-    "ZELVANE infile",
-    "",
-    "Where infile is the name of your UltraBBS 2.x FileBase file.",
-    "Files with the same names as the UltraBBS ID codes will be",
-    "created in the same directory containing the file lists",
-    "in Quorvex 14.x format.",
-    "",
-};
-
-void Run(platform::FileSystem& fileSystem, Console& console, std::string_view commandTail) {
+RunEnd Run(platform::FileSystem& fileSystem, Console& console, std::string_view commandTail) {
   const std::string fileBaseName = FileBaseNameFrom(commandTail);
   console.ConsoleClear();
   PrintLines(console, kBanner);
-  if (fileBaseName.empty() || !FileBaseExists(fileSystem, fileBaseName)) {
+  RunEnd end;
+  if (fileBaseName.empty()) {
     PrintLines(console, kUsage);
+    end.exitStatus = kExitUsage;
+  } else if (!FileBaseExists(fileSystem, fileBaseName)) {
+    PrintLines(console, kUsage);
+    // The name as it was typed: the arguments joined, nothing folded.
+    end = {kExitUsage, DiagnosticLine(commandTail, kNoSuchFile)};
   } else {
     RunConversion(fileSystem, console, fileBaseName);
   }
+  return end;
 }
 
-constexpr failure::Failure kOutOfMemoryFailure = {failure::kOutOfMemory, failure::FailureLocation::kMemory};
+failure::Failure OutOfMemoryFailure() {
+  return {failure::kOutOfMemory, failure::FailureLocation::kMemory, {}, failure::OwnRefusal::kMemoryRanOut};
+}
 
 // The screen where there is a terminal, else the line log. A screen takes
 // memory in the terminal's size, which may not be there: then `console`
@@ -97,22 +90,30 @@ class RunConsole {
   Console* console_ = &lineLog_;
 };
 
-// By the time a failure is caught, the steps that held files open have
-// been left, and the files closed themselves quietly, the newest first.
-int EndWithFailure(RunConsole& runConsole, const failure::Failure& failure) {
-  runConsole.ShowFailure(failure);
-  return failure.number;
+// Where no memory is left to build the line, only the line is lost.
+std::string DiagnosticOrNothing(const failure::Failure& failure) {
+  try {
+    return DiagnosticLineOf(failure).value_or(std::string());
+  } catch (const std::bad_alloc&) {
+    return {};
+  }
 }
 
-int RunReportingFailures(platform::FileSystem& fileSystem, RunConsole& runConsole, std::string_view commandTail) {
+// By the time a failure is caught, the steps that held files open have
+// been left, and the files closed themselves quietly, the newest first.
+RunEnd EndWithFailure(RunConsole& runConsole, const failure::Failure& failure) {
+  runConsole.ShowFailure(failure);
+  return {failure.number, DiagnosticOrNothing(failure)};
+}
+
+RunEnd RunReportingFailures(platform::FileSystem& fileSystem, RunConsole& runConsole, std::string_view commandTail) {
   try {
     runConsole.OpenScreen();
-    Run(fileSystem, runConsole.console(), commandTail);
-    return kExitSuccess;
+    return Run(fileSystem, runConsole.console(), commandTail);
   } catch (const failure::Failure& failure) {
     return EndWithFailure(runConsole, failure);
   } catch (const std::bad_alloc&) {
-    return EndWithFailure(runConsole, kOutOfMemoryFailure);
+    return EndWithFailure(runConsole, OutOfMemoryFailure());
   }
 }
 
@@ -121,13 +122,16 @@ int RunReportingFailures(platform::FileSystem& fileSystem, RunConsole& runConsol
 int RunConverter(platform::FileSystem& fileSystem, platform::ConsoleDevice& consoleDevice,
                  std::string_view commandTail) {
   RunConsole runConsole(consoleDevice);
-  const int exitStatus = RunReportingFailures(fileSystem, runConsole, commandTail);
+  const RunEnd end = RunReportingFailures(fileSystem, runConsole, commandTail);
   try {
     runConsole.console().ConsoleFinish();
   } catch (const std::bad_alloc&) {
     // Only the last line end or the terminal's colours are lost.
   }
-  return exitStatus;
+  // Below the console's last line: after the line log's last line, or on
+  // a terminal where the screen left the cursor, on a line of its own.
+  if (!end.diagnostic.empty()) consoleDevice.WriteLineLog(end.diagnostic);
+  return end.exitStatus;
 }
 
 }  // namespace zelvane::driver

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
 
 namespace zelvane::driver {
 namespace {
@@ -63,7 +64,30 @@ void ScreenConsole::ConsoleEndLine() {
   Show();
 }
 
-void ScreenConsole::ConsoleFinish() { display_.Release(); }
+void ScreenConsole::ConsoleFinish() {
+  PutCursorBelowTheText();
+  display_.Release();
+}
+
+// The shell's prompt comes where the cursor stands: at the start of a line
+// below everything on the screen, never behind the last text (a failure
+// message ends without a line end). No cell changes.
+void ScreenConsole::PutCursorBelowTheText() {
+  const int belowCursor = grid_.cursorColumn > 1 ? grid_.cursorLine + 1 : grid_.cursorLine;
+  const int line = std::max(belowCursor, LastLineWithText() + 1);
+  if (line == grid_.cursorLine && grid_.cursorColumn == 1) return;
+  grid_.cursorLine = line;
+  grid_.cursorColumn = 1;
+  Show();
+}
+
+int ScreenConsole::LastLineWithText() const {
+  for (int line = LastConsoleLine(); line >= 1; --line) {
+    const std::span<const std::uint8_t> cells = grid_.Line(line);
+    if (std::ranges::any_of(cells, [](std::uint8_t cell) { return cell != platform::kBlankCell; })) return line;
+  }
+  return 0;
+}
 
 void ScreenConsole::Blank() {
   std::fill(grid_.cells.begin(), grid_.cells.end(), platform::kBlankCell);

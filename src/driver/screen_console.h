@@ -25,6 +25,8 @@ class ScreenConsole : public Console {
 
  private:
   int LastConsoleLine() const { return grid_.height - 1; }
+  int LastLineWithText() const;
+  void PutCursorBelowTheText();
   void Blank();
   void WriteByte(std::uint8_t byte);
   void PutCell(std::uint8_t byte);

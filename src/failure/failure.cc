@@ -4,9 +4,22 @@
 
 namespace zelvane::failure {
 
-void RaiseFailure(FailureNumber number, FailureLocation location) {
-  Failure failure{number, std::nullopt};
+namespace {
+
+Failure FailureAt(FailureNumber number, FailureLocation location) {
+  Failure failure(number, std::nullopt);
   if (number < kFirstWithoutLocation) failure.location = location;
+  return failure;
+}
+
+}  // namespace
+
+void RaiseFailure(FailureNumber number, FailureLocation location) { throw FailureAt(number, location); }
+
+void RaiseOwnRefusal(FailureNumber number, FailureLocation location, OwnRefusal reason, std::string_view subject) {
+  Failure failure = FailureAt(number, location);
+  failure.subject = subject;
+  failure.reason = reason;
   throw failure;
 }
 

@@ -9,21 +9,43 @@
 #pragma once
 
 #include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
 
 #include "failure/failure_location.h"
 #include "failure/failure_number.h"
+#include "failure/own_refusal.h"
 #include "platform/status.h"
 
 namespace zelvane::failure {
 
 struct Failure {
+  Failure() = default;
+  Failure(FailureNumber failureNumber, std::optional<FailureLocation> failureLocation,
+          std::string failureSubject = {}, std::optional<OwnRefusal> failureReason = std::nullopt)
+      : number(failureNumber),
+        location(failureLocation),
+        subject(std::move(failureSubject)),
+        reason(failureReason) {}
+
   FailureNumber number = 0;
   std::optional<FailureLocation> location;  // none from kFirstWithoutLocation on
+  // What failed and why, for the line after the message: the file or
+  // directory the step concerned (empty: none in particular), and the
+  // reason. A refusal of the operating system gets no line yet: its
+  // Status (errno, operation, name) reaches RaiseRefusal and stops there.
+  std::string subject;
+  std::optional<OwnRefusal> reason;
 
   bool operator==(const Failure&) const = default;
 };
 
 [[noreturn]] void RaiseFailure(FailureNumber number, FailureLocation location);
+
+// Raises a failure that the program decides on by itself, for `subject`.
+[[noreturn]] void RaiseOwnRefusal(FailureNumber number, FailureLocation location, OwnRefusal reason,
+                                  std::string_view subject);
 
 // Raises the failure that the refused `status` gives.
 [[noreturn]] void RaiseRefusal(const platform::Status& status, FailureLocation location);

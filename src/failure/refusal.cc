@@ -45,9 +45,13 @@ constexpr std::array kErrnoFailures = {
 
 }  // namespace
 
+bool IsLockHeldElsewhere(const platform::Status& status) {
+  return status.operation() == platform::Operation::kLock && status.errnoValue() == EWOULDBLOCK;
+}
+
 FailureNumber FailureForRefusal(const platform::Status& status) {
   const int errnoValue = status.errnoValue();
-  if (status.operation() == platform::Operation::kLock && errnoValue == EWOULDBLOCK) return kInUse;
+  if (IsLockHeldElsewhere(status)) return kInUse;
   if (errnoValue == ENOENT && status.directoryMissing()) return kPathNotFound;
   const auto found = std::ranges::find(kErrnoFailures, errnoValue, &ErrnoFailure::errnoValue);
   return found == kErrnoFailures.end() ? kAccessDenied : found->failure;

@@ -12,6 +12,9 @@ namespace zelvane::failure {
 // another process holds is 70, and an errno without a closer match 75.
 FailureNumber FailureForRefusal(const platform::Status& status);
 
+// Whether the refusal is a lock that another process holds.
+bool IsLockHeldElsewhere(const platform::Status& status);
+
 // Whether the refusal says "no such file" (failure 53): the callers that
 // take that for absence rather than a failure use this.
 bool IsAbsence(const platform::Status& status);

@@ -15,8 +15,6 @@ using failure::FailureLocation;
 // below 2^32.
 constexpr std::uint64_t kPositionLimit = std::uint64_t{1} << 32;
 
-bool IsRefusedName(std::string_view name) { return name.empty() || platform::HasWildcard(name); }
-
 }  // namespace
 
 std::int32_t RecordCountForLength(std::uint64_t length) {
@@ -29,15 +27,21 @@ std::int32_t RecordCountForLength(std::uint64_t length) {
   return static_cast<std::int32_t>(std::min(count, kMostRecords));
 }
 
-FileBaseReader::FileBaseReader(platform::FileSystem& fileSystem, std::string_view name) {
-  if (IsRefusedName(name)) failure::RaiseFailure(failure::kBadFileName, FailureLocation::kFileBaseOpen);
+FileBaseReader::FileBaseReader(platform::FileSystem& fileSystem, std::string_view name) : name_(name) {
+  if (name.empty()) failure::RaiseFailure(failure::kBadFileName, FailureLocation::kFileBaseOpen);
+  if (platform::HasWildcard(name)) {
+    failure::RaiseOwnRefusal(failure::kBadFileName, FailureLocation::kFileBaseOpen,
+                             failure::OwnRefusal::kWildcardInName, name);
+  }
   failure::CheckCall(fileSystem.OpenFileBase(name, &file_), FailureLocation::kFileBaseOpen);
   length_ = file_->Length();
 }
 
 const FileBaseRecord& FileBaseReader::ReadRecord(std::int32_t number) {
-  if (number < 1 || static_cast<std::uint64_t>(number) * kRecordSize >= kPositionLimit) {
-    failure::RaiseFailure(failure::kBadRecordNumber, FailureLocation::kRecordNumber);
+  if (number < 1) failure::RaiseFailure(failure::kBadRecordNumber, FailureLocation::kRecordNumber);
+  if (static_cast<std::uint64_t>(number) * kRecordSize >= kPositionLimit) {
+    failure::RaiseOwnRefusal(failure::kBadRecordNumber, FailureLocation::kRecordNumber,
+                             failure::OwnRefusal::kFileBaseTooLarge, name_);
   }
   const std::uint64_t position = static_cast<std::uint64_t>(number - 1) * kRecordSize;
   std::size_t transferred = 0;
@@ -57,7 +61,10 @@ void FileBaseReader::CompletePartRecord(std::uint64_t position, std::size_t tran
   // unless the file was cut or rewritten shorter since: records that are no
   // longer there would read as NUL bytes, and their directory files come
   // out empty as if nothing were wrong.
-  if (position + transferred < length_) failure::RaiseFailure(failure::kReadFault, FailureLocation::kRecordRead);
+  if (position + transferred < length_) {
+    failure::RaiseOwnRefusal(failure::kReadFault, FailureLocation::kRecordRead, failure::OwnRefusal::kFileBaseChanged,
+                             name_);
+  }
   std::fill(current_.bytes.begin() + static_cast<std::ptrdiff_t>(transferred), current_.bytes.end(), '\0');
 }
 

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "filebase/file_base_record.h"
@@ -45,6 +46,7 @@ class FileBaseReader {
   // have been all there means the file shrank (failure 72).
   void CompletePartRecord(std::uint64_t position, std::size_t transferred);
 
+  std::string name_;  // as opened, to name the FileBase in a failure
   std::unique_ptr<platform::FileBaseFile> file_;
   std::uint64_t length_ = 0;
   FileBaseRecord current_;

@@ -36,7 +36,8 @@ class ConsoleDevice {
   // The text-mode display, or null where the program has none (no
   // controlling terminal): then console texts go to the line log.
   virtual std::unique_ptr<Display> OpenDisplay() = 0;
-  // Appends UTF-8 text to the line log (standard error).
+  // Appends text to standard error: the line log (UTF-8), and the
+  // diagnostic line after it (a name's bytes as they are).
   virtual void WriteLineLog(std::string_view text) = 0;
 };
 

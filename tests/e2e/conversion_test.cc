@@ -134,6 +134,9 @@ struct FailureCase {
   std::string location;
   bool progressShown;  // whether the "Processing " line came before the failure
   Lines filesAfter;
+  // The line on standard error after the message; none for a refusal of the
+  // system, which carries no reason yet.
+  std::string diagnostic;
 };
 
 class ConversionFailureTest : public ::testing::TestWithParam<FailureCase> {};
@@ -145,7 +148,11 @@ TEST_P(ConversionFailureTest, EndsWithTheFailureNumberAsExitStatus) {
   const std::string fileBase = FileBaseOf(c.records);
   WriteFile(directory / "FB.DAT", fileBase);
   fs::create_directory(directory / "AREA");
-  const TerminalRun run = RunOnTerminal(Options(directory, {c.argument}));
+  // Standard error on the terminal, as from a shell: the screen, then the
+  // diagnostic line, then the prompt's place at the start of a line.
+  RunOptions options = Options(directory, {c.argument});
+  options.standardErrorOnTerminal = true;
+  const TerminalRun run = RunOnTerminal(options);
   EXPECT_EQ(run.exitStatus, c.failure);
 
   const std::string message = "Error " + std::to_string(c.failure) + " at pgm-ctr: " + c.location;
@@ -153,10 +160,17 @@ TEST_P(ConversionFailureTest, EndsWithTheFailureNumberAsExitStatus) {
   ASSERT_NE(row, run.rows.end()) << "no failure message " << message;
   const auto line = static_cast<int>(row - run.rows.begin()) + 1;
   EXPECT_EQ(run.rows[static_cast<std::size_t>(line - 2)], "");  // an empty line before it
-  EXPECT_EQ(run.cursorLine, line);
-  EXPECT_EQ(run.cursorColumn, static_cast<int>(message.size()) + 1);
+  const std::string diagnosticRow = c.diagnostic.empty() ? "" : c.diagnostic.substr(0, c.diagnostic.size() - 1);
+  EXPECT_EQ(run.rows[static_cast<std::size_t>(line)], diagnosticRow);
+  EXPECT_EQ(run.cursorLine, line + (c.diagnostic.empty() ? 1 : 2));
+  EXPECT_EQ(run.cursorColumn, 1);
   EXPECT_EQ(Lines(run.rows.begin(), run.rows.begin() + 7), kBannerLines);
   EXPECT_EQ(run.rows[7] == "Processing " + c.argument, c.progressShown) << run.rows[7];
+
+  // Without a terminal the line follows the message on the line log.
+  const ProcessRun logged = RunWithoutTerminal(Options(directory, {c.argument}));
+  EXPECT_EQ(logged.exitStatus, c.failure);
+  EXPECT_TRUE(logged.stderrBytes.ends_with("\n\n" + message + "\n" + c.diagnostic)) << logged.stderrBytes;
 
   Lines expectedFiles = c.filesAfter;
   expectedFiles.insert(expectedFiles.end(), {"AREA", "FB.DAT"});
@@ -172,18 +186,19 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ConversionFailureTest,
     ::testing::Values(
         // A pattern passes the existence test; the open refuses it.
-        FailureCase{"WildcardArgument", {Entry("A")}, "F*", 64, "2101", false, {}},
-        FailureCase{"DirectoryAsFileBase", {Entry("A")}, "AREA", 75, "2101", false, {}},
+        FailureCase{"WildcardArgument", {Entry("A")}, "F*", 64, "2101", false, {},
+                    "zelvane: F*: name holds a wildcard\n"},
+        FailureCase{"DirectoryAsFileBase", {Entry("A")}, "AREA", 75, "2101", false, {}, ""},
         // The earlier files are complete when the empty IdCode's "." is refused.
         FailureCase{"EmptyIdCode",
                     {Entry("A", "FILE.ZIP", "complete"), Entry(""), Entry("B")},
-                    "FB.DAT", 75, "3201", true, {"A."}},
+                    "FB.DAT", 75, "3201", true, {"A."}, ""},
         FailureCase{"WildcardIdCode",
                     {Entry("A", "FILE.ZIP", "complete"), Entry("X*")},
-                    "FB.DAT", 64, "3201", true, {"A."}},
+                    "FB.DAT", 64, "3201", true, {"A."}, "zelvane: X*.: name holds a wildcard\n"},
         FailureCase{"IdCodeLeavingTheDirectory",
-                    {Entry("A", "FILE.ZIP", "complete"), Entry("../X")},
-                    "FB.DAT", 64, "3201", true, {"A."}}),
+                    {Entry("A", "FILE.ZIP", "complete"), Entry("../x")},
+                    "FB.DAT", 64, "3201", true, {"A."}, "zelvane: ../X.: name holds a slash\n"}),
     [](const ::testing::TestParamInfo<FailureCase>& test) { return std::string(test.param.name); });
 
 }  // namespace

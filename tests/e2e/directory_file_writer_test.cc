@@ -229,7 +229,9 @@ TEST(LockTest, AFileThatAnotherRunHoldsEndsWith70BeforeItsBuildingLineUntouched)
 
   const ProcessRun run = RunWithoutTerminal(In(directory.path(), {kFileBaseName}));
   EXPECT_EQ(run.exitStatus, 70) << run.stderrBytes;
-  EXPECT_EQ(LastLines(run, 3), (Lines{"-> Building A.", "", "Error 70 at pgm-ctr: 3210"})) << run.stderrBytes;
+  EXPECT_EQ(LastLines(run, 4),
+            (Lines{"-> Building A.", "", "Error 70 at pgm-ctr: 3210", "zelvane: B.: held by another run"}))
+      << run.stderrBytes;
   Files expected = before;
   expected["A."] = clean.at("A.");
   EXPECT_EQ(EntriesOf(directory.path()), expected);

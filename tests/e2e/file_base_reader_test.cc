@@ -46,7 +46,9 @@ TEST(ShrinkingFileBaseTest, ACutDuringTheSecondPassEndsWith72AtTheRecordRead) {
   };
   const ProcessRun run = RunWithoutTerminal(options);
   EXPECT_EQ(run.exitStatus, 72) << run.stderrBytes;
-  EXPECT_EQ(LastLines(run, 2), (Lines{"", "Error 72 at pgm-ctr: 2104"})) << run.stderrBytes;
+  EXPECT_EQ(LastLines(run, 3),
+            (Lines{"", "Error 72 at pgm-ctr: 2104", "zelvane: FB.DAT: FileBase changed while it was read"}))
+      << run.stderrBytes;
 
   // The files built before the cut are complete, the one it met a prefix
   // of itself, and no later one was begun.

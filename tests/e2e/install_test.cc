@@ -10,7 +10,6 @@
 #include <sstream>
 #include <string>
 
-#include "driver/version.h"
 #include "support/program_texts.h"
 #include "support/sample_conversion.h"
 #include "support/temporary_directory.h"
@@ -102,14 +101,13 @@ TEST_F(Install, CompressesTheManualPageAndChangelogAsDebianWants) {
   }
 }
 
-// One version, the project's, in the banner, the manual page and the
-// changelog's first line (the form dpkg reads: "name (version) dist;").
+// One version, the project's, in the manual page and the changelog's first
+// line (the form dpkg reads: "name (version) dist;").
 TEST_F(Install, TheManualPageAndChangelogCarryTheProjectsVersion) {
-  const std::string shown = std::string(ZELVANE_SHOWN_VERSION).substr(1);  // "V2.0" without its V
-  EXPECT_EQ(shown, std::string(ZELVANE_VERSION).substr(0, shown.size()));
   const std::string page = Gunzipped(Installed("share/man/man1/zelvane.1.gz"));
   EXPECT_TRUE(page.starts_with(".TH ZELVANE 1 ")) << page.substr(0, 80);
-  EXPECT_NE(page.substr(0, page.find('\n')).find(" \"ZELVANE " + shown + "\" "), std::string::npos)
+  EXPECT_NE(page.substr(0, page.find('\n')).find(std::string(" \"ZELVANE ") + ZELVANE_VERSION + "\" "),
+            std::string::npos)
       << page.substr(0, 80);
   const std::regex placeholder("@[A-Z_]+@");
   EXPECT_FALSE(std::regex_search(page, placeholder)) << "a placeholder was left in the manual page";
@@ -138,16 +136,22 @@ TEST_F(Install, UninstallRemovesWhatTheInstallPutThereAndNothingElse) {
   }
 }
 
-// Without a terminal the banner and usage text go to the line log.
-TEST_F(Install, TheInstalledBinaryShowsItsUsageAndEndsWithStatusZero) {
+// Without a terminal the banner and usage text go to the line log; the
+// version, asked for, to standard output.
+TEST_F(Install, TheInstalledBinaryShowsItsUsageAndTellsItsVersion) {
   TemporaryDirectory workingDirectory;
   RunOptions options;
   options.program = Installed("bin/zelvane").string();
   options.workingDirectory = workingDirectory.path();
+  options.args = {"--version"};
+  const ProcessRun version = RunWithoutTerminal(options);
+  EXPECT_EQ(version.exitStatus, 0);
+  EXPECT_EQ(version.stdoutBytes, std::string("zelvane ") + ZELVANE_VERSION + "\n");
 
+  options.args = {};
   const ProcessRun run = RunWithoutTerminal(options);
 
-  EXPECT_EQ(run.exitStatus, 0);
+  EXPECT_EQ(run.exitStatus, 2);
   EXPECT_EQ(run.stdoutBytes, "");
   EXPECT_TRUE(run.stderrBytes.starts_with(kBannerLines.front() + "\n")) << run.stderrBytes;
   EXPECT_NE(run.stderrBytes.find("\nProgram use information:\n\nZELVANE infile\n"), std::string::npos)

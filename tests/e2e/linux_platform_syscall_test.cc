@@ -202,8 +202,9 @@ TEST(VanishedEntryTest, IsNoMatch) {
   const std::string traced = ReadFile(trace);
   fs::remove(trace);
   ASSERT_NE(traced.find("(INJECTED)"), std::string::npos) << "the search never looked at the entry:\n" << traced;
-  EXPECT_EQ(run.exitStatus, 0) << run.stderrBytes;
-  EXPECT_EQ(LogLinesOf(run.stderrBytes), Concat({kBannerLines, kUsageLines}));
+  EXPECT_EQ(run.exitStatus, 2) << run.stderrBytes;
+  EXPECT_EQ(LogLinesOf(run.stderrBytes),
+            Concat({kBannerLines, kUsageLines, {std::string("zelvane: ") + kFileBaseName + ": no such file"}}));
   Files left = EntriesOf(directory.path());
   EXPECT_EQ(left.begin()->first, kFileBaseName);
   EXPECT_EQ(left.size(), 1u) << "no directory file is made";

@@ -164,7 +164,7 @@ TEST(ProcessEnvironment, AScreenThatFindsNoMemoryEndsWith7OnTheLineLog) {
                            "--as=300000000"};
   const TerminalRun run = RunOnTerminal(options);
   EXPECT_EQ(run.exitStatus, 7);
-  EXPECT_EQ(run.stderrBytes, "\nError 7 at pgm-ctr: 9001\n");
+  EXPECT_EQ(run.stderrBytes, "\nError 7 at pgm-ctr: 9001\nzelvane: out of memory\n");
   EXPECT_EQ(run.rows, std::vector<std::string>(25, ""));
   EXPECT_FALSE(fs::exists(directory / "UTIL."));
 }

@@ -165,7 +165,9 @@ TEST(DiskFullTest, EndsWith61AndKeepsEveryByteThatFitted) {
       << run.rows[row + 1];
   EXPECT_EQ(CountStartingWith(run.rows, kBuilding), 2u);
   EXPECT_EQ(CountStartingWith(run.rows, "Error "), 1u);
-  EXPECT_EQ(run.cursorLine, static_cast<int>(row) + 2);
+  // The prompt's place: the start of the row below the message.
+  EXPECT_EQ(run.cursorLine, static_cast<int>(row) + 3);
+  EXPECT_EQ(run.cursorColumn, 1);
 
   Files left = EntriesOf(workingDirectory);
   EXPECT_EQ(left[kFileBaseName], fileBase);

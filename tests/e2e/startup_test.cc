@@ -57,20 +57,22 @@ std::string Printed(const std::vector<std::string>& args) {
 struct UsageCase {
   std::vector<std::string> args;
   std::vector<std::string> filesOnDisk;
+  std::string diagnostic;  // on standard error
 };
 
 // No argument, only blanks, or a name that matches nothing: the banner and
-// the usage text on a cleared screen. The terminal holds text beforehand,
-// the bottom row included, so the clearing shows.
+// the usage text on a cleared screen, and the usage status, 2. The terminal
+// holds text beforehand, the bottom row included, so the clearing shows.
+// A name that matches nothing is told of on standard error, as typed.
 TEST(Startup, WithoutAUsableArgumentShowsTheUsageOnAClearedScreen) {
   ZELVANE_SKIP_WITHOUT_TOOL("tmux");
   const UsageCase cases[] = {
-      {{}, {}},
-      {{" "}, {}},
-      {{"  ", "   "}, {}},
-      {{"nothing.dat"}, {"other.dat"}},
-      {{"nothing.*"}, {"other.dat"}},
-      {{"*"}, {}},  // "." and ".." do not count as matches
+      {{}, {}, ""},
+      {{" "}, {}, ""},
+      {{"  ", "   "}, {}, ""},
+      {{"nothing.dat"}, {"other.dat"}, "zelvane: nothing.dat: no such file\n"},
+      {{"Nothing", "*"}, {"other.dat"}, "zelvane: Nothing *: no such file\n"},
+      {{"*"}, {}, "zelvane: *: no such file\n"},  // "." and ".." do not count as matches
   };
   const std::vector<std::string> expected = ScreenOf(Concat({kBannerLines, kUsageLines}));
   for (const UsageCase& c : cases) {
@@ -84,12 +86,12 @@ TEST(Startup, WithoutAUsableArgumentShowsTheUsageOnAClearedScreen) {
 
     const TerminalRun run = RunOnTerminal(options);
 
-    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(run.exitStatus, 2);
     EXPECT_EQ(run.rows, expected);
     EXPECT_EQ(run.cursorLine, 17);
     EXPECT_EQ(run.cursorColumn, 1);
     EXPECT_EQ(run.stdoutBytes, "");
-    EXPECT_EQ(run.stderrBytes, "");
+    EXPECT_EQ(run.stderrBytes, c.diagnostic);
   }
 }
 
@@ -107,8 +109,9 @@ TEST(Startup, ANameThroughAMissingDirectoryFailsWith76) {
     location = LocationIn(run.rows[8], 76);
     EXPECT_NE(location, -1) << "row 9 shows \"" << run.rows[8] << "\"";
     EXPECT_EQ(run.rows, ScreenOf(Concat({kBannerLines, {"", run.rows[8]}})));
-    EXPECT_EQ(run.cursorLine, 9);
-    EXPECT_EQ(run.cursorColumn, static_cast<int>(run.rows[8].size()) + 1);
+    // The prompt's place: the start of the row below the message.
+    EXPECT_EQ(run.cursorLine, 10);
+    EXPECT_EQ(run.cursorColumn, 1);
     EXPECT_EQ(run.stdoutBytes, "");
   }
   EXPECT_EQ(locations[0], locations[1]) << "the same failing step gives the same location";
@@ -163,7 +166,7 @@ TEST(Startup, WithoutATerminalTheLineLogGoesToStandardError) {
   TemporaryDirectory directory;
 
   const ProcessRun usage = RunWithoutTerminal(In(directory, {}));
-  EXPECT_EQ(usage.exitStatus, 0);
+  EXPECT_EQ(usage.exitStatus, 2);
   EXPECT_EQ(usage.stderrBytes, LogOf(Concat({kBannerLines, kUsageLines})));
   EXPECT_EQ(usage.stdoutBytes, "");
 

@@ -255,7 +255,9 @@ std::vector<std::string> ProgramCommand(const RunOptions& options) {
 // terminal's answer to its cursor query in `syncFile`.
 std::string PaneScript(const RunOptions& options, const TemporaryDirectory& scratch, const std::string& syncFile) {
   const std::string directory = options.workingDirectory.empty() ? CurrentDirectory() : options.workingDirectory;
-  std::string script = "exec >" + ShellQuoted(scratch / "stdout") + " 2>" + ShellQuoted(scratch / "stderr") + "\n";
+  std::string script = "exec >" + ShellQuoted(scratch / "stdout");
+  if (!options.standardErrorOnTerminal) script += " 2>" + ShellQuoted(scratch / "stderr");
+  script += "\n";
   script += "cd " + ShellQuoted(directory) + " || exit 125\n";
   script += "exec env";
   // Word by word: `" " + ShellQuoted(...)` trips a false -Wrestrict of GCC 12.

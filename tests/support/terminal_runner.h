@@ -48,6 +48,11 @@ struct RunOptions {
   // before the program starts, so every write to it is refused.
   bool standardErrorReaderGone = false;
 
+  // On a terminal: standard error is the terminal too, as in a shell, so
+  // what the program writes there shows on the screen (and stderrBytes
+  // stays empty).
+  bool standardErrorOnTerminal = false;
+
   // On a terminal: once a screen row holds this text, the program (the
   // process of `program` on that terminal) gets `signal`.
   std::string signalWhenShown;

@@ -1,0 +1,28 @@
+#include "failure/own_refusal.h"
+
+#include <array>
+#include <utility>
+
+namespace zelvane::failure {
+namespace {
+
+constexpr std::array<std::pair<OwnRefusal, std::string_view>, 7> kReasonTexts = {{
+    {OwnRefusal::kWildcardInName, "name holds a wildcard"},
+    {OwnRefusal::kSlashInName, "name holds a slash"},
+    {OwnRefusal::kControlByteInName, "name holds a control character"},
+    {OwnRefusal::kFileBaseTooLarge, "FileBase too large (4 GiB or more)"},
+    {OwnRefusal::kFileBaseChanged, "FileBase changed while it was read"},
+    {OwnRefusal::kDirectoryFileHeld, "held by another run"},
+    {OwnRefusal::kMemoryRanOut, "out of memory"},
+}};
+
+}  // namespace
+
+std::string_view ReasonText(OwnRefusal refusal) {
+  for (const auto& [kind, text] : kReasonTexts) {
+    if (kind == refusal) return text;
+  }
+  return {};
+}
+
+}  // namespace zelvane::failure

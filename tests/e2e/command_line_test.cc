@@ -1,0 +1,95 @@
+// The two options of the command line through the built program: --help and
+// --version answer on standard output and touch nothing else, on a pipe and
+// on a terminal; a FileBase that is named like an option is still reached.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/program_texts.h"
+#include "support/records.h"
+#include "support/requirements.h"
+#include "support/temporary_directory.h"
+#include "support/terminal_runner.h"
+#include "support/test_files.h"
+
+namespace zelvane::testing {
+namespace {
+
+struct OptionCase {
+  std::string option;
+  std::string answer;
+};
+
+std::vector<OptionCase> Options() {
+  return {{"--help", LogOf(kUsageLines)}, {"--version", std::string("zelvane ") + ZELVANE_VERSION + "\n"}};
+}
+
+// A directory holding a FileBase named like the option: asking for the
+// option must neither read it nor write a directory file.
+Files DirectoryWithAFileBaseNamed(const TemporaryDirectory& directory, const std::string& name) {
+  WriteFile(directory / name, FileBaseOf({Entry("A")}));
+  return EntriesOf(directory.path());
+}
+
+RunOptions In(const TemporaryDirectory& directory, const std::string& argument) {
+  RunOptions options;
+  options.workingDirectory = directory.path();
+  options.args = {argument};
+  return options;
+}
+
+TEST(CommandLine, AnOptionOnAPipeAnswersOnStandardOutputAlone) {
+  for (const OptionCase& c : Options()) {
+    SCOPED_TRACE(c.option);
+    TemporaryDirectory directory;
+    const Files before = DirectoryWithAFileBaseNamed(directory, c.option);
+
+    const ProcessRun run = RunWithoutTerminal(In(directory, c.option));
+
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(run.stdoutBytes, c.answer);
+    EXPECT_EQ(run.stderrBytes, "") << "no banner, no line log";
+    EXPECT_EQ(EntriesOf(directory.path()), before);
+  }
+}
+
+// The screen is neither cleared nor drawn on: what the terminal showed
+// before stays, and the cursor where it was.
+TEST(CommandLine, AnOptionOnATerminalLeavesTheScreenAlone) {
+  ZELVANE_SKIP_WITHOUT_TOOL("tmux");
+  for (const OptionCase& c : Options()) {
+    SCOPED_TRACE(c.option);
+    TemporaryDirectory directory;
+    const Files before = DirectoryWithAFileBaseNamed(directory, c.option);
+    RunOptions options = In(directory, c.option);
+    options.commandPrefix = {"/bin/sh", "-c", "printf 'left over\\033[3;5H' >/dev/tty; exec \"$@\"", "sh"};
+
+    const TerminalRun run = RunOnTerminal(options);
+
+    EXPECT_EQ(run.exitStatus, 0);
+    std::vector<std::string> expected(25, "");
+    expected[0] = "left over";
+    EXPECT_EQ(run.rows, expected);
+    EXPECT_EQ(run.cursorLine, 3);
+    EXPECT_EQ(run.cursorColumn, 5);
+    EXPECT_EQ(run.stdoutBytes, c.answer);
+    EXPECT_EQ(run.stderrBytes, "");
+    EXPECT_EQ(EntriesOf(directory.path()), before);
+  }
+}
+
+TEST(CommandLine, AFileBaseNamedLikeAnOptionIsReachedThroughItsDirectory) {
+  TemporaryDirectory directory;
+  DirectoryWithAFileBaseNamed(directory, "--help");
+
+  const ProcessRun run = RunWithoutTerminal(In(directory, "./--help"));
+
+  EXPECT_EQ(run.exitStatus, 0) << run.stderrBytes;
+  EXPECT_EQ(run.stdoutBytes, "");
+  EXPECT_TRUE(run.stderrBytes.ends_with("\n - Done!\n")) << run.stderrBytes;
+  EXPECT_EQ(NamesIn(directory.path()), (std::vector<std::string>{"--help", "A."}));
+}
+
+}  // namespace
+}  // namespace zelvane::testing
