@@ -24,6 +24,7 @@
 #include "platform/command_tail.h"
 #include "support/linux_platform_scratch.h"
 #include "support/requirements.h"
+#include "support/tmpfs_mount.h"
 
 namespace zelvane::platform {
 namespace {
@@ -261,6 +262,26 @@ TEST_F(LinuxFileSystemTest, AFileOpenAsTheFileBaseIsRefusedForWritingUntilItIsCl
   EXPECT_EQ(Describe(fileSystem_.OpenDirectoryFile(Path("ALIAS."), &file)), "75");
   ASSERT_TRUE(fileBase->Close().ok());
   EXPECT_EQ(Describe(fileSystem_.OpenDirectoryFile(Path("ALIAS."), &file)), "ok");
+}
+
+// A file is known by its device and inode together: two file systems number
+// their files alike, and a file on one is not the FileBase on the other.
+TEST_F(LinuxFileSystemTest, AFileIsTheFileBaseOnlyOnTheFileBasesOwnFileSystem) {
+  const testing::TmpfsMount one(Path("one"), "size=64k");
+  const testing::TmpfsMount two(Path("two"), "size=64k");
+  if (!one.mounted() || !two.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here (" << one.whyNot() << two.whyNot() << ")";
+  MakeFile("one/FB.", "records");
+  MakeFile("two/B.", "an old list");
+  struct stat fileBase {};
+  struct stat other {};
+  ASSERT_EQ(stat(Path("one/FB.").c_str(), &fileBase), 0);
+  ASSERT_EQ(stat(Path("two/B.").c_str(), &other), 0);
+  if (fileBase.st_ino != other.st_ino) GTEST_SKIP() << "the two file systems numbered their first files apart";
+  std::unique_ptr<FileBaseFile> file;
+  ASSERT_TRUE(fileSystem_.OpenFileBase(Path("one/FB."), &file).ok());
+  std::unique_ptr<DirectoryFile> written;
+  EXPECT_EQ(Describe(fileSystem_.OpenDirectoryFile(Path("two/B."), &written)), "ok");
+  EXPECT_EQ(Describe(fileSystem_.OpenDirectoryFile(Path("one/FB."), &written)), "75");
 }
 
 // The lock keeps every other run out, one that asks for a shared lock too.

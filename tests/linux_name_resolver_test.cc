@@ -80,6 +80,16 @@ TEST_F(NameResolverTest, ExactSpellingWinsOtherwiseFirstInByteOrder) {
   for (const Case& c : cases) EXPECT_EQ(ResolveFoldedName(Absolute(c.given)), Absolute(c.resolved)) << c.given;
 }
 
+// The exact spelling is looked at without following links: a link to
+// nothing spelled so is the entry meant, however many entries fold alike.
+TEST_F(NameResolverTest, AnExactlySpelledDanglingLinkWinsOverAFoldedMatch) {
+  fs::create_directory(root_ / "links");
+  testing::WriteFile((root_ / "links/fb.dat").string(), "a file");
+  fs::create_symlink("nowhere", root_ / "links/FB.DAT");
+  EXPECT_EQ(ResolveFoldedName(Absolute("links/FB.DAT")), Absolute("links/FB.DAT"));
+  EXPECT_EQ(ResolveFoldedName(Absolute("links/Fb.Dat")), Absolute("links/FB.DAT")) << "first in byte order";
+}
+
 TEST_F(NameResolverTest, DotsPassThroughAndTheDirectoriesBehindThemAreFound) {
   const Case cases[] = {
       {"DATA/./SUB/../FB.DAT", "Data/./Sub/../FB.dat"},

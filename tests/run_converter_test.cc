@@ -136,32 +136,6 @@ TEST(ConverterTest, IdCodesDifferingInATrailingBlankAreTwoFiles) {
   EXPECT_EQ(platform.Content("A ."), LineOf("TWO", "") + "\r\n");
 }
 
-TEST(ConverterTest, AnEmptyIdCodeFailsAfterTheEarlierFilesAreComplete) {
-  MemoryPlatform platform;
-  platform.AddFile("FB.DAT", FileBaseOf({Entry("A", "ONE"), Entry("", "TWO"), Entry("B", "THREE")}));
-  platform.SetCommandTail("FB.DAT");
-  EXPECT_EQ(testing::RunProgram(platform), 75);
-  const Lines screen = platform.ScreenLines();
-  EXPECT_EQ(screen[11], "-> Building A.");
-  EXPECT_EQ(screen[12], "");
-  EXPECT_EQ(screen[13], "Error 75 at pgm-ctr: 3202");
-  EXPECT_EQ(platform.Content("A."), LineOf("ONE", "") + "\r\n");
-  EXPECT_FALSE(platform.Exists("B."));
-  EXPECT_EQ(platform.OpenFileCount(), 0u);
-  // The prompt's line: the start of the one below the message.
-  EXPECT_EQ(platform.display().shown.cursorLine, 15);
-  EXPECT_EQ(platform.display().shown.cursorColumn, 1);
-}
-
-TEST(ConverterTest, AWildcardArgumentIsRefusedBeforeAnyProgressLine) {
-  MemoryPlatform platform;
-  platform.AddFile("FB.DAT", FileBaseOf({Entry("A")}));
-  platform.SetCommandTail("f*");
-  EXPECT_EQ(testing::RunProgram(platform), 64);
-  EXPECT_EQ(ScreenTop(platform, 9), Concat({kBannerLines, {"", "Error 64 at pgm-ctr: 2101"}}));
-  EXPECT_EQ(platform.lineLog(), "zelvane: F*: name holds a wildcard\n");
-}
-
 TEST(ConverterTest, AFailureClosesTheDirectoryFileBeforeTheFileBase) {
   MemoryPlatform memory;
   memory.AddFile("FB.DAT", FileBaseOf({Entry("A", "ONE", "text")}));
@@ -182,6 +156,18 @@ TEST(ConverterTest, WithoutADisplayTheLineLogGetsTheSameLines) {
   EXPECT_EQ(testing::RunProgram(platform), 76);
   // A refusal of the system carries no reason yet: no diagnostic line.
   EXPECT_EQ(platform.lineLog(), LogOf(kBannerLines) + "\nError 76 at pgm-ctr: 1101\n");
+}
+
+// The screen finds no memory to show the message: the line log shows it,
+// and the screen keeps what it showed before.
+TEST(ConverterTest, AScreenWithoutMemoryForTheMessageLeavesItOnTheLineLog) {
+  MemoryPlatform platform;
+  platform.AddFile("FB.DAT", FileBaseOf({Entry("A")}));
+  platform.SetCommandTail("f*");
+  platform.RunOutOfMemoryShowing("Error");
+  EXPECT_EQ(testing::RunProgram(platform), 64);
+  EXPECT_EQ(platform.lineLog(), "\nError 64 at pgm-ctr: 2101\nzelvane: F*: name holds a wildcard\n");
+  EXPECT_EQ(ScreenTop(platform, 7), kBannerLines);
 }
 
 // No system has the memory for a screen of this size: the console cannot

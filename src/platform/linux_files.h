@@ -2,8 +2,6 @@
 // closes it when destroyed.
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -15,10 +13,11 @@
 
 namespace zelvane::platform {
 
-// A file as the system knows it, whatever name or link reached it.
+// A file as the system knows it, whatever name or link reached it: the
+// file system it lies on and its number there (st_dev and st_ino).
 struct FileIdentity {
-  dev_t device;
-  ino_t inode;
+  std::uint64_t device;
+  std::uint64_t inode;
   bool operator==(const FileIdentity&) const = default;
 };
 

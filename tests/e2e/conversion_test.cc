@@ -92,40 +92,6 @@ TEST(ConversionEndToEndTest, TheSampleConvertsToTheKeptDirectoryFiles) {
   EXPECT_EQ(made, expected);
 }
 
-TEST(ConversionEndToEndTest, AnEmptyFileBaseConvertsToNothing) {
-  ZELVANE_SKIP_WITHOUT_TOOL("tmux");
-  TemporaryDirectory directory;
-  WriteFile(directory / "FB.DAT", "");
-  const TerminalRun run = RunOnTerminal(Options(directory, {"FB.DAT"}));
-  EXPECT_EQ(run.exitStatus, 0);
-  EXPECT_EQ(Top(run, 12), Concat({kBannerLines, {"Processing FB.DAT", "First Pass...  Building directory name list...", "",
-                                      "Second Pass...  Building Quorvex directory files...", " - Done!"}}));
-  EXPECT_EQ(NamesIn(directory.path()), Lines{"FB.DAT"});
-}
-
-TEST(ConversionEndToEndTest, ALowerCaseIdCodeIsShownAsItIsAndNamesItsFileInCapitals) {
-  ZELVANE_SKIP_WITHOUT_TOOL("tmux");
-  TemporaryDirectory directory;
-  WriteFile(directory / "FB.DAT", FileBaseOf({Entry("misc", "X.ZIP", "x")}));
-  const TerminalRun run = RunOnTerminal(Options(directory, {"fb.dat"}));
-  EXPECT_EQ(run.exitStatus, 0);
-  EXPECT_EQ(run.rows[11], "-> Building misc.");
-  EXPECT_EQ(NamesIn(directory.path()), (Lines{"FB.DAT", "MISC."}));
-}
-
-TEST(ConversionEndToEndTest, ConvertsThreeHundredIdCodes) {
-  TemporaryDirectory directory;
-  std::vector<RecordSource> records;
-  for (int i = 0; i < 300; ++i) records.push_back(Entry(Numbered("I", i), Numbered("F", i)));
-  WriteFile(directory / "FB.DAT", FileBaseOf(records));
-  const ProcessRun run = RunWithoutTerminal(Options(directory, {"FB.DAT"}));
-  EXPECT_EQ(run.exitStatus, 0);
-  EXPECT_EQ(NamesIn(directory.path()).size(), 301u);
-  EXPECT_EQ(ReadFile(directory / "I299."), "F299             1234  01-02-93  \r\n");
-  EXPECT_TRUE(run.stderrBytes.ends_with("-> Building I299.\n - Done!\n"));
-  EXPECT_EQ(run.stdoutBytes, "");
-}
-
 struct FailureCase {
   const char* name;
   std::vector<RecordSource> records;

@@ -208,6 +208,54 @@ TEST(HardLinkTest, AHardLinkToAFileElsewhereIsWrittenAsThatFile) {
   EXPECT_EQ(fs::hard_link_count(scratch / "ELSEWHERE"), 2u);
 }
 
+// --- An entry swapped between the look and the open ---
+
+struct SwappedEntry {
+  const char* name;
+  const char* swap;  // the shell command that puts the new B. in place
+  int failure;
+};
+
+void PrintTo(const SwappedEntry& c, std::ostream* out) { *out << c.name; }
+
+class SwappedEntryTest : public ::testing::TestWithParam<SwappedEntry> {};
+
+// B. is an ordinary old list when the run looks at it; strace holds the
+// open back until the test has put something else in its place. The
+// descriptor must then be refused as not the entry looked at, and nothing
+// written through it.
+TEST_P(SwappedEntryTest, TheOpenRefusesWhatIsNoLongerTheEntryLookedAt) {
+  ZELVANE_SKIP_WITHOUT_TOOL("strace");
+  const Files clean = CleanConversion(ThreeIdCodes());
+  TemporaryDirectory directory;
+  WriteFileBase(directory.path(), kFileBaseName);
+  WriteFile(directory / "B.", kOldList);
+  const std::string log = directory / "trace.log";
+  // The look at B. shows in the trace before the open that is held back.
+  const std::string script = std::string("strace -f -qq -o ") + log +
+                             " -P B. -e trace=lstat,newfstatat,openat -e inject=openat:delay_enter=2000000 \"$@\" &"
+                             " pid=$!;"
+                             " until grep -q 'B\\.' " + log + " 2>/dev/null || ! kill -0 $pid 2>/dev/null; do sleep 0.01; done;"
+                             " " + GetParam().swap + ";"
+                             " wait $pid";
+  RunOptions options = In(directory.path(), {kFileBaseName});
+  options.commandPrefix = {"/bin/sh", "-c", script, "sh"};
+  const ProcessRun run = RunWithoutTerminal(options);
+  EXPECT_EQ(run.exitStatus, GetParam().failure) << run.stderrBytes << ReadFile(log);
+  EXPECT_EQ(LastLines(run, 3), (Lines{"-> Building A.", "", "Error " + std::to_string(GetParam().failure) +
+                                                                  " at pgm-ctr: 3201"}))
+      << run.stderrBytes;
+  EXPECT_EQ(ReadFile(directory / kFileBaseName), FileBaseOf(ThreeIdCodes())) << "written through B.";
+  EXPECT_EQ(ReadFile(directory / "A."), clean.at("A."));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SwappedEntryTest,
+    ::testing::Values(SwappedEntry{"ForAHardLinkToTheFileBase", "ln -f FB.DAT B.new && mv -f B.new B.", 75},
+                      // The open does not follow it: a link where a file was looked at.
+                      SwappedEntry{"ForASymbolicLinkToTheFileBase", "ln -sf FB.DAT B.new && mv -f B.new B.", 76}),
+    CaseName());
+
 // --- Two runs at once ---
 
 // The lock another run would hold: taken by this process, which the

@@ -10,7 +10,6 @@
 
 #include <filesystem>
 #include <map>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -142,9 +141,9 @@ TEST(ProcessEnvironment, ARemovedWorkingDirectoryEndsWith76AtTheFirstDirectoryFi
   options.args = {fileBaseHome / kFileBaseName};
   const ProcessRun run = RunWithoutTerminal(options);
   EXPECT_EQ(run.exitStatus, 76);
-  // Refused before its "-> Building " line, like any directory file that cannot be made.
-  EXPECT_TRUE(std::regex_search(run.stderrBytes,
-                                std::regex("Building Quorvex directory files\\.\\.\\.\n\nError 76 at pgm-ctr: 32[0-9]{2}\n$")))
+  // Refused before its "-> Building " line, at the open of the first
+  // directory file: the look at its entry finds the directory gone.
+  EXPECT_TRUE(run.stderrBytes.ends_with("Building Quorvex directory files...\n\nError 76 at pgm-ctr: 3201\n"))
       << run.stderrBytes;
   EXPECT_FALSE(fs::exists(doomed));
 }

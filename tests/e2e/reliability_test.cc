@@ -10,9 +10,7 @@
 // message and the failure number as exit status, or with " - Done!" and 0.
 #include <gtest/gtest.h>
 
-#include <sys/mount.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,6 +28,7 @@
 #include "support/conversion_runs.h"
 #include "support/records.h"
 #include "support/requirements.h"
+#include "support/tmpfs_mount.h"
 #include "support/sanitized.h"
 #include "support/temporary_directory.h"
 #include "support/terminal_runner.h"
@@ -105,36 +104,6 @@ std::vector<RecordSource> ThreeIdCodes(int recordsOfB) {
 
 // --- The disk fills up ---
 
-// A tmpfs of its own, unmounted when the object goes.
-class SmallDisk {
- public:
-  SmallDisk(const std::string& path, const std::string& options) : path_(path) {
-    fs::create_directory(path_);
-    if (mount("tmpfs", path_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0) {
-      mounted_ = true;
-    } else {
-      whyNot_ = std::strerror(errno);
-    }
-  }
-  ~SmallDisk() {
-    if (mounted_ && umount(path_.c_str()) != 0) umount2(path_.c_str(), MNT_DETACH);
-  }
-  SmallDisk(const SmallDisk&) = delete;
-  SmallDisk& operator=(const SmallDisk&) = delete;
-
-  bool mounted() const { return mounted_; }
-  const std::string& whyNot() const { return whyNot_; }
-  unsigned long FreeBlocks() const {
-    struct statvfs status {};
-    return statvfs(path_.c_str(), &status) == 0 ? status.f_bfree : ~0UL;
-  }
-
- private:
-  std::string path_;
-  bool mounted_ = false;
-  std::string whyNot_;
-};
-
 // 16 KiB hold the FileBase (18 records, two pages), A. (one page) and the
 // first page of B., which needs two.
 TEST(DiskFullTest, EndsWith61AndKeepsEveryByteThatFitted) {
@@ -145,7 +114,7 @@ TEST(DiskFullTest, EndsWith61AndKeepsEveryByteThatFitted) {
 
   TemporaryDirectory scratch;
   const std::string workingDirectory = scratch / "disk";
-  SmallDisk disk(workingDirectory, "size=16k");
+  TmpfsMount disk(workingDirectory, "size=16k");
   if (!disk.mounted()) {
     GTEST_SKIP() << "cannot mount a tmpfs here (" << disk.whyNot()
                  << "): the disk-full run needs a small file system of its own, which takes root";

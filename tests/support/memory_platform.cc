@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <new>
 
 #include "driver/run_converter.h"
 #include "platform/dos_names.h"
@@ -23,11 +24,21 @@ std::string LastPartOf(const std::string& name) {
   return slash == std::string::npos ? name : name.substr(slash + 1);
 }
 
+bool Holds(const platform::ScreenGrid& grid, const std::string& text) {
+  for (int line = 1; line <= grid.height; ++line) {
+    std::string shown;
+    for (int column = 1; column <= grid.width; ++column) shown += static_cast<char>(grid.At(line, column));
+    if (shown.find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
 class MemoryDisplay : public platform::Display {
  public:
   explicit MemoryDisplay(std::shared_ptr<DisplayRecord> record) : record_(std::move(record)) {}
   platform::ScreenSize Size() const override { return record_->size; }
   void Show(const platform::ScreenGrid& grid) override {
+    if (!record_->outOfMemoryAt.empty() && Holds(grid, record_->outOfMemoryAt)) throw std::bad_alloc();
     record_->shown = grid;
     ++record_->frames;
   }

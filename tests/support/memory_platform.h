@@ -36,6 +36,8 @@ struct DisplayRecord {
   int frames = 0;
   int bells = 0;
   bool released = false;
+  // A frame that would show this text finds no memory (empty: none does).
+  std::string outOfMemoryAt;
 };
 
 // The kinds of call, for counting and for fault injection.
@@ -65,6 +67,8 @@ class MemoryPlatform : public platform::FileSystem, public platform::ConsoleDevi
   // No display: the console goes to the line log.
   void SetNoDisplay() { hasDisplay_ = false; }
   void SetScreenSize(int width, int height) { display_->size = {width, height}; }
+  // The display finds no memory for a frame that holds `text`.
+  void RunOutOfMemoryShowing(std::string text) { display_->outOfMemoryAt = std::move(text); }
   void AddFile(const std::string& name, std::string content, bool readOnly = false);
   void AddDirectory(const std::string& name);
   void Remove(const std::string& name) { files_.erase(name); }
