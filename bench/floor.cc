@@ -172,14 +172,16 @@ class PlanningPlatform : public platform::Platform {
     const int flags = kAccessFlags[static_cast<std::size_t>(access)] | kOpenFlags | (writing ? kWriteOpenFlags : 0);
     const SystemCall openCall = {
         .kind = CallKind::kOpen, .succeeds = exists, .slot = slot, .flags = flags, .position = PathIndex(path)};
-    // For writing, the entry is looked at before it is opened.
-    Add(writing ? SystemCall{.kind = CallKind::kLstat, .succeeds = exists, .position = openCall.position} : openCall);
+    // The entry is looked at before it is opened: for writing without
+    // following a link, for reading through it.
+    Add(writing ? SystemCall{.kind = CallKind::kLstat, .succeeds = exists, .position = openCall.position}
+                : SystemCall{.kind = CallKind::kStat, .position = openCall.position});
     if (!exists) {
       if (path.find(kPathSeparator) != std::string::npos) throw PlanError("no file " + path);
       Add({.kind = CallKind::kStat, .position = PathIndex(kCurrentDirectory)});
       return platform::StatusForErrno(ENOENT, platform::Transfer::kRead);
     }
-    if (writing) Add(openCall);
+    Add(openCall);
     Add({.kind = CallKind::kFstat, .slot = slot});
     if (access == platform::Access::kReadOnly) {
       fileBase_ = std::make_unique<MappedFile>(path);
@@ -249,6 +251,22 @@ class PlanningPlatform : public platform::Platform {
     return DosStatus::Success();
   }
 
+  // The floor's cases hold no hard links: a file is its name.
+  DosStatus Identify(platform::FileHandle handle, platform::FileIdentity* identity) override {
+    Add({.kind = CallKind::kFstat, .slot = handle});
+    const auto [known, added] = inodes_.emplace(files_.at(handle).path, inodes_.size() + 1);
+    *identity = {0, known->second};
+    return DosStatus::Success();
+  }
+
+  DosStatus LockWorkingDirectory() override {
+    const int slot = NewSlot();
+    lockedDirectorySlot_ = slot;
+    Add({.kind = CallKind::kOpen, .slot = slot, .flags = kDirectoryLockOpenFlags, .position = PathIndex(kLockedDirectory)});
+    Add({.kind = CallKind::kLock, .slot = slot});
+    return DosStatus::Success();
+  }
+
   DosStatus Close(platform::FileHandle handle) override {
     Add({.kind = CallKind::kClose, .slot = handle});
     files_.erase(handle);
@@ -262,6 +280,11 @@ class PlanningPlatform : public platform::Platform {
   DosStatus FindNext(platform::DirEntry* found) override {
     if (recording_) throw PlanError("a directory search after the FileBase was opened");
     return linux_.FindNext(found);
+  }
+
+  // The program ends: the platform gives up the lock on the directory.
+  void EndOfProgram() {
+    if (lockedDirectorySlot_ >= 0) Add({.kind = CallKind::kClose, .slot = lockedDirectorySlot_});
   }
 
   // No terminal: the console is the line log.
@@ -349,12 +372,15 @@ class PlanningPlatform : public platform::Platform {
   std::map<int, OpenFile> files_;
   std::map<std::string, std::uint64_t> sizes_;  // of the files written in this run
   std::set<std::string> created_;
+  std::map<std::string, std::uint64_t> inodes_;
+  int lockedDirectorySlot_ = -1;  // by path, as Identify gives them
 };
 
 Plan MakePlan(const std::string& fileBaseName) {
   Plan plan;
   PlanningPlatform planner(fileBaseName, plan);
   const int status = zelvane::driver::RunConverter(planner);
+  planner.EndOfProgram();
   if (status != 0) throw PlanError("the conversion of " + fileBaseName + " ends in failure " + std::to_string(status));
   if (plan.calls.empty()) throw PlanError("the converter never opened " + fileBaseName);
   return plan;

@@ -75,6 +75,8 @@ class FileBaseInMemory : public platform::Platform {
   }
   DosStatus Truncate(platform::FileHandle) override { return Refused(); }
   DosStatus Lock(platform::FileHandle) override { return Refused(); }
+  DosStatus Identify(platform::FileHandle, platform::FileIdentity*) override { return Refused(); }
+  DosStatus LockWorkingDirectory() override { return Refused(); }
   DosStatus Close(platform::FileHandle) override { return DosStatus::Success(); }
   DosStatus FindFirst(std::string_view, std::uint8_t, platform::DirEntry*) override { return Refused(); }
   DosStatus FindNext(platform::DirEntry*) override { return Refused(); }
@@ -164,7 +166,8 @@ void BM_BuildDirectoryNameList(benchmark::State& state) {
   reader.Open("FB.DAT");
   const std::int32_t count = reader.RecordCount();
   for (auto _ : state) {
-    const zelvane::driver::DirectoryNameList names = zelvane::driver::BuildDirectoryNameList(reader, count);
+    zelvane::filebase::PassHash hash;
+    const zelvane::driver::DirectoryNameList names = zelvane::driver::BuildDirectoryNameList(reader, count, hash);
     if (names.size() != static_cast<std::size_t>(areas)) state.SkipWithError("wrong number of IdCodes");
     benchmark::DoNotOptimize(names.data());
   }

@@ -78,7 +78,8 @@ FileBaseSeen SeenByTheConverter(const std::string& fileBase) {
     }
     seen.entries.push_back(std::move(entry));
   }
-  seen.names = zelvane::driver::BuildDirectoryNameList(reader, count);
+  zelvane::filebase::PassHash hash;
+  seen.names = zelvane::driver::BuildDirectoryNameList(reader, count, hash);
   openFiles.CloseAllQuietly(platform);
   return seen;
 }

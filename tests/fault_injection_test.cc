@@ -104,12 +104,15 @@ const Disk kSmallDisk = {
 
 // The calls of a clean run of kSmallDisk, in order:
 //   FindFirst 1; Open 1 (FileBase); Length 1; ReadAt 1-4 (first pass);
+//   LockWorkingDirectory 1;
 //   A.: Open 2 (absent), Create 1, ReadAt 5-8, Write 1-4, Truncate 1, Close 1;
 //   B.: Open 3, SetPosition 1 (rewind), Truncate 2 (empty), ReadAt 9-12,
 //       Write 5-6, Truncate 3, Close 2;
 //   a.: Open 4 (A. again), SetPosition 2 (to its end), ReadAt 13-16,
 //       Write 7-8, Truncate 4, Close 3;
 //   Close 4 (the FileBase, at the end of the run).
+// Each directory file is locked and identified (Lock, Identify 1-3) right
+// after its open or create.
 struct SingleFault {
   const char* name;
   Call call;
@@ -211,6 +214,12 @@ INSTANTIATE_TEST_SUITE_P(
                     "Error 70 at pgm-ctr: 3201"},
         SingleFault{"GatheringFileReopenRefused", Call::kOpen, 4, DosStatus::Error(5), 75,
                     "Error 75 at pgm-ctr: 3201"},
+        SingleFault{"DirectoryHeldByAnotherRun", Call::kLockWorkingDirectory, 1, DosStatus::Error(33), 70,
+                    "Error 70 at pgm-ctr: 3212"},
+        SingleFault{"DirectoryLockUnclassified", Call::kLockWorkingDirectory, 1, DosStatus::Error(83), 75,
+                    "Error 75 at pgm-ctr: 3212"},
+        SingleFault{"IdentifyInvalidHandle", Call::kIdentify, 3, DosStatus::Error(6), 51,
+                    "Error 51 at pgm-ctr: 3211"},
         SingleFault{"CreateAccessDenied", Call::kCreate, 1, DosStatus::Error(5), 75, "Error 75 at pgm-ctr: 3202"},
         SingleFault{"CreateWriteProtected", Call::kCreate, 1, DosStatus::Error(19), 70,
                     "Error 70 at pgm-ctr: 3202"},
@@ -569,7 +578,7 @@ TEST(EveryCallInTurnTest, FailingAnyOneCallEndsWithOneMessageAndLosesNoByte) {
   std::set<std::uint32_t> locations;
   for (const auto& [nth, location] : locationOfCall) locations.insert(location);
   EXPECT_EQ(locations, (std::set<std::uint32_t>{1101, 1103, 2101, 2102, 2104, 3201, 3202, 3203, 3204, 3205, 3206,
-                                                3207, 3208, 3209, 3210}));
+                                                3207, 3208, 3209, 3210, 3211, 3212}));
 }
 
 // So a failure, wherever it comes, finds on the disk every entry made

@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -205,38 +206,68 @@ TEST_F(LinuxPlatformTest, RelativeNameIsOpenedFromTheCurrentDirectory) {
   EXPECT_EQ(report, "0 2");
 }
 
-// Without a writer a FIFO opened for reading would wait for one: that may
-// not happen. For writing a FIFO is never opened at all.
-TEST_F(LinuxPlatformTest, FifoOpensWithoutWaitingAndHasNoLength) {
+// Only a regular file is opened for reading: a FIFO (here without a
+// writer, which an open for reading could wait for) or a device is refused
+// like a directory, and neither is ever opened for writing.
+TEST_F(LinuxPlatformTest, OnlyARegularFileIsOpenedForReadingAndNoFifoOrDeviceForWriting) {
   MakeFifo("pipe");
-  const std::string name = Path("pipe");
+  const std::string fifo = Path("pipe");
   const std::string report = RunInChild(As::kThisUser, [&]() -> std::string {
     LinuxPlatform platform;
-    FileHandle handle = -1;
-    const DosStatus opened = platform.Open(name, Access::kReadOnly, NameMatch::kExact, &handle);
-    if (!opened.ok()) return "open " + Describe(opened);
-    std::uint64_t length = 99;
-    const DosStatus measured = platform.Length(handle, &length);
-    platform.Close(handle);
-    const DosStatus forWriting = platform.Open(name, Access::kWriteOnly, NameMatch::kExact, &handle);
-    return "length " + Describe(measured) + " " + std::to_string(length) + ", for writing " + Describe(forWriting) +
-           " failure " + std::to_string(failure::FailureForRefusal(forWriting, platform.DosMajorVersion()));
+    std::string codes;
+    for (const std::string& name : {fifo, std::string("/dev/null")}) {
+      for (const Access access : {Access::kReadOnly, Access::kWriteOnly, Access::kReadWrite}) {
+        FileHandle handle = -1;
+        const DosStatus opened = platform.Open(name, access, NameMatch::kExact, &handle);
+        codes += std::to_string(opened.errorCode) + (handle == -1 ? " " : "(opened) ");
+      }
+    }
+    return codes;
   });
-  EXPECT_EQ(report, "length 0 0, for writing 5 failure 75");
+  EXPECT_EQ(report, "5 5 5 5 5 5 ");
 }
 
-// A device is read like a file of no length, but never opened for
-// writing: opening one can act on it.
-TEST_F(LinuxPlatformTest, CharacterDevicesHaveNoLengthAndAreNeverOpenedForWriting) {
-  FileHandle handle = -1;
-  ASSERT_TRUE(platform_.Open("/dev/null", Access::kReadOnly, NameMatch::kFoldCase, &handle).ok());
-  std::uint64_t length = 99;
-  ASSERT_TRUE(platform_.Length(handle, &length).ok());
-  EXPECT_EQ(length, 0u);
-  EXPECT_TRUE(platform_.Close(handle).ok());
-  for (const Access access : {Access::kWriteOnly, Access::kReadWrite}) {
-    EXPECT_EQ(Describe(platform_.Open("/dev/null", access, NameMatch::kExact, &handle)), "5");
+// Two names of one file give one identity; two files give two.
+TEST_F(LinuxPlatformTest, IdentifiesTheFileWhateverNameReachedIt) {
+  MakeFile("A000.", "x");
+  fs::create_hard_link(Path("A000."), Path("A001."));
+  MakeFile("B.", "x");
+  std::vector<FileIdentity> identities;
+  for (const char* name : {"A000.", "A001.", "B."}) {
+    FileHandle handle = -1;
+    ASSERT_TRUE(platform_.Open(Path(name), Access::kWriteOnly, NameMatch::kExact, &handle).ok()) << name;
+    FileIdentity identity;
+    EXPECT_TRUE(platform_.Identify(handle, &identity).ok()) << name;
+    identities.push_back(identity);
+    platform_.Close(handle);
   }
+  EXPECT_EQ(identities[0], identities[1]);
+  EXPECT_NE(identities[0], identities[2]);
+}
+
+// The lock is on the directory itself, held as long as the platform is,
+// against any other open description that asks for it.
+TEST_F(LinuxPlatformTest, LocksTheCurrentDirectoryUntilItEnds) {
+  const std::string directory = Path("");
+  const std::string report = RunInChild(As::kThisUser, [&]() -> std::string {
+    if (chdir(directory.c_str()) != 0) return std::string("chdir: ") + std::strerror(errno);
+    const auto otherRunMayLock = [] {
+      const int other = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      const bool locked = flock(other, LOCK_EX | LOCK_NB) == 0;
+      close(other);
+      return locked;
+    };
+    std::string said;
+    {
+      LinuxPlatform platform;
+      said += Describe(platform.LockWorkingDirectory()) + " ";
+      said += otherRunMayLock() ? "free " : "held ";
+      said += Describe(LinuxPlatform().LockWorkingDirectory()) + " ";
+    }
+    said += otherRunMayLock() ? "free" : "held";
+    return said;
+  });
+  EXPECT_EQ(report, "0 held 33 free");
 }
 
 // Whatever the descriptor, a write that finds no room is a full disk.

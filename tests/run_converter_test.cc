@@ -9,6 +9,7 @@
 #include "dirfile/entry_formatter.h"
 #include "driver/conversion_passes.h"
 #include "driver/run_converter.h"
+#include "support/case_name.h"
 #include "support/fault_platform.h"
 #include "support/memory_platform.h"
 #include "support/records.h"
@@ -28,6 +29,12 @@ using testing::kBannerLines;
 using testing::kUsageLines;
 using testing::LogOf;
 using Lines = std::vector<std::string>;
+
+std::vector<testing::RecordSource> Appended(std::vector<testing::RecordSource> first,
+                                           const std::vector<testing::RecordSource>& second) {
+  first.insert(first.end(), second.begin(), second.end());
+  return first;
+}
 
 Lines ScreenTop(const MemoryPlatform& platform, std::size_t lines) {
   Lines screen = platform.ScreenLines();
@@ -172,6 +179,91 @@ TEST(ConverterTest, AFailureClosesTheDirectoryFileBeforeTheFileBase) {
   ASSERT_EQ(memory.closedHandles().size(), 2u);
   EXPECT_GT(memory.closedHandles()[0], memory.closedHandles()[1]);
   EXPECT_EQ(memory.ScreenLines()[13], "Error 61 at pgm-ctr: 3207");
+}
+
+// A FileBase rewritten in place while the run reads it: the second pass
+// reads what the file holds then. Records A, B, A, B; the rewrite comes
+// just before the first read of the second pass (read 5), so the pass of
+// A reads the new contents.
+struct RewriteCase {
+  const char* name;
+  std::vector<testing::RecordSource> rewrittenTo;
+  int exitStatus;
+  std::string lastLine;
+};
+
+void PrintTo(const RewriteCase& c, std::ostream* out) { *out << c.name; }
+
+class RewrittenFileBaseTest : public ::testing::TestWithParam<RewriteCase> {};
+
+const std::vector<testing::RecordSource> kFourRecords = {Entry("A", "ONE"), Entry("B", "TWO"), Entry("A", "THREE"),
+                                                         Entry("B", "FOUR")};
+
+TEST_P(RewrittenFileBaseTest, EndsWith72WhenAPassReadsOtherRecordsThanTheFirst) {
+  const RewriteCase& c = GetParam();
+  MemoryPlatform memory;
+  memory.SetNoDisplay();
+  memory.AddFile("FB.DAT", FileBaseOf(kFourRecords));
+  memory.SetCommandTail("FB.DAT");
+  testing::FaultInjectingPlatform platform(memory);
+  int reads = 0;
+  platform.WatchCalls([&](Call call, int) {
+    if (call == Call::kReadAt && ++reads == 5) memory.AddFile("FB.DAT", FileBaseOf(c.rewrittenTo));
+  });
+  EXPECT_EQ(RunConverter(platform), c.exitStatus);
+  EXPECT_EQ(testing::LogLinesOf(memory.lineLog()).back(), c.lastLine);
+  EXPECT_EQ(memory.OpenHandleCount(), 0u);
+  if (c.exitStatus == 0) {
+    // Exactly the records counted at the start, converted as ever.
+    EXPECT_EQ(memory.Content("A."), LineOf("ONE", "") + "\r\n" + LineOf("THREE", "") + "\r\n");
+    EXPECT_EQ(memory.Content("B."), LineOf("TWO", "") + "\r\n" + LineOf("FOUR", "") + "\r\n");
+  } else {
+    EXPECT_FALSE(memory.Exists("B.")) << "no file is begun after the pass that met the rewrite";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rewrites, RewrittenFileBaseTest,
+    ::testing::Values(
+        // A copy of the same length in which one record moved to another area.
+        RewriteCase{"OneIdCodeChanged",
+                    {Entry("A", "ONE"), Entry("B", "TWO"), Entry("B", "THREE"), Entry("B", "FOUR")},
+                    72,
+                    "Error 72 at pgm-ctr: 2105"},
+        // Longer, and holding the area of the pass no more.
+        RewriteCase{"NoneOfThePassLeft",
+                    {Entry("C"), Entry("B"), Entry("C"), Entry("B"), Entry("C")},
+                    72,
+                    "Error 72 at pgm-ctr: 2105"},
+        // Two records swapped: the same IdCodes, in another order.
+        RewriteCase{"TwoRecordsSwapped",
+                    {Entry("B", "TWO"), Entry("A", "ONE"), Entry("A", "THREE"), Entry("B", "FOUR")},
+                    72,
+                    "Error 72 at pgm-ctr: 2105"},
+        // The same bytes synced over themselves change nothing.
+        RewriteCase{"SameContents", kFourRecords, 0, " - Done!"},
+        // Records behind the count taken at the start are never read.
+        RewriteCase{"RecordsAppended",
+                    Appended(kFourRecords, {Entry("A", "FIVE"), Entry("C", "SIX")}),
+                    0,
+                    " - Done!"}),
+    testing::CaseName());
+
+// Another run holds the directory: nothing is created or emptied in it.
+TEST(ConverterTest, ADirectoryThatAnotherRunHoldsEndsWith70BeforeTheFirstFile) {
+  MemoryPlatform platform;
+  platform.SetNoDisplay();
+  platform.AddFile("FB.DAT", FileBaseOf(kFourRecords));
+  platform.AddFile("A.", "another run's\r\n");
+  platform.LockWorkingDirectoryElsewhere();
+  platform.SetCommandTail("FB.DAT");
+  EXPECT_EQ(RunConverter(platform), 70);
+  const Lines log = testing::LogLinesOf(platform.lineLog());
+  EXPECT_EQ(Lines(log.end() - 3, log.end()),
+            (Lines{"Second Pass...  Building Quorvex directory files...", "", "Error 70 at pgm-ctr: 3212"}));
+  EXPECT_EQ(platform.FileNames(), (Lines{"A.", "FB.DAT"}));
+  EXPECT_EQ(platform.Content("A."), "another run's\r\n");
+  EXPECT_EQ(platform.CallCount(Call::kOpen), 1) << "only the FileBase was opened";
 }
 
 TEST(ConverterTest, WithoutADisplayTheLineLogGetsTheSameLines) {

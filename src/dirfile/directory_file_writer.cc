@@ -1,5 +1,6 @@
 #include "dirfile/directory_file_writer.h"
 
+#include <algorithm>
 #include <array>
 
 #include "failure/failure.h"
@@ -21,6 +22,17 @@ constexpr std::array<RefusedCharacters, 2> kRefusedCharacters = {{
     {"/", failure::OwnRefusal::kSlashInName},
 }};
 
+// Control bytes (a line end, ESC, DEL) in a file name break every script
+// that lists the directory. Bytes from 0x80 up are letters of code page
+// 437 and stay allowed.
+constexpr unsigned char kLastControlByte = 0x1F;
+constexpr unsigned char kDelete = 0x7F;
+
+bool IsControlByte(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte <= kLastControlByte || byte == kDelete;
+}
+
 void RefuseUnsafeName(const std::string& diskName) {
   if (diskName.empty()) failure::RaiseFailure(failure::kBadFileName, FailureLocation::kDirectoryFileOpen);
   for (const RefusedCharacters& refused : kRefusedCharacters) {
@@ -28,7 +40,14 @@ void RefuseUnsafeName(const std::string& diskName) {
       failure::RaiseOwnRefusal(failure::kBadFileName, FailureLocation::kDirectoryFileOpen, refused.reason, diskName);
     }
   }
+  if (std::ranges::any_of(diskName, IsControlByte)) {
+    failure::RaiseOwnRefusal(failure::kBadFileName, FailureLocation::kDirectoryFileOpen,
+                             failure::OwnRefusal::kControlByteInName, diskName);
+  }
 }
+
+// The directory the directory files go to, as the diagnostic line names it.
+constexpr std::string_view kCurrentDirectory = ".";
 
 }  // namespace
 
@@ -53,9 +72,19 @@ void DirectoryFileWriter::Create(std::string_view name) {
     failure::CheckCall(platform_, opened, FailureLocation::kDirectoryFileOpen);
   }
   TakeOver(handle, diskName);
-  if (!absent) MoveToWhereWritingGoesOn(diskName);
+  const bool writtenBefore = !writtenThisRun_.insert(IdentityOfTheFile()).second;
+  if (!absent) MoveToWhereWritingGoesOn(writtenBefore);
   openFiles_.SetCloseKind(handle_, failure::CloseKind::kCutThenClose);
-  createdThisRun_.insert(diskName);
+}
+
+void DirectoryFileWriter::LockDirectory() {
+  const platform::DosStatus locked = platform_.LockWorkingDirectory();
+  if (locked.errorCode == platform::dos_error::kLockViolation) {
+    failure::RaiseOwnRefusal(failure::FailureForRefusal(locked, platform_.DosMajorVersion()),
+                             FailureLocation::kDirectoryLock, failure::OwnRefusal::kDirectoryFileHeld,
+                             kCurrentDirectory);
+  }
+  failure::CheckCall(platform_, locked, FailureLocation::kDirectoryLock);
 }
 
 // Closing cuts a directory file at its position. Until the file is locked
@@ -73,9 +102,17 @@ void DirectoryFileWriter::TakeOver(platform::FileHandle handle, const std::strin
   failure::CheckCall(platform_, locked, FailureLocation::kDirectoryFileLock);
 }
 
-void DirectoryFileWriter::MoveToWhereWritingGoesOn(const std::string& diskName) {
+platform::FileIdentity DirectoryFileWriter::IdentityOfTheFile() {
+  platform::FileIdentity identity;
+  failure::CheckCall(platform_, platform_.Identify(handle_, &identity), FailureLocation::kDirectoryFileIdentify);
+  return identity;
+}
+
+// A file that this run wrote already (by this name or another) goes on at
+// its end; an old one is emptied.
+void DirectoryFileWriter::MoveToWhereWritingGoesOn(bool writtenBefore) {
   std::uint64_t position = 0;
-  if (createdThisRun_.contains(diskName)) {
+  if (writtenBefore) {
     failure::CheckCall(platform_, platform_.SetPosition(handle_, 0, platform::SeekOrigin::kEnd, &position),
                        FailureLocation::kDirectoryFileAppend);
   } else {

@@ -5,6 +5,7 @@
 #include "dirfile/directory_file_writer.h"
 #include "dirfile/entry_formatter.h"
 #include "driver/print.h"
+#include "failure/failure.h"
 
 namespace zelvane::driver {
 namespace {
@@ -16,30 +17,45 @@ constexpr std::string_view kBuilding = "-> Building ";
 constexpr std::string_view kDone = " - Done!";
 constexpr std::string_view kDirectoryFileSuffix = ".";
 
-void BuildDirectoryFile(filebase::FileBaseReader& reader, std::int32_t recordCount, const std::string& idCode,
+// What the run knows of the FileBase once the first pass is over.
+struct FirstPass {
+  std::int32_t recordCount;
+  filebase::PassHash hash;
+};
+
+void BuildDirectoryFile(filebase::FileBaseReader& reader, const FirstPass& first, const std::string& idCode,
                         Console& console, dirfile::EntryFormatter& formatter,
                         dirfile::DirectoryFileWriter& writer) {
   const std::string fileName = idCode + std::string(kDirectoryFileSuffix);
   writer.Create(fileName);
   PrintLine(console, {kBuilding, fileName});
   const filebase::IdCodeKey key = filebase::IdCodeKeyOf(idCode);
-  for (std::int32_t number = 1; number <= recordCount; ++number) {
+  filebase::PassHash hash;
+  for (std::int32_t number = 1; number <= first.recordCount; ++number) {
     filebase::FileBaseRecord& record = reader.ReadRecord(number);
-    if (filebase::IdCodeKeyOf(record) == key) writer.WriteEntry(formatter.FormatEntry(record));
+    const filebase::IdCodeKey recordKey = filebase::IdCodeKeyOf(record);
+    hash.Add(recordKey);
+    if (recordKey == key) writer.WriteEntry(formatter.FormatEntry(record));
   }
+  // Entries of other records than the first pass listed may stand in the
+  // file: it is left unfinished, as at any failure while it is written.
+  if (hash != first.hash) failure::RaiseFailure(failure::kReadFault, failure::FailureLocation::kFileBaseChanged);
   writer.Close();
 }
 
 }  // namespace
 
-DirectoryNameList BuildDirectoryNameList(filebase::FileBaseReader& reader, std::int32_t recordCount) {
+DirectoryNameList BuildDirectoryNameList(filebase::FileBaseReader& reader, std::int32_t recordCount,
+                                         filebase::PassHash& hash) {
   DirectoryNameList names;
   // Beside the list, so that "listed already?" takes the same time however
   // many IdCodes there are; the list alone keeps their order.
   std::unordered_set<filebase::IdCodeKey, filebase::IdCodeKeyHash> listed;
   for (std::int32_t number = 1; number <= recordCount; ++number) {
     const filebase::FileBaseRecord& record = reader.ReadRecord(number);
-    if (listed.insert(filebase::IdCodeKeyOf(record)).second) names.emplace_back(filebase::IdCodeOf(record));
+    const filebase::IdCodeKey key = filebase::IdCodeKeyOf(record);
+    hash.Add(key);
+    if (listed.insert(key).second) names.emplace_back(filebase::IdCodeOf(record));
   }
   return names;
 }
@@ -53,14 +69,13 @@ void RunConversion(platform::Platform& platform, Console& console, failure::Open
   console.ConsoleEndLine();
 
   dirfile::EntryFormatter formatter;
-  const std::int32_t recordCount = reader.RecordCount();
-  const DirectoryNameList names = BuildDirectoryNameList(reader, recordCount);
+  FirstPass first{reader.RecordCount(), {}};
+  const DirectoryNameList names = BuildDirectoryNameList(reader, first.recordCount, first.hash);
 
   PrintLine(console, {kSecondPass});
   dirfile::DirectoryFileWriter writer(platform, openFiles);
-  for (const std::string& idCode : names) {
-    BuildDirectoryFile(reader, recordCount, idCode, console, formatter, writer);
-  }
+  if (!names.empty()) writer.LockDirectory();
+  for (const std::string& idCode : names) BuildDirectoryFile(reader, first, idCode, console, formatter, writer);
   PrintLine(console, {kDone});
 }
 

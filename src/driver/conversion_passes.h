@@ -14,6 +14,7 @@
 #include "driver/console.h"
 #include "failure/open_files.h"
 #include "filebase/file_base_reader.h"
+#include "filebase/pass_hash.h"
 #include "platform/platform.h"
 
 namespace zelvane::driver {
@@ -22,10 +23,16 @@ namespace zelvane::driver {
 // byte for byte: letter case and every blank count. The list has no limit.
 using DirectoryNameList = std::vector<std::string>;
 
-DirectoryNameList BuildDirectoryNameList(filebase::FileBaseReader& reader, std::int32_t recordCount);
+// The first pass: the list, and in `hash` the hash of the records it read,
+// which every later pass must match.
+DirectoryNameList BuildDirectoryNameList(filebase::FileBaseReader& reader, std::int32_t recordCount,
+                                         filebase::PassHash& hash);
 
 // Runs both passes on the FileBase `fileBaseName`, printing the progress
 // lines. Returns only when both are complete; a failing step ends the run.
+// A pass of the second that reads other records than the first did (the
+// FileBase was rewritten in place) ends it with failure 72 before the
+// directory file of that pass is closed.
 void RunConversion(platform::Platform& platform, Console& console, failure::OpenFiles& openFiles,
                    std::string_view fileBaseName);
 

@@ -22,6 +22,7 @@ enum class FailureLocation : std::uint32_t {
   kFileBaseLength = 2102,
   kRecordNumber = 2103,
   kRecordRead = 2104,
+  kFileBaseChanged = 2105,
 
   kDirectoryFileOpen = 3201,
   kDirectoryFileCreate = 3202,
@@ -33,6 +34,8 @@ enum class FailureLocation : std::uint32_t {
   kDirectoryFileCut = 3208,
   kDirectoryFileClose = 3209,
   kDirectoryFileLock = 3210,
+  kDirectoryFileIdentify = 3211,
+  kDirectoryLock = 3212,
 
   kMemory = 9001,
 };

@@ -41,7 +41,9 @@ std::string ResolveName(std::string_view name, NameMatch match) {
 
 constexpr mode_t kAnyWritePermission = S_IWUSR | S_IWGRP | S_IWOTH;
 
-FileIdentity IdentityOf(const struct stat& status) { return {status.st_dev, status.st_ino}; }
+FileIdentity IdentityOf(const struct stat& status) {
+  return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+}
 
 // A regular file that someone may write; root passes every permission
 // check, so a file writable by no one is taken as read-only here.
@@ -59,6 +61,10 @@ DosStatus GiveUp(FileHandle opened, DosStatus status) {
 
 LinuxPlatform::LinuxPlatform(std::string commandTail) : commandTail_(std::move(commandTail)) {}
 
+LinuxPlatform::~LinuxPlatform() {
+  if (lockedDirectory_ >= 0) close(lockedDirectory_);
+}
+
 std::string LinuxPlatform::CommandTail() const { return commandTail_; }
 
 int LinuxPlatform::DosMajorVersion() const { return kDosMajorVersion; }
@@ -70,14 +76,23 @@ DosStatus LinuxPlatform::Open(std::string_view name, Access access, NameMatch ma
   return OpenForWriting(path, access, handle);
 }
 
+// Only a regular file is read: a FIFO or a pipe (process substitution,
+// /dev/stdin) has no length to count records by and cannot be read twice,
+// and opening one could wait for a writer; opening a device can act on it.
+// So the entry is looked at first (through links: the FileBase may be
+// reached by one), and the descriptor then checked to be that very file.
 DosStatus LinuxPlatform::OpenForReading(const std::string& path, FileHandle* handle) {
+  struct stat entry {};
+  if (stat(path.c_str(), &entry) != 0) return RefusalForEntry(errno, path);
+  if (!S_ISREG(entry.st_mode)) return DosStatus::Error(dos_error::kAccessDenied);
   const int flags = kAccessFlags[static_cast<std::size_t>(Access::kReadOnly)] | kOpenFlags;
   const FileHandle opened = RetryOnInterrupt([&] { return open(path.c_str(), flags); });
   if (opened < 0) return RefusalForEntry(errno, path);
   struct stat status {};
   if (fstat(opened, &status) != 0) return GiveUp(opened, StatusForErrno(errno, Transfer::kRead));
-  // Linux lets a directory be opened for reading; MS-DOS refuses it.
-  if (S_ISDIR(status.st_mode)) return GiveUp(opened, DosStatus::Error(dos_error::kAccessDenied));
+  if (!S_ISREG(status.st_mode) || IdentityOf(status) != IdentityOf(entry)) {
+    return GiveUp(opened, DosStatus::Error(dos_error::kAccessDenied));
+  }
   openForReading_[opened] = IdentityOf(status);
   *handle = opened;
   return DosStatus::Success();
@@ -176,6 +191,28 @@ DosStatus LinuxPlatform::Truncate(FileHandle handle) {
 DosStatus LinuxPlatform::Lock(FileHandle handle) {
   if (RetryOnInterrupt([&] { return flock(handle, kLockOperation); }) == 0) return DosStatus::Success();
   return StatusForLockErrno(errno);
+}
+
+DosStatus LinuxPlatform::Identify(FileHandle handle, FileIdentity* identity) {
+  struct stat status {};
+  if (fstat(handle, &status) != 0) return StatusForErrno(errno, Transfer::kRead);
+  *identity = IdentityOf(status);
+  return DosStatus::Success();
+}
+
+// The lock lives on a descriptor of the directory itself, which stays open
+// until the program ends: no file of its own is made for it.
+DosStatus LinuxPlatform::LockWorkingDirectory() {
+  if (lockedDirectory_ >= 0) return DosStatus::Success();
+  const FileHandle directory = RetryOnInterrupt([&] { return open(kLockedDirectory, kDirectoryLockOpenFlags); });
+  // A directory the user may write but not read cannot be opened to be
+  // locked: it is written unlocked, as on a file system without locks.
+  if (directory < 0) return errno == EACCES ? DosStatus::Success() : RefusalForDirectory(errno);
+  if (RetryOnInterrupt([&] { return flock(directory, kLockOperation); }) != 0) {
+    return GiveUp(directory, StatusForLockErrno(errno));
+  }
+  lockedDirectory_ = directory;
+  return DosStatus::Success();
 }
 
 DosStatus LinuxPlatform::Close(FileHandle handle) {

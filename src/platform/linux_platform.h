@@ -24,17 +24,13 @@
 
 namespace zelvane::platform {
 
-// A file as the system knows it, whatever name or link reached it.
-struct FileIdentity {
-  dev_t device;
-  ino_t inode;
-  bool operator==(const FileIdentity&) const = default;
-};
-
 class LinuxPlatform : public Platform {
  public:
   // `commandTail`: what CommandTail() gives (see command_tail.h).
   explicit LinuxPlatform(std::string commandTail = {});
+  ~LinuxPlatform() override;
+  LinuxPlatform(const LinuxPlatform&) = delete;
+  LinuxPlatform& operator=(const LinuxPlatform&) = delete;
 
   std::string CommandTail() const override;
   int DosMajorVersion() const override;
@@ -49,6 +45,8 @@ class LinuxPlatform : public Platform {
                         std::uint64_t* position) override;
   DosStatus Truncate(FileHandle handle) override;
   DosStatus Lock(FileHandle handle) override;
+  DosStatus Identify(FileHandle handle, FileIdentity* identity) override;
+  DosStatus LockWorkingDirectory() override;
   DosStatus Close(FileHandle handle) override;
 
   DosStatus FindFirst(std::string_view pattern, std::uint8_t attributeMask, DirEntry* found) override;
@@ -66,6 +64,8 @@ class LinuxPlatform : public Platform {
                                   std::size_t* transferred);
 
   std::string commandTail_;
+  // The current directory, held open while it is locked (to the end).
+  FileHandle lockedDirectory_ = -1;
   // The files open for reading, by handle: none of them is opened for
   // writing too.
   std::map<FileHandle, FileIdentity> openForReading_;

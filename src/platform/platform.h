@@ -48,6 +48,15 @@ inline constexpr std::uint8_t kDirectory = 0x10;
 inline constexpr std::uint8_t kArchive = 0x20;
 }  // namespace attribute
 
+// A file as the system knows it, whatever name or link reached it: two
+// handles with equal identities are one file.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  bool operator==(const FileIdentity&) const = default;
+  auto operator<=>(const FileIdentity&) const = default;
+};
+
 struct DirEntry {
   std::string name;
   std::uint8_t attributes = 0;
@@ -97,6 +106,10 @@ class Platform {
   //  - a file that this program holds open for reading (by any name: the
   //    same device and inode), so that no file is overwritten while it is
   //    read.
+  // For reading, only a regular file is opened: anything else (a FIFO, a
+  // pipe, a device, a directory) is refused with error 5 without being
+  // opened, as it has no length to count records by and cannot be read
+  // twice.
   virtual DosStatus Open(std::string_view name, Access access, NameMatch match, FileHandle* handle) = 0;
   // Creates a new empty file with ordinary attributes, opened for writing.
   // An existing entry of that name, a dangling link included, is refused
@@ -120,6 +133,15 @@ class Platform {
   // violation) when another process holds a lock on it. Where the file
   // system keeps no locks, the call succeeds without one.
   virtual DosStatus Lock(FileHandle handle) = 0;
+  // Which file the handle reaches (see FileIdentity).
+  virtual DosStatus Identify(FileHandle handle, FileIdentity* identity) = 0;
+  // Locks the current directory, the one directory files are written into,
+  // against every other process that asks for a lock on it, for the rest
+  // of the run; never waits. Error 33 (lock violation) when another
+  // process holds it. Where the file system keeps no locks, or the
+  // directory cannot be opened to be locked (no read permission), the call
+  // succeeds without one.
+  virtual DosStatus LockWorkingDirectory() = 0;
   // Closes the handle; it is released even when the close is refused.
   virtual DosStatus Close(FileHandle handle) = 0;
 

@@ -92,6 +92,16 @@ DosStatus FaultInjectingPlatform::Lock(platform::FileHandle handle) {
   return PlatformWrapper::Lock(handle);
 }
 
+DosStatus FaultInjectingPlatform::Identify(platform::FileHandle handle, platform::FileIdentity* identity) {
+  if (auto refusal = Intercept(Call::kIdentify)) return *refusal;
+  return PlatformWrapper::Identify(handle, identity);
+}
+
+DosStatus FaultInjectingPlatform::LockWorkingDirectory() {
+  if (auto refusal = Intercept(Call::kLockWorkingDirectory)) return *refusal;
+  return PlatformWrapper::LockWorkingDirectory();
+}
+
 DosStatus FaultInjectingPlatform::Close(platform::FileHandle handle) {
   const bool faultedBefore = faultHit_;
   const std::optional<DosStatus> refusal = Intercept(Call::kClose);

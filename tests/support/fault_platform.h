@@ -46,6 +46,10 @@ class PlatformWrapper : public platform::Platform {
   }
   platform::DosStatus Truncate(platform::FileHandle handle) override { return target_.Truncate(handle); }
   platform::DosStatus Lock(platform::FileHandle handle) override { return target_.Lock(handle); }
+  platform::DosStatus Identify(platform::FileHandle handle, platform::FileIdentity* identity) override {
+    return target_.Identify(handle, identity);
+  }
+  platform::DosStatus LockWorkingDirectory() override { return target_.LockWorkingDirectory(); }
   platform::DosStatus Close(platform::FileHandle handle) override { return target_.Close(handle); }
   platform::DosStatus FindFirst(std::string_view pattern, std::uint8_t attributeMask,
                                 platform::DirEntry* found) override {
@@ -97,6 +101,8 @@ class FaultInjectingPlatform : public PlatformWrapper {
                                   std::uint64_t* position) override;
   platform::DosStatus Truncate(platform::FileHandle handle) override;
   platform::DosStatus Lock(platform::FileHandle handle) override;
+  platform::DosStatus Identify(platform::FileHandle handle, platform::FileIdentity* identity) override;
+  platform::DosStatus LockWorkingDirectory() override;
   platform::DosStatus Close(platform::FileHandle handle) override;
   platform::DosStatus FindFirst(std::string_view pattern, std::uint8_t attributeMask,
                                 platform::DirEntry* found) override;

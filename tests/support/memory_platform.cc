@@ -51,11 +51,17 @@ class MemoryDisplay : public platform::Display {
 
 MemoryPlatform::MemoryPlatform() : display_(std::make_shared<DisplayRecord>()) {}
 
-void MemoryPlatform::AddFile(const std::string& name, std::string content, bool readOnly) {
-  files_[name] = MemoryFile{std::move(content), readOnly, false};
+// Every file stored anew is a file of its own, with an inode never given before.
+void MemoryPlatform::Store(const std::string& name, MemoryFile file) {
+  file.inode = nextInode_++;
+  files_[name] = std::move(file);
 }
 
-void MemoryPlatform::AddDirectory(const std::string& name) { files_[name] = MemoryFile{{}, false, true}; }
+void MemoryPlatform::AddFile(const std::string& name, std::string content, bool readOnly) {
+  Store(name, MemoryFile{std::move(content), readOnly, false});
+}
+
+void MemoryPlatform::AddDirectory(const std::string& name) { Store(name, MemoryFile{{}, false, true}); }
 
 std::vector<std::string> MemoryPlatform::FileNames() const {
   std::vector<std::string> names;
@@ -102,6 +108,7 @@ bool MemoryPlatform::IsOpenForReading(const std::string& name) const {
 std::optional<std::string> MemoryPlatform::Lookup(std::string_view name, platform::NameMatch match) const {
   const std::string wanted(name);
   if (files_.contains(wanted)) return wanted;
+  if (const auto link = hardLinks_.find(wanted); link != hardLinks_.end()) return link->second;
   if (match == platform::NameMatch::kExact) return std::nullopt;
   for (const auto& [candidate, file] : files_) {  // byte order
     if (platform::SameFoldedName(candidate, wanted)) return candidate;
@@ -136,8 +143,10 @@ DosStatus MemoryPlatform::Create(std::string_view name, platform::FileHandle* ha
   Log(Call::kCreate, "Create " + std::string(name));
   const std::string wanted(name);
   if (!IsDirectory(ParentOf(wanted))) return DosStatus::Error(dos_error::kPathNotFound);
-  if (files_.contains(wanted) || wanted == "." || wanted == "..") return DosStatus::Error(dos_error::kAccessDenied);
-  files_[wanted] = MemoryFile{};
+  if (files_.contains(wanted) || hardLinks_.contains(wanted) || wanted == "." || wanted == "..") {
+    return DosStatus::Error(dos_error::kAccessDenied);
+  }
+  Store(wanted, MemoryFile{});
   *handle = nextHandle_++;
   handles_[*handle] = OpenFile{wanted, platform::Access::kWriteOnly, 0};
   return DosStatus::Success();
@@ -203,6 +212,20 @@ DosStatus MemoryPlatform::Lock(platform::FileHandle handle) {
   OpenFile* file = HandleOf(handle);
   if (!file) return DosStatus::Error(dos_error::kInvalidHandle);
   if (files_.at(file->name).lockedElsewhere) return DosStatus::Error(dos_error::kLockViolation);
+  return DosStatus::Success();
+}
+
+DosStatus MemoryPlatform::Identify(platform::FileHandle handle, platform::FileIdentity* identity) {
+  Log(Call::kIdentify, "Identify " + std::to_string(handle));
+  OpenFile* file = HandleOf(handle);
+  if (!file) return DosStatus::Error(dos_error::kInvalidHandle);
+  *identity = {1, files_.at(file->name).inode};
+  return DosStatus::Success();
+}
+
+DosStatus MemoryPlatform::LockWorkingDirectory() {
+  Log(Call::kLockWorkingDirectory, "LockWorkingDirectory");
+  if (workingDirectoryLockedElsewhere_) return DosStatus::Error(dos_error::kLockViolation);
   return DosStatus::Success();
 }
 

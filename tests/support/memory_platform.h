@@ -2,7 +2,8 @@
 // line log that live in memory, and a record of every call.
 //
 // Names are paths with "/" between the parts; a directory exists once it is
-// added. There are no links: a file has one name. As on Linux, a file open
+// added. A file has one name, unless a hard link gives it another
+// (AddHardLink). As on Linux, a file open
 // for reading is not opened for writing too (error 5). Lookups with NameMatch::kFoldCase find an entry whatever its letter
 // case (the exact spelling first), as the real platform does.
 #pragma once
@@ -24,6 +25,7 @@ struct MemoryFile {
   bool directory = false;
   // Another process holds a lock on it.
   bool lockedElsewhere = false;
+  std::uint64_t inode = 0;  // its identity on the one device, from 1
 };
 
 // What the program showed on its display.
@@ -36,7 +38,10 @@ struct DisplayRecord {
 };
 
 // The kinds of call, for counting and for fault injection.
-enum class Call { kOpen, kCreate, kLength, kReadAt, kWrite, kSetPosition, kTruncate, kLock, kClose, kFindFirst, kFindNext };
+enum class Call {
+  kOpen, kCreate, kLength, kReadAt, kWrite, kSetPosition, kTruncate, kLock, kIdentify, kLockWorkingDirectory,
+  kClose, kFindFirst, kFindNext
+};
 
 class MemoryPlatform : public platform::Platform {
  public:
@@ -53,6 +58,11 @@ class MemoryPlatform : public platform::Platform {
   void Remove(const std::string& name) { files_.erase(name); }
   // Another process holds a lock on the file `name`, which exists.
   void LockElsewhere(const std::string& name) { files_.at(name).lockedElsewhere = true; }
+  // Another process holds a lock on the current directory.
+  void LockWorkingDirectoryElsewhere() { workingDirectoryLockedElsewhere_ = true; }
+  // `link` becomes another name of the file `target`, which exists: a
+  // lookup of `link` reaches `target`.
+  void AddHardLink(const std::string& link, const std::string& target) { hardLinks_[link] = target; }
 
   // --- Looking at the outcome ---
   bool Exists(const std::string& name) const { return files_.contains(name); }
@@ -83,6 +93,8 @@ class MemoryPlatform : public platform::Platform {
                                   std::uint64_t* position) override;
   platform::DosStatus Truncate(platform::FileHandle handle) override;
   platform::DosStatus Lock(platform::FileHandle handle) override;
+  platform::DosStatus Identify(platform::FileHandle handle, platform::FileIdentity* identity) override;
+  platform::DosStatus LockWorkingDirectory() override;
   platform::DosStatus Close(platform::FileHandle handle) override;
   platform::DosStatus FindFirst(std::string_view pattern, std::uint8_t attributeMask,
                                 platform::DirEntry* found) override;
@@ -97,6 +109,7 @@ class MemoryPlatform : public platform::Platform {
     std::uint64_t position = 0;
   };
   void Log(Call call, std::string text);
+  void Store(const std::string& name, MemoryFile file);
   std::optional<std::string> Lookup(std::string_view name, platform::NameMatch match) const;
   OpenFile* HandleOf(platform::FileHandle handle);
   bool IsDirectory(const std::string& name) const;
@@ -109,7 +122,10 @@ class MemoryPlatform : public platform::Platform {
   std::shared_ptr<DisplayRecord> display_;
   std::string lineLog_;
   std::map<std::string, MemoryFile> files_;
+  std::map<std::string, std::string> hardLinks_;  // link, target
+  bool workingDirectoryLockedElsewhere_ = false;
   std::map<platform::FileHandle, OpenFile> handles_;
+  std::uint64_t nextInode_ = 1;
   platform::FileHandle nextHandle_ = 5;  // 0-4 are the standard handles
   std::vector<platform::FileHandle> closed_;
   std::vector<platform::DirEntry> searchMatches_;
