@@ -189,10 +189,13 @@ struct RewriteCase {
   const char* name;
   std::vector<testing::RecordSource> rewrittenTo;
   int exitStatus;
-  std::string lastLine;
+  std::string logEnd;
 };
 
 void PrintTo(const RewriteCase& c, std::ostream* out) { *out << c.name; }
+
+constexpr char kChangedDuringTheRun[] =
+    "\nError 72 at pgm-ctr: 2105\nzelvane: FB.DAT: FileBase changed while it was read\n";
 
 class RewrittenFileBaseTest : public ::testing::TestWithParam<RewriteCase> {};
 
@@ -211,7 +214,7 @@ TEST_P(RewrittenFileBaseTest, EndsWith72WhenAPassReadsOtherRecordsThanTheFirst) 
     if (call == Call::kReadAt && ++reads == 5) memory.AddFile("FB.DAT", FileBaseOf(c.rewrittenTo));
   });
   EXPECT_EQ(RunConverter(platform), c.exitStatus);
-  EXPECT_EQ(testing::LogLinesOf(memory.lineLog()).back(), c.lastLine);
+  EXPECT_TRUE(memory.lineLog().ends_with(c.logEnd)) << memory.lineLog();
   EXPECT_EQ(memory.OpenHandleCount(), 0u);
   if (c.exitStatus == 0) {
     // Exactly the records counted at the start, converted as ever.
@@ -229,24 +232,24 @@ INSTANTIATE_TEST_SUITE_P(
         RewriteCase{"OneIdCodeChanged",
                     {Entry("A", "ONE"), Entry("B", "TWO"), Entry("B", "THREE"), Entry("B", "FOUR")},
                     72,
-                    "Error 72 at pgm-ctr: 2105"},
+                    kChangedDuringTheRun},
         // Longer, and holding the area of the pass no more.
         RewriteCase{"NoneOfThePassLeft",
                     {Entry("C"), Entry("B"), Entry("C"), Entry("B"), Entry("C")},
                     72,
-                    "Error 72 at pgm-ctr: 2105"},
+                    kChangedDuringTheRun},
         // Two records swapped: the same IdCodes, in another order.
         RewriteCase{"TwoRecordsSwapped",
                     {Entry("B", "TWO"), Entry("A", "ONE"), Entry("A", "THREE"), Entry("B", "FOUR")},
                     72,
-                    "Error 72 at pgm-ctr: 2105"},
+                    kChangedDuringTheRun},
         // The same bytes synced over themselves change nothing.
-        RewriteCase{"SameContents", kFourRecords, 0, " - Done!"},
+        RewriteCase{"SameContents", kFourRecords, 0, "\n - Done!\n"},
         // Records behind the count taken at the start are never read.
         RewriteCase{"RecordsAppended",
                     Appended(kFourRecords, {Entry("A", "FIVE"), Entry("C", "SIX")}),
                     0,
-                    " - Done!"}),
+                    "\n - Done!\n"}),
     testing::CaseName());
 
 // Another run holds the directory: nothing is created or emptied in it.
@@ -259,8 +262,8 @@ TEST(ConverterTest, ADirectoryThatAnotherRunHoldsEndsWith70BeforeTheFirstFile) {
   platform.SetCommandTail("FB.DAT");
   EXPECT_EQ(RunConverter(platform), 70);
   const Lines log = testing::LogLinesOf(platform.lineLog());
-  EXPECT_EQ(Lines(log.end() - 3, log.end()),
-            (Lines{"Second Pass...  Building Quorvex directory files...", "", "Error 70 at pgm-ctr: 3212"}));
+  EXPECT_EQ(Lines(log.end() - 4, log.end()), (Lines{"Second Pass...  Building Quorvex directory files...", "",
+                                                    "Error 70 at pgm-ctr: 3212", "zelvane: .: held by another run"}));
   EXPECT_EQ(platform.FileNames(), (Lines{"A.", "FB.DAT"}));
   EXPECT_EQ(platform.Content("A."), "another run's\r\n");
   EXPECT_EQ(platform.CallCount(Call::kOpen), 1) << "only the FileBase was opened";

@@ -19,6 +19,7 @@ constexpr std::string_view kDirectoryFileSuffix = ".";
 
 // What the run knows of the FileBase once the first pass is over.
 struct FirstPass {
+  std::string_view fileBaseName;
   std::int32_t recordCount;
   filebase::PassHash hash;
 };
@@ -39,7 +40,10 @@ void BuildDirectoryFile(filebase::FileBaseReader& reader, const FirstPass& first
   }
   // Entries of other records than the first pass listed may stand in the
   // file: it is left unfinished, as at any failure while it is written.
-  if (hash != first.hash) failure::RaiseFailure(failure::kReadFault, failure::FailureLocation::kFileBaseChanged);
+  if (hash != first.hash) {
+    failure::RaiseOwnRefusal(failure::kReadFault, failure::FailureLocation::kFileBaseChanged,
+                             failure::OwnRefusal::kFileBaseChanged, first.fileBaseName);
+  }
   writer.Close();
 }
 
@@ -69,7 +73,7 @@ void RunConversion(platform::Platform& platform, Console& console, failure::Open
   console.ConsoleEndLine();
 
   dirfile::EntryFormatter formatter;
-  FirstPass first{reader.RecordCount(), {}};
+  FirstPass first{fileBaseName, reader.RecordCount(), {}};
   const DirectoryNameList names = BuildDirectoryNameList(reader, first.recordCount, first.hash);
 
   PrintLine(console, {kSecondPass});

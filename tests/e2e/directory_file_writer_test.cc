@@ -313,8 +313,8 @@ TEST(LockTest, ASecondRunInTheSameDirectoryEndsWith70AndChangesNothing) {
   const ProcessRun run = RunWithoutTerminal(first);
 
   EXPECT_EQ(second.exitStatus, 70) << second.stderrBytes;
-  EXPECT_EQ(LastLines(second, 3),
-            (Lines{"Second Pass...  Building Quorvex directory files...", "", "Error 70 at pgm-ctr: 3212"}))
+  EXPECT_EQ(LastLines(second, 4), (Lines{"Second Pass...  Building Quorvex directory files...", "",
+                                         "Error 70 at pgm-ctr: 3212", "zelvane: .: held by another run"}))
       << second.stderrBytes;
   EXPECT_EQ(afterSecond, beforeSecond);
   EXPECT_EQ(run.exitStatus, 0) << run.stderrBytes;

@@ -123,9 +123,9 @@ INSTANTIATE_TEST_SUITE_P(
     Changes, InPlaceChangeTest,
     ::testing::Values(
         InPlaceChange{"SameLength", [](const std::string& old) { return OtherAreas(old.size() / kRecordBytes); }, 72,
-                      {"", "Error 72 at pgm-ctr: 2105"}},
+                      {"", "Error 72 at pgm-ctr: 2105", "zelvane: FB.DAT: FileBase changed while it was read"}},
         InPlaceChange{"Longer", [](const std::string& old) { return OtherAreas(old.size() / kRecordBytes + 50); },
-                      72, {"", "Error 72 at pgm-ctr: 2105"}},
+                      72, {"", "Error 72 at pgm-ctr: 2105", "zelvane: FB.DAT: FileBase changed while it was read"}},
         InPlaceChange{"RecordsAppended",
                       [](const std::string& old) { return old + FileBaseOf({Entry("C0", "NEW.ZIP"), Entry("E")}); },
                       0, {" - Done!"}}),
