@@ -33,6 +33,10 @@ struct DisplayRecord {
   int frames = 0;
   int bells = 0;
   bool released = false;
+  // The display goes away (as a terminal closed under nohup) at the first
+  // grid that holds this text: that grid and every later one is not shown.
+  std::string goneAtText;
+  bool gone = false;
 };
 
 // The kinds of call, for counting and for fault injection.
