@@ -52,6 +52,8 @@ class MemoryPlatform : public platform::Platform {
   // No display: the console goes to the line log.
   void SetNoDisplay() { hasDisplay_ = false; }
   void SetScreenSize(int width, int height) { display_->size = {width, height}; }
+  // The display goes away at the first grid that holds `text`.
+  void SetGoneAtText(std::string text) { display_->goneAtText = std::move(text); }
   void AddFile(const std::string& name, std::string content, bool readOnly = false);
   void AddDirectory(const std::string& name);
   void Remove(const std::string& name) { files_.erase(name); }
