@@ -104,6 +104,7 @@ class GridDisplay : public platform::Display {
   void Show(const platform::ScreenGrid& grid) override { shown_ = grid; }
   void Bell() override {}
   void Release() override {}
+  bool Gone() const override { return false; }
 
  private:
   platform::ScreenGrid shown_;
@@ -120,6 +121,7 @@ class FrameDisplay : public platform::Display {
   }
   void Bell() override {}
   void Release() override {}
+  bool Gone() const override { return false; }
 
  private:
   std::optional<platform::ScreenGrid> shown_;

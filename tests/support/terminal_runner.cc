@@ -541,21 +541,30 @@ std::optional<int> WaitForStatusFile(const std::string& statusFile, Clock::time_
   return std::nullopt;
 }
 
+// The tmux configuration, written into the run's scratch directory.
+std::string TmuxConfigIn(const TemporaryDirectory& scratch) {
+  const std::string configFile = scratch / "tmux.conf";
+  WriteFile(configFile, kTmuxConfig);
+  return configFile;
+}
+
+// Starts the server with one pane that runs `script`; false, the test
+// failed, when tmux cannot.
+bool StartPane(TmuxServer& server, const RunOptions& options, const std::string& scriptFile,
+               const std::string& script) {
+  WriteFile(scriptFile, script);
+  std::string whyNot;
+  if (server.Start(options.width, options.height, {"/bin/sh", scriptFile}, &whyNot)) return true;
+  ADD_FAILURE() << whyNot;
+  return false;
+}
+
 TerminalRun RunOnClosingTerminal(const RunOptions& options) {
   TerminalRun run;
   TemporaryDirectory scratch;
-  const std::string configFile = scratch / "tmux.conf";
-  const std::string scriptFile = scratch / "run.sh";
   const std::string statusFile = scratch / "status";
-  WriteFile(configFile, kTmuxConfig);
-  WriteFile(scriptFile, ClosingPaneScript(options, statusFile));
-
-  TmuxServer server(scratch / "tmux.socket", configFile);
-  std::string whyNot;
-  if (!server.Start(options.width, options.height, {"/bin/sh", scriptFile}, &whyNot)) {
-    ADD_FAILURE() << whyNot;
-    return run;
-  }
+  TmuxServer server(scratch / "tmux.socket", TmuxConfigIn(scratch));
+  if (!StartPane(server, options, scratch / "run.sh", ClosingPaneScript(options, statusFile))) return run;
   const Clock::time_point deadline = Clock::now() + std::chrono::seconds(options.timeoutSeconds);
   const bool shown = WaitForScreenText(server, options.closeTerminalWhenShown, deadline);
   const std::string panePid = server.Query("#{pane_pid}");
@@ -586,18 +595,9 @@ TerminalRun RunOnTerminal(const RunOptions& options) {
   if (!options.closeTerminalWhenShown.empty()) return RunOnClosingTerminal(options);
   TerminalRun run;
   TemporaryDirectory scratch;
-  const std::string configFile = scratch / "tmux.conf";
-  const std::string scriptFile = scratch / "run.sh";
   const std::string syncFile = scratch / "cursor";
-  WriteFile(configFile, kTmuxConfig);
-  WriteFile(scriptFile, PaneScript(options, scratch, syncFile));
-
-  TmuxServer server(scratch / "tmux.socket", configFile);
-  std::string whyNot;
-  if (!server.Start(options.width, options.height, {"/bin/sh", scriptFile}, &whyNot)) {
-    ADD_FAILURE() << whyNot;
-    return run;
-  }
+  TmuxServer server(scratch / "tmux.socket", TmuxConfigIn(scratch));
+  if (!StartPane(server, options, scratch / "run.sh", PaneScript(options, scratch, syncFile))) return run;
   std::string paneState;
   SignalWhenShown signalWhenShown(server, options);
   ActWhenShown actWhenShown(server, options);
