@@ -106,6 +106,7 @@ class GridDisplay : public platform::Display {
   void Show(const platform::ScreenGrid& grid) override { shown_ = grid; }
   void Bell() override {}
   void Release() override {}
+  bool Gone() const override { return false; }
 
  private:
   platform::ScreenGrid shown_;
@@ -122,6 +123,7 @@ class FrameDisplay : public platform::Display {
   }
   void Bell() override {}
   void Release() override {}
+  bool Gone() const override { return false; }
 
  private:
   std::optional<platform::ScreenGrid> shown_;

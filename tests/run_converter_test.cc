@@ -13,6 +13,7 @@
 #include "support/fault_platform.h"
 #include "support/memory_platform.h"
 #include "support/records.h"
+#include "support/case_name.h"
 #include "support/sanitized.h"
 #include "support/program_texts.h"
 
@@ -277,6 +278,40 @@ TEST(ConverterTest, WithoutADisplayTheLineLogGetsTheSameLines) {
   // A refusal of the system carries no reason yet: no diagnostic line.
   EXPECT_EQ(platform.lineLog(), LogOf(kBannerLines) + "\nError 76 at pgm-ctr: 1101\n");
 }
+
+struct GoneCase {
+  const char* name;
+  std::vector<filebase_source::RecordSource> records;
+  std::string goneAtText;
+  int exitStatus;
+  std::string lineLog;
+};
+
+class DisplayGoneTest : public ::testing::TestWithParam<GoneCase> {};
+
+// A terminal closed under nohup: from the line on which the screen went,
+// the console is the line log, that line whole.
+TEST_P(DisplayGoneTest, TheLineLogTakesTheRestOfTheRun) {
+  const GoneCase& c = GetParam();
+  MemoryPlatform platform;
+  platform.AddFile("FB.DAT", FileBaseOf(c.records));
+  platform.SetCommandTail("FB.DAT");
+  platform.SetGoneAtText(c.goneAtText);
+  EXPECT_EQ(RunConverter(platform), c.exitStatus);
+  EXPECT_EQ(platform.lineLog(), c.lineLog);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Converter, DisplayGoneTest,
+    ::testing::Values(GoneCase{"InAProgressLine", {Entry("A"), Entry("B"), Entry("C")}, "-> Building B", 0,
+                               "-> Building B.\n-> Building C.\n - Done!\n"},
+                      GoneCase{"AtTheFailureMessage", {Entry("A"), Entry("")}, "Error", 75,
+                               "Error 75 at pgm-ctr: 3202\n"},
+                      GoneCase{"AtTheStart", {Entry("A")}, "ZELVANE", 0,
+                               LogOf(kBannerLines) + "Processing FB.DAT\nFirst Pass...  Building directory name list...\n\n"
+                                                     "Second Pass...  Building Quorvex directory files...\n"
+                                                     "-> Building A.\n - Done!\n"}),
+    testing::CaseName());
 
 // No system has the memory for a screen of this size: the console cannot
 // be made, and the failure must still be told, on the line log.

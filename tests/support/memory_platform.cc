@@ -32,16 +32,27 @@ std::string LastPartOf(const std::string& name) {
   return slash == std::string::npos ? name : name.substr(slash + 1);
 }
 
+bool Holds(const platform::ScreenGrid& grid, const std::string& text) {
+  for (int line = 1; line <= grid.height; ++line) {
+    const auto cells = grid.Line(line);
+    if (std::string(cells.begin(), cells.end()).find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
 class MemoryDisplay : public platform::Display {
  public:
   explicit MemoryDisplay(std::shared_ptr<DisplayRecord> record) : record_(std::move(record)) {}
   platform::ScreenSize Size() const override { return record_->size; }
   void Show(const platform::ScreenGrid& grid) override {
+    if (!record_->goneAtText.empty() && Holds(grid, record_->goneAtText)) record_->gone = true;
+    if (record_->gone) return;
     record_->shown = grid;
     ++record_->frames;
   }
   void Bell() override { ++record_->bells; }
   void Release() override { record_->released = true; }
+  bool Gone() const override { return record_->gone; }
 
  private:
   std::shared_ptr<DisplayRecord> record_;

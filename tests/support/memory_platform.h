@@ -35,6 +35,10 @@ struct DisplayRecord {
   int frames = 0;
   int bells = 0;
   bool released = false;
+  // The display goes away (as a terminal closed under nohup) at the first
+  // grid that holds this text: that grid and every later one is not shown.
+  std::string goneAtText;
+  bool gone = false;
 };
 
 // The kinds of call, for counting and for fault injection.
@@ -53,6 +57,8 @@ class MemoryPlatform : public platform::Platform {
   // No display: the console goes to the line log.
   void SetNoDisplay() { hasDisplay_ = false; }
   void SetScreenSize(int width, int height) { display_->size = {width, height}; }
+  // The display goes away at the first grid that holds `text`.
+  void SetGoneAtText(std::string text) { display_->goneAtText = std::move(text); }
   void AddFile(const std::string& name, std::string content, bool readOnly = false);
   void AddDirectory(const std::string& name);
   void Remove(const std::string& name) { files_.erase(name); }
