@@ -161,8 +161,10 @@ class PlanningPlatform : public platform::FileSystem, public platform::ConsoleDe
     if (!Exists(path, &isRegular)) throw PlanError("no file " + path);
     if (!isRegular) throw PlanError(path + " is not a plain file");
     const int slot = NewSlot();
-    Add({.kind = CallKind::kOpen, .succeeds = true, .slot = slot, .flags = kFileBaseOpenFlags,
-         .position = PathIndex(path)});
+    const std::uint64_t pathIndex = PathIndex(path);
+    // The entry is looked at through links before it is opened.
+    Add({.kind = CallKind::kStat, .position = pathIndex});
+    Add({.kind = CallKind::kOpen, .succeeds = true, .slot = slot, .flags = kFileBaseOpenFlags, .position = pathIndex});
     Add({.kind = CallKind::kFstat, .slot = slot});
     fileBase_ = std::make_unique<MappedFile>(path);
     fileBaseSlot_ = slot;
@@ -201,6 +203,19 @@ class PlanningPlatform : public platform::FileSystem, public platform::ConsoleDe
     files_[slot] = {path, 0};
     *file = std::make_unique<DirectoryFile>(*this, slot);
     return Status();
+  }
+
+  Status LockWorkingDirectory() override {
+    const int slot = NewSlot();
+    lockedDirectorySlot_ = slot;
+    Add({.kind = CallKind::kOpen, .slot = slot, .flags = kDirectoryLockOpenFlags, .position = PathIndex(kLockedDirectory)});
+    Add({.kind = CallKind::kLock, .slot = slot});
+    return Status();
+  }
+
+  // The program ends: the file system gives up the lock on the directory.
+  void EndOfProgram() {
+    if (lockedDirectorySlot_ >= 0) Add({.kind = CallKind::kClose, .slot = lockedDirectorySlot_});
   }
 
   Status AnyEntryMatches(std::string_view pattern, bool* found) override {
@@ -245,6 +260,7 @@ class PlanningPlatform : public platform::FileSystem, public platform::ConsoleDe
       planner_.Add({.kind = CallKind::kLock, .slot = slot_});
       return Status();
     }
+    Status Identify(platform::FileIdentity* identity) override { return planner_.Identify(slot_, identity); }
     Status MoveToStart() override { return planner_.MoveTo(slot_, SEEK_SET); }
     Status MoveToEnd() override { return planner_.MoveTo(slot_, SEEK_END); }
     Status Write(std::string_view bytes, std::size_t* stored) override { return planner_.Write(slot_, bytes, stored); }
@@ -271,6 +287,14 @@ class PlanningPlatform : public platform::FileSystem, public platform::ConsoleDe
     file.position += bytes.size();
     sizes_[file.path] = std::max(sizes_[file.path], file.position);
     *stored = bytes.size();
+    return Status();
+  }
+
+  // The floor's cases hold no hard links: a file is its name.
+  Status Identify(int slot, platform::FileIdentity* identity) {
+    Add({.kind = CallKind::kFstat, .slot = slot});
+    const auto [known, added] = inodes_.emplace(files_.at(slot).path, inodes_.size() + 1);
+    *identity = {0, known->second};
     return Status();
   }
 
@@ -362,12 +386,15 @@ class PlanningPlatform : public platform::FileSystem, public platform::ConsoleDe
   std::map<int, OpenFile> files_;
   std::map<std::string, std::uint64_t> sizes_;  // of the files written in this run
   std::set<std::string> created_;
+  std::map<std::string, std::uint64_t> inodes_;  // by path, as Identify gives them
+  int lockedDirectorySlot_ = -1;
 };
 
 Plan MakePlan(const std::string& fileBaseName) {
   Plan plan;
   PlanningPlatform planner(plan);
   const int status = zelvane::driver::RunConverter(planner, planner, fileBaseName);
+  planner.EndOfProgram();
   if (status != 0) throw PlanError("the conversion of " + fileBaseName + " ends in failure " + std::to_string(status));
   if (plan.calls.empty()) throw PlanError("the converter never opened " + fileBaseName);
   return plan;

@@ -62,6 +62,7 @@ class FileBaseInMemory : public platform::FileSystem {
   Status CreateDirectoryFile(std::string_view name, std::unique_ptr<platform::DirectoryFile>*) override {
     return Refused(name);
   }
+  Status LockWorkingDirectory() override { return Refused("."); }
   Status AnyEntryMatches(std::string_view pattern, bool*) override { return Refused(pattern); }
 
  private:
@@ -103,6 +104,7 @@ class GridDisplay : public platform::Display {
   void Show(const platform::ScreenGrid& grid) override { shown_ = grid; }
   void Bell() override {}
   void Release() override {}
+  bool Gone() const override { return false; }
 
  private:
   platform::ScreenGrid shown_;
@@ -119,6 +121,7 @@ class FrameDisplay : public platform::Display {
   }
   void Bell() override {}
   void Release() override {}
+  bool Gone() const override { return false; }
 
  private:
   std::optional<platform::ScreenGrid> shown_;
@@ -147,7 +150,8 @@ void BM_BuildDirectoryNameList(benchmark::State& state) {
   zelvane::filebase::FileBaseReader reader(memory, "FB.DAT");
   const std::int32_t count = reader.RecordCount();
   for (auto _ : state) {
-    const zelvane::driver::DirectoryNameList names = zelvane::driver::BuildDirectoryNameList(reader);
+    zelvane::filebase::PassHash hash;
+    const zelvane::driver::DirectoryNameList names = zelvane::driver::BuildDirectoryNameList(reader, hash);
     if (names.size() != static_cast<std::size_t>(areas)) state.SkipWithError("wrong number of IdCodes");
     benchmark::DoNotOptimize(names.data());
   }

@@ -75,7 +75,8 @@ FileBaseSeen SeenByTheConverter(const std::string& fileBase) {
     }
     seen.entries.push_back(std::move(entry));
   }
-  seen.names = zelvane::driver::BuildDirectoryNameList(reader);
+  zelvane::filebase::PassHash hash;
+  seen.names = zelvane::driver::BuildDirectoryNameList(reader, hash);
   openFiles.CloseAllQuietly(platform);
   return seen;
 }

@@ -58,7 +58,10 @@ TEST_F(DirectoryFileWriterTest, NamesTheFileInCapitalsAToZOnly) {
   WriteFile("misc\x84.", {"x"});
   // Both ends of a-z fold; the bytes beside them stay.
   WriteFile("az`{@[.", {"x"});
-  EXPECT_EQ(memory.FileNames(), (std::vector<std::string>{"AZ`{@[.", "MISC\x84."}));
+  // The bytes just outside the control bytes are allowed: blank, tilde,
+  // and the code page 437 letters from 0x80 up.
+  WriteFile(" ~\x80\xff.", {"x"});
+  EXPECT_EQ(memory.FileNames(), (std::vector<std::string>{" ~\x80\xff.", "AZ`{@[.", "MISC\x84."}));
 }
 
 TEST_F(DirectoryFileWriterTest, EmptiesAnOldFileOfThatName) {
@@ -83,6 +86,31 @@ TEST_F(DirectoryFileWriterTest, IdCodesThatDifferOnlyInCaseGatherInOneFile) {
   EXPECT_EQ(memory.Content("AB."), "first\r\nsecond\r\nthird\r\n");
 }
 
+// Another name of a file written earlier in the run (a hard link here; a
+// file system that folds names does the same) reaches that file: it
+// gathers the entries of both names instead of being emptied again.
+struct SecondNameCase {
+  const char* name;
+  bool fileWasThereBefore;  // emptied, rather than created, by the first name
+};
+
+class SecondNameTest : public DirectoryFileWriterTest, public ::testing::WithParamInterface<SecondNameCase> {};
+
+TEST_P(SecondNameTest, AnotherNameOfAFileWrittenInThisRunAppendsToIt) {
+  if (GetParam().fileWasThereBefore) {
+    memory.AddFile("A000.", "from an earlier run\r\n");
+    memory.AddHardLink("A001.", "A000.");
+  }
+  WriteFile("A000.", {"first"});
+  if (!GetParam().fileWasThereBefore) memory.AddHardLink("A001.", "A000.");
+  WriteFile("A001.", {"second"});
+  EXPECT_EQ(memory.Content("A000."), "first\r\nsecond\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SecondNameTest,
+                         ::testing::Values(SecondNameCase{"OldFile", true}, SecondNameCase{"CreatedFile", false}),
+                         testing::CaseName());
+
 // The lock comes before anything in the file changes, and a file that
 // another run holds is left as it was, closed without a cut.
 TEST_F(DirectoryFileWriterTest, LocksEachFileBeforeEmptyingItAndLeavesOneHeldElsewhereAlone) {
@@ -93,8 +121,9 @@ TEST_F(DirectoryFileWriterTest, LocksEachFileBeforeEmptyingItAndLeavesOneHeldEls
   for (const std::string& call : memory.calls()) {
     if (!call.starts_with("Write")) steps.push_back(call.substr(0, call.find(' ')));
   }
-  EXPECT_EQ(steps, (std::vector<std::string>{"OpenDirectoryFile", "Lock", "MoveToStart", "Cut", "Cut", "Close",
-                                             "OpenDirectoryFile", "Create", "Lock", "Cut", "Close"}));
+  EXPECT_EQ(steps, (std::vector<std::string>{"OpenDirectoryFile", "Lock", "Identify", "MoveToStart", "Cut", "Cut",
+                                             "Close", "OpenDirectoryFile", "Create", "Lock", "Identify", "Cut",
+                                             "Close"}));
 
   memory.AddFile("HELD.", "another run's\r\n");
   memory.LockElsewhere("HELD.");
@@ -133,6 +162,17 @@ INSTANTIATE_TEST_SUITE_P(
                       // A name from the FileBase must not choose another directory.
                       CreateFailureCase{"Separator", "../x.",
                                         {64, FailureLocation::kDirectoryFileOpen, "../X.", OwnRefusal::kSlashInName}},
+                      // Control bytes would break every listing of the directory.
+                      CreateFailureCase{"Newline", "b\nc.",
+                                        {64, FailureLocation::kDirectoryFileOpen, "B\nC.", OwnRefusal::kControlByteInName}},
+                      CreateFailureCase{"FirstControlByte", "\x01.",
+                                        {64, FailureLocation::kDirectoryFileOpen, "\x01.", OwnRefusal::kControlByteInName}},
+                      CreateFailureCase{"Escape", "a\x1b.",
+                                        {64, FailureLocation::kDirectoryFileOpen, "A\x1b.", OwnRefusal::kControlByteInName}},
+                      CreateFailureCase{"LastControlByte", "\x1f.",
+                                        {64, FailureLocation::kDirectoryFileOpen, "\x1f.", OwnRefusal::kControlByteInName}},
+                      CreateFailureCase{"Delete", "A\x7f.",
+                                        {64, FailureLocation::kDirectoryFileOpen, "A\x7f.", OwnRefusal::kControlByteInName}},
                       CreateFailureCase{"ReadOnlyFile", "ro.", {75, FailureLocation::kDirectoryFileOpen}},
                       CreateFailureCase{"Directory", "DIR.", {75, FailureLocation::kDirectoryFileOpen}},
                       // The name of an empty IdCode names the current directory.
@@ -181,7 +221,8 @@ INSTANTIATE_TEST_SUITE_P(
         StepFailureCase{"Cut", Call::kCut, "NEW.", 1, {EROFS}, {70, FailureLocation::kDirectoryFileCut}},
         StepFailureCase{"Close", Call::kClose, "NEW.", 1, {EIO}, {72, FailureLocation::kDirectoryFileClose}},
         StepFailureCase{"Rewind", Call::kMoveToStart, "OLD.", 1, {EIO}, {72, FailureLocation::kDirectoryFileRewind}},
-        StepFailureCase{"Empty", Call::kCut, "OLD.", 1, {EACCES}, {75, FailureLocation::kDirectoryFileEmpty}}),
+        StepFailureCase{"Empty", Call::kCut, "OLD.", 1, {EACCES}, {75, FailureLocation::kDirectoryFileEmpty}},
+        StepFailureCase{"Identify", Call::kIdentify, "NEW.", 1, {EBADF}, {51, FailureLocation::kDirectoryFileIdentify}}),
     testing::CaseName());
 
 }  // namespace

@@ -106,12 +106,13 @@ const Disk kSmallDisk = {
 
 // The steps of a clean run of kSmallDisk, in order:
 //   Search FB.DAT; OpenFileBase FB.DAT; Read FB.DAT 1-4 (first pass);
-//   A.: OpenDirectoryFile (absent), Create, Lock, Read 5-8, Write 1-4, Cut,
-//       Close;
-//   B.: OpenDirectoryFile, Lock, MoveToStart, Cut (empty), Read 9-12,
-//       Write 1-2, Cut, Close;
-//   a.: OpenDirectoryFile A. (its second), Lock, MoveToEnd, Read 13-16,
-//       Write 5-6 of A., Cut, Close;
+//   LockWorkingDirectory;
+//   A.: OpenDirectoryFile (absent), Create, Lock, Identify, Read 5-8,
+//       Write 1-4, Cut, Close;
+//   B.: OpenDirectoryFile, Lock, Identify, MoveToStart, Cut (empty),
+//       Read 9-12, Write 1-2, Cut, Close;
+//   a.: OpenDirectoryFile A. (its second), Lock, Identify, MoveToEnd,
+//       Read 13-16, Write 5-6 of A., Cut, Close;
 //   Close FB.DAT (at the end of the run).
 // A step is the call, the file it concerns and the how-manieth call of
 // that kind on that file.
@@ -200,6 +201,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "Error 70 at pgm-ctr: 3201"},
         SingleFault{"GatheringFileReopenRefused", Call::kOpenDirectoryFile, "A.", 2, {EACCES}, 75,
                     "Error 75 at pgm-ctr: 3201"},
+        SingleFault{"DirectoryHeldByAnotherRun", Call::kLockWorkingDirectory, ".", 1, {EWOULDBLOCK}, 70,
+                    "Error 70 at pgm-ctr: 3212"},
+        SingleFault{"DirectoryLockUnclassified", Call::kLockWorkingDirectory, ".", 1, {EPROTO}, 75,
+                    "Error 75 at pgm-ctr: 3212"},
+        SingleFault{"IdentifyBadDescriptor", Call::kIdentify, "A.", 2, {EBADF}, 51, "Error 51 at pgm-ctr: 3211"},
         SingleFault{"CreateAccessDenied", Call::kCreate, "A.", 1, {EACCES}, 75, "Error 75 at pgm-ctr: 3202"},
         SingleFault{"CreateReadOnlyFileSystem", Call::kCreate, "A.", 1, {EROFS}, 70, "Error 70 at pgm-ctr: 3202"},
         // Only the open before it takes "not found" for absence.
@@ -520,7 +526,7 @@ TEST(EveryCallInTurnTest, FailingAnyOneCallEndsWithOneMessageAndLosesNoByte) {
   std::set<std::uint32_t> locations;
   for (const auto& [nth, location] : locationOfCall) locations.insert(location);
   EXPECT_EQ(locations, (std::set<std::uint32_t>{1101, 1103, 2101, 2104, 3201, 3202, 3203, 3204, 3205, 3206, 3207,
-                                                3208, 3209, 3210}));
+                                                3208, 3209, 3210, 3211, 3212}));
 }
 
 // So a failure, wherever it comes, finds on the disk every entry made

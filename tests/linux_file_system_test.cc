@@ -222,32 +222,66 @@ TEST_F(LinuxFileSystemTest, RelativeNameIsOpenedFromTheCurrentDirectory) {
   EXPECT_EQ(report, "ok 53");
 }
 
-// Without a writer a FIFO opened for reading would wait for one: that may
-// not happen. For writing a FIFO is never opened at all.
-TEST_F(LinuxFileSystemTest, FifoOpensWithoutWaitingAndHasNoLength) {
+// Only a regular file is opened as the FileBase: a FIFO (here without a
+// writer, which an open for reading could wait for) or a device is refused
+// like a directory, and neither is ever opened for writing.
+TEST_F(LinuxFileSystemTest, OnlyARegularFileIsOpenedForReadingAndNoFifoOrDeviceForWriting) {
   MakeFifo("pipe");
-  const std::string name = Path("pipe");
+  const std::string fifo = Path("pipe");
   const std::string report = RunInChild(As::kThisUser, [&]() -> std::string {
     LinuxFileSystem fileSystem;
-    std::unique_ptr<FileBaseFile> fileBase;
-    const Status opened = fileSystem.OpenFileBase(name, &fileBase);
-    if (!opened.ok()) return "open " + Describe(opened);
-    const std::uint64_t length = fileBase->Length();
-    fileBase.reset();
-    std::unique_ptr<DirectoryFile> file;
-    return "length " + std::to_string(length) + ", for writing " + Describe(fileSystem.OpenDirectoryFile(name, &file));
+    std::string said;
+    for (const std::string& name : {fifo, std::string("/dev/null")}) {
+      std::unique_ptr<FileBaseFile> fileBase;
+      std::unique_ptr<DirectoryFile> file;
+      said += Describe(fileSystem.OpenFileBase(name, &fileBase)) + (fileBase ? "(opened) " : " ");
+      said += Describe(fileSystem.OpenDirectoryFile(name, &file)) + (file ? "(opened) " : " ");
+    }
+    return said;
   });
-  EXPECT_EQ(report, "length 0, for writing 75");
+  EXPECT_EQ(report, "75 75 75 75 ");
 }
 
-// A device is read like a file of no length, but never opened for
-// writing: opening one can act on it.
-TEST_F(LinuxFileSystemTest, CharacterDevicesHaveNoLengthAndAreNeverOpenedForWriting) {
-  std::unique_ptr<FileBaseFile> fileBase;
-  ASSERT_TRUE(fileSystem_.OpenFileBase("/dev/null", &fileBase).ok());
-  EXPECT_EQ(fileBase->Length(), 0u);
-  std::unique_ptr<DirectoryFile> file;
-  EXPECT_EQ(Describe(fileSystem_.OpenDirectoryFile("/dev/null", &file)), "75");
+// Two names of one file give one identity; two files give two.
+TEST_F(LinuxFileSystemTest, IdentifiesTheFileWhateverNameReachedIt) {
+  MakeFile("A000.", "x");
+  fs::create_hard_link(Path("A000."), Path("A001."));
+  MakeFile("B.", "x");
+  std::vector<FileIdentity> identities;
+  for (const char* name : {"A000.", "A001.", "B."}) {
+    std::unique_ptr<DirectoryFile> file;
+    ASSERT_TRUE(fileSystem_.OpenDirectoryFile(Path(name), &file).ok()) << name;
+    FileIdentity identity;
+    EXPECT_TRUE(file->Identify(&identity).ok()) << name;
+    identities.push_back(identity);
+  }
+  EXPECT_EQ(identities[0], identities[1]);
+  EXPECT_NE(identities[0], identities[2]);
+}
+
+// The lock is on the directory itself, held as long as the file system is,
+// against any other open description that asks for it.
+TEST_F(LinuxFileSystemTest, LocksTheCurrentDirectoryUntilItEnds) {
+  const std::string directory = Path("");
+  const std::string report = RunInChild(As::kThisUser, [&]() -> std::string {
+    if (chdir(directory.c_str()) != 0) return std::string("chdir: ") + std::strerror(errno);
+    const auto otherRunMayLock = [] {
+      const int other = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      const bool locked = flock(other, LOCK_EX | LOCK_NB) == 0;
+      close(other);
+      return locked;
+    };
+    std::string said;
+    {
+      LinuxFileSystem fileSystem;
+      said += Describe(fileSystem.LockWorkingDirectory()) + " ";
+      said += otherRunMayLock() ? "free " : "held ";
+      said += Describe(LinuxFileSystem().LockWorkingDirectory()) + " ";
+    }
+    said += otherRunMayLock() ? "free" : "held";
+    return said;
+  });
+  EXPECT_EQ(report, "ok held 70 free");
 }
 
 // A FileBase is never overwritten while it is read, by any name; once it

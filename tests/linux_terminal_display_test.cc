@@ -16,6 +16,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <string_view>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -166,6 +168,76 @@ TEST(TerminalDisplayTest, GoesOnWhenTheTerminalHasGone) {
         display.Release();
       },
       true);
+}
+
+constexpr std::string_view kClearScreen = "\x1b[2J";
+
+// The line and column of every cursor move in `frames`.
+std::vector<std::pair<int, int>> CursorMoves(const std::string& frames) {
+  std::vector<std::pair<int, int>> moves;
+  std::size_t at = 0;
+  while ((at = frames.find("\x1b[", at)) != std::string::npos) {
+    at += 2;
+    int line = 0;
+    int column = 0;
+    int used = 0;
+    if (std::sscanf(frames.c_str() + at, "%d;%dH%n", &line, &column, &used) == 2 && used > 0) moves.emplace_back(line, column);
+  }
+  return moves;
+}
+
+// A grid whose cursor stands low on the screen, below some text.
+ScreenGrid LowCursorGrid() {
+  ScreenGrid grid(80, 25);
+  for (int line = 1; line <= 23; ++line) grid.At(line, 1) = 'x';
+  grid.cursorLine = 24;
+  return grid;
+}
+
+// After a stop the shell has written on the terminal: the next frame draws
+// the whole screen again, though nothing in it changed.
+TEST(TerminalDisplayTest, DrawsTheWholeScreenAgainAfterAContinue) {
+  const winsize window{25, 80, 0, 0};
+  const struct {
+    const char* name;
+    bool continued;
+    std::size_t clears;
+  } cases[] = {{"continued", true, 2}, {"not stopped", false, 1}};
+  for (const auto& c : cases) {
+    const TerminalOutcome outcome = OnPseudoTerminal(window, [&](Display& display) {
+      display.Show(LowCursorGrid());
+      if (c.continued) kill(getpid(), SIGCONT);
+      display.Show(LowCursorGrid());
+    });
+    std::size_t clears = 0;
+    for (std::size_t at = 0; (at = outcome.received.find(kClearScreen, at)) != std::string::npos; ++at) ++clears;
+    EXPECT_EQ(clears, c.clears) << c.name;
+  }
+}
+
+// Shrunk during the run, the terminal gets the screen drawn anew, and only
+// within its new window.
+TEST(TerminalDisplayTest, DrawsWithinTheTerminalsNewWindow) {
+  const winsize window{25, 80, 0, 0};
+  const TerminalOutcome outcome = OnPseudoTerminal(window, [](Display& display) {
+    display.Show(LowCursorGrid());
+    const int terminal = open("/dev/tty", O_RDWR | O_NOCTTY);
+    const winsize smaller{10, 40, 0, 0};
+    ioctl(terminal, TIOCSWINSZ, &smaller);  // the foreground process group gets SIGWINCH
+    close(terminal);
+    display.Show(LowCursorGrid());
+  });
+  const std::size_t redraw = outcome.received.rfind(kClearScreen);
+  ASSERT_NE(redraw, std::string::npos);
+  ASSERT_NE(redraw, outcome.received.find(kClearScreen)) << "drawn anew after the resize";
+  const std::vector<std::pair<int, int>> moves = CursorMoves(outcome.received.substr(redraw));
+  ASSERT_FALSE(moves.empty());
+  for (const auto& [line, column] : moves) {
+    EXPECT_LE(line, 10);
+    EXPECT_LE(column, 40);
+  }
+  // The cursor, on line 24 of the screen, stands on the terminal's last line.
+  EXPECT_EQ(moves.back(), std::make_pair(10, 1));
 }
 
 }  // namespace

@@ -10,9 +10,11 @@
 #include "dirfile/entry_formatter.h"
 #include "driver/conversion_passes.h"
 #include "driver/run_converter.h"
+#include "support/case_name.h"
 #include "support/fault_platform.h"
 #include "support/memory_platform.h"
 #include "support/records.h"
+#include "support/case_name.h"
 #include "support/sanitized.h"
 #include "support/program_texts.h"
 
@@ -29,6 +31,12 @@ using testing::kBannerLines;
 using testing::kUsageLines;
 using testing::LogOf;
 using Lines = std::vector<std::string>;
+
+std::vector<testing::RecordSource> Appended(std::vector<testing::RecordSource> first,
+                                           const std::vector<testing::RecordSource>& second) {
+  first.insert(first.end(), second.begin(), second.end());
+  return first;
+}
 
 Lines ScreenTop(const MemoryPlatform& platform, std::size_t lines) {
   Lines screen = platform.ScreenLines();
@@ -149,6 +157,95 @@ TEST(ConverterTest, AFailureClosesTheDirectoryFileBeforeTheFileBase) {
   EXPECT_EQ(memory.ScreenLines()[13], "Error 61 at pgm-ctr: 3207");
 }
 
+// A FileBase rewritten in place while the run reads it: the second pass
+// reads what the file holds then. Records A, B, A, B; the rewrite comes
+// just before the first read of the second pass (read 5), so the pass of
+// A reads the new contents.
+struct RewriteCase {
+  const char* name;
+  std::vector<testing::RecordSource> rewrittenTo;
+  int exitStatus;
+  std::string logEnd;
+};
+
+void PrintTo(const RewriteCase& c, std::ostream* out) { *out << c.name; }
+
+constexpr char kChangedDuringTheRun[] =
+    "\nError 72 at pgm-ctr: 2105\nzelvane: FB.DAT: FileBase changed while it was read\n";
+
+class RewrittenFileBaseTest : public ::testing::TestWithParam<RewriteCase> {};
+
+const std::vector<testing::RecordSource> kFourRecords = {Entry("A", "ONE"), Entry("B", "TWO"), Entry("A", "THREE"),
+                                                         Entry("B", "FOUR")};
+
+TEST_P(RewrittenFileBaseTest, EndsWith72WhenAPassReadsOtherRecordsThanTheFirst) {
+  const RewriteCase& c = GetParam();
+  MemoryPlatform memory;
+  memory.SetNoDisplay();
+  memory.AddFile("FB.DAT", FileBaseOf(kFourRecords));
+  memory.SetCommandTail("FB.DAT");
+  testing::FaultInjectingPlatform platform(memory);
+  int reads = 0;
+  platform.WatchCalls([&](Call call, int) {
+    if (call == Call::kRead && ++reads == 5) memory.AddFile("FB.DAT", FileBaseOf(c.rewrittenTo));
+  });
+  EXPECT_EQ(testing::RunProgram(memory, platform), c.exitStatus);
+  EXPECT_TRUE(memory.lineLog().ends_with(c.logEnd)) << memory.lineLog();
+  EXPECT_EQ(memory.OpenFileCount(), 0u);
+  if (c.exitStatus == 0) {
+    // Exactly the records counted at the start, converted as ever.
+    EXPECT_EQ(memory.Content("A."), LineOf("ONE", "") + "\r\n" + LineOf("THREE", "") + "\r\n");
+    EXPECT_EQ(memory.Content("B."), LineOf("TWO", "") + "\r\n" + LineOf("FOUR", "") + "\r\n");
+  } else {
+    EXPECT_FALSE(memory.Exists("B.")) << "no file is begun after the pass that met the rewrite";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rewrites, RewrittenFileBaseTest,
+    ::testing::Values(
+        // A copy of the same length in which one record moved to another area.
+        RewriteCase{"OneIdCodeChanged",
+                    {Entry("A", "ONE"), Entry("B", "TWO"), Entry("B", "THREE"), Entry("B", "FOUR")},
+                    72,
+                    kChangedDuringTheRun},
+        // Longer, and holding the area of the pass no more.
+        RewriteCase{"NoneOfThePassLeft",
+                    {Entry("C"), Entry("B"), Entry("C"), Entry("B"), Entry("C")},
+                    72,
+                    kChangedDuringTheRun},
+        // Two records swapped: the same IdCodes, in another order.
+        RewriteCase{"TwoRecordsSwapped",
+                    {Entry("B", "TWO"), Entry("A", "ONE"), Entry("A", "THREE"), Entry("B", "FOUR")},
+                    72,
+                    kChangedDuringTheRun},
+        // The same bytes synced over themselves change nothing.
+        RewriteCase{"SameContents", kFourRecords, 0, "\n - Done!\n"},
+        // Records behind the count taken at the start are never read.
+        RewriteCase{"RecordsAppended",
+                    Appended(kFourRecords, {Entry("A", "FIVE"), Entry("C", "SIX")}),
+                    0,
+                    "\n - Done!\n"}),
+    testing::CaseName());
+
+// Another run holds the directory: nothing is created or emptied in it.
+TEST(ConverterTest, ADirectoryThatAnotherRunHoldsEndsWith70BeforeTheFirstFile) {
+  MemoryPlatform platform;
+  platform.SetNoDisplay();
+  platform.AddFile("FB.DAT", FileBaseOf(kFourRecords));
+  platform.AddFile("A.", "another run's\r\n");
+  platform.LockWorkingDirectoryElsewhere();
+  platform.SetCommandTail("FB.DAT");
+  EXPECT_EQ(testing::RunProgram(platform), 70);
+  const Lines log = testing::LogLinesOf(platform.lineLog());
+  EXPECT_EQ(Lines(log.end() - 4, log.end()), (Lines{"Second Pass...  Building Quorvex directory files...", "",
+                                                    "Error 70 at pgm-ctr: 3212", "zelvane: .: held by another run"}));
+  EXPECT_EQ(platform.FileNames(), (Lines{"A.", "FB.DAT"}));
+  EXPECT_EQ(platform.Content("A."), "another run's\r\n");
+  EXPECT_EQ(platform.CallCount(Call::kOpenDirectoryFile) + platform.CallCount(Call::kCreate), 0)
+      << "only the FileBase was opened";
+}
+
 TEST(ConverterTest, WithoutADisplayTheLineLogGetsTheSameLines) {
   MemoryPlatform platform;
   platform.SetNoDisplay();
@@ -169,6 +266,40 @@ TEST(ConverterTest, AScreenWithoutMemoryForTheMessageLeavesItOnTheLineLog) {
   EXPECT_EQ(platform.lineLog(), "\nError 64 at pgm-ctr: 2101\nzelvane: F*: name holds a wildcard\n");
   EXPECT_EQ(ScreenTop(platform, 7), kBannerLines);
 }
+
+struct GoneCase {
+  const char* name;
+  std::vector<filebase_source::RecordSource> records;
+  std::string goneAtText;
+  int exitStatus;
+  std::string lineLog;
+};
+
+class DisplayGoneTest : public ::testing::TestWithParam<GoneCase> {};
+
+// A terminal closed under nohup: from the line on which the screen went,
+// the console is the line log, that line whole.
+TEST_P(DisplayGoneTest, TheLineLogTakesTheRestOfTheRun) {
+  const GoneCase& c = GetParam();
+  MemoryPlatform platform;
+  platform.AddFile("FB.DAT", FileBaseOf(c.records));
+  platform.SetCommandTail("FB.DAT");
+  platform.SetGoneAtText(c.goneAtText);
+  EXPECT_EQ(testing::RunProgram(platform), c.exitStatus);
+  EXPECT_EQ(platform.lineLog(), c.lineLog);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Converter, DisplayGoneTest,
+    ::testing::Values(GoneCase{"InAProgressLine", {Entry("A"), Entry("B"), Entry("C")}, "-> Building B", 0,
+                               "-> Building B.\n-> Building C.\n - Done!\n"},
+                      GoneCase{"AtTheFailureMessage", {Entry("A"), Entry("")}, "Error", 75,
+                               "Error 75 at pgm-ctr: 3202\n"},
+                      GoneCase{"AtTheStart", {Entry("A")}, "ZELVANE", 0,
+                               LogOf(kBannerLines) + "Processing FB.DAT\nFirst Pass...  Building directory name list...\n\n"
+                                                     "Second Pass...  Building Quorvex directory files...\n"
+                                                     "-> Building A.\n - Done!\n"}),
+    testing::CaseName());
 
 // No system has the memory for a screen of this size: the console cannot
 // be made, and the failure must still be told, on the line log.

@@ -68,6 +68,7 @@ class MarkCheckingDisplay : public platform::Display {
   }
   void Bell() override {}
   void Release() override {}
+  bool Gone() const override { return false; }
 
  private:
   platform::ScreenSize size_;

@@ -1,5 +1,6 @@
 #include "dirfile/directory_file_writer.h"
 
+#include <algorithm>
 #include <array>
 
 #include "failure/failure.h"
@@ -21,6 +22,17 @@ constexpr std::array<RefusedCharacters, 2> kRefusedCharacters = {{
     {"/", failure::OwnRefusal::kSlashInName},
 }};
 
+// Control bytes (a line end, ESC, DEL) in a file name break every script
+// that lists the directory. Bytes from 0x80 up are letters of code page
+// 437 and stay allowed.
+constexpr unsigned char kLastControlByte = 0x1F;
+constexpr unsigned char kDelete = 0x7F;
+
+bool IsControlByte(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte <= kLastControlByte || byte == kDelete;
+}
+
 void RefuseUnsafeName(const std::string& diskName) {
   if (diskName.empty()) failure::RaiseFailure(failure::kBadFileName, FailureLocation::kDirectoryFileOpen);
   for (const RefusedCharacters& refused : kRefusedCharacters) {
@@ -28,7 +40,14 @@ void RefuseUnsafeName(const std::string& diskName) {
       failure::RaiseOwnRefusal(failure::kBadFileName, FailureLocation::kDirectoryFileOpen, refused.reason, diskName);
     }
   }
+  if (std::ranges::any_of(diskName, IsControlByte)) {
+    failure::RaiseOwnRefusal(failure::kBadFileName, FailureLocation::kDirectoryFileOpen,
+                             failure::OwnRefusal::kControlByteInName, diskName);
+  }
 }
+
+// The directory the directory files go to, as the diagnostic line names it.
+constexpr std::string_view kCurrentDirectory = ".";
 
 }  // namespace
 
@@ -60,9 +79,18 @@ void DirectoryFileWriter::Create(std::string_view name) {
   // the run, or be another run's, written while the lock was not ours.
   cutWhenClosed_ = false;
   Lock(diskName);
-  if (!absent) MoveToWhereWritingGoesOn(diskName);
+  const bool writtenBefore = !writtenThisRun_.insert(IdentityOfTheFile()).second;
+  if (!absent) MoveToWhereWritingGoesOn(writtenBefore);
   cutWhenClosed_ = true;
-  createdThisRun_.insert(diskName);
+}
+
+void DirectoryFileWriter::LockDirectory() {
+  const platform::Status locked = fileSystem_.LockWorkingDirectory();
+  if (!locked.ok() && failure::IsLockHeldElsewhere(locked)) {
+    failure::RaiseOwnRefusal(failure::FailureForRefusal(locked), FailureLocation::kDirectoryLock,
+                             failure::OwnRefusal::kDirectoryFileHeld, kCurrentDirectory);
+  }
+  failure::CheckCall(locked, FailureLocation::kDirectoryLock);
 }
 
 void DirectoryFileWriter::Lock(const std::string& diskName) {
@@ -74,8 +102,16 @@ void DirectoryFileWriter::Lock(const std::string& diskName) {
   failure::CheckCall(locked, FailureLocation::kDirectoryFileLock);
 }
 
-void DirectoryFileWriter::MoveToWhereWritingGoesOn(const std::string& diskName) {
-  if (createdThisRun_.contains(diskName)) {
+platform::FileIdentity DirectoryFileWriter::IdentityOfTheFile() {
+  platform::FileIdentity identity;
+  failure::CheckCall(file_->Identify(&identity), FailureLocation::kDirectoryFileIdentify);
+  return identity;
+}
+
+// A file that this run wrote already (by this name or another) goes on at
+// its end; an old one is emptied.
+void DirectoryFileWriter::MoveToWhereWritingGoesOn(bool writtenBefore) {
+  if (writtenBefore) {
     failure::CheckCall(file_->MoveToEnd(), FailureLocation::kDirectoryFileAppend);
   } else {
     // An old file of that name: reuse it, empty.

@@ -27,14 +27,21 @@ class DirectoryFileWriter {
   DirectoryFileWriter(const DirectoryFileWriter&) = delete;
   DirectoryFileWriter& operator=(const DirectoryFileWriter&) = delete;
 
+  // Locks the current directory against other runs, for the rest of the
+  // run; called before the first Create. A directory that another run
+  // holds ends the run (failure 70) before any file in it is touched.
+  void LockDirectory();
+
   // Opens the directory file `name` (an IdCode and "."), empty. The name
   // reaches the file system with a-z as A-Z. A name that could leave the
-  // current directory or that holds a wildcard is refused. IdCodes that
-  // differ only in letter case name one file: a name created earlier in the
-  // run is opened again at its end, so it gathers the entries of all of
-  // them rather than losing the earlier ones. The file is locked against
-  // other runs before anything in it changes, until it is closed; one that
-  // another run holds is left as it is.
+  // current directory, that holds a wildcard or a control byte is refused.
+  // A file written earlier in the run, whatever name reached it then
+  // (IdCodes that differ only in letter case, a hard link, a file system
+  // that folds or normalises names), is opened again at its end, so it
+  // gathers the entries of all of them rather than losing the earlier
+  // ones: files are told apart by their identity, not by their names. The
+  // file is locked against other runs before anything in it changes, until
+  // it is closed; one that another run holds is left as it is.
   void Create(std::string_view name);
 
   // Appends each line and its CR LF, each as it stands.
@@ -46,14 +53,15 @@ class DirectoryFileWriter {
  private:
   // Locks the open file; a lock another run holds is told as such.
   void Lock(const std::string& diskName);
-  void MoveToWhereWritingGoesOn(const std::string& diskName);
+  platform::FileIdentity IdentityOfTheFile();
+  void MoveToWhereWritingGoesOn(bool writtenBefore);
   void WritePiece(std::string_view bytes, failure::FailureLocation location);
 
   platform::FileSystem& fileSystem_;
   std::unique_ptr<platform::DirectoryFile> file_;
   // Whether closing the open file cuts it at its position.
   bool cutWhenClosed_ = false;
-  std::set<std::string> createdThisRun_;
+  std::set<platform::FileIdentity> writtenThisRun_;
 };
 
 // The name as it reaches the file system: a-z folded to A-Z, nothing else.

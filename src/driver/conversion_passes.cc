@@ -17,23 +17,39 @@ constexpr std::string_view kBuilding = "-> Building ";
 constexpr std::string_view kDone = " - Done!";
 constexpr std::string_view kDirectoryFileSuffix = ".";
 
-void BuildDirectoryFile(filebase::FileBaseReader& reader, std::int32_t recordCount, const std::string& idCode,
+// What the run knows of the FileBase once the first pass is over.
+struct FirstPass {
+  std::string_view fileBaseName;
+  std::int32_t recordCount;
+  filebase::PassHash hash;
+};
+
+void BuildDirectoryFile(filebase::FileBaseReader& reader, const FirstPass& first, const std::string& idCode,
                         Console& console, dirfile::EntryFormatter& formatter,
                         dirfile::DirectoryFileWriter& writer) {
   const std::string fileName = idCode + std::string(kDirectoryFileSuffix);
   writer.Create(fileName);
   PrintLine(console, {kBuilding, fileName});
   const filebase::IdCodeKey key = filebase::IdCodeKeyOf(idCode);
-  for (std::int32_t number = 1; number <= recordCount; ++number) {
+  filebase::PassHash hash;
+  for (std::int32_t number = 1; number <= first.recordCount; ++number) {
     const filebase::FileBaseRecord& record = reader.ReadRecord(number);
-    if (filebase::IdCodeKeyOf(record) == key) writer.WriteEntry(formatter.FormatEntry(record));
+    const filebase::IdCodeKey recordKey = filebase::IdCodeKeyOf(record);
+    hash.Add(recordKey);
+    if (recordKey == key) writer.WriteEntry(formatter.FormatEntry(record));
+  }
+  // Entries of other records than the first pass listed may stand in the
+  // file: it is left unfinished, as at any failure while it is written.
+  if (hash != first.hash) {
+    failure::RaiseOwnRefusal(failure::kReadFault, failure::FailureLocation::kFileBaseChanged,
+                             failure::OwnRefusal::kFileBaseChanged, first.fileBaseName);
   }
   writer.Close();
 }
 
 }  // namespace
 
-DirectoryNameList BuildDirectoryNameList(filebase::FileBaseReader& reader) {
+DirectoryNameList BuildDirectoryNameList(filebase::FileBaseReader& reader, filebase::PassHash& hash) {
   const std::int32_t recordCount = reader.RecordCount();
   DirectoryNameList names;
   // Beside the list, so that "listed already?" takes the same time however
@@ -41,7 +57,9 @@ DirectoryNameList BuildDirectoryNameList(filebase::FileBaseReader& reader) {
   std::unordered_set<filebase::IdCodeKey, filebase::IdCodeKeyHash> listed;
   for (std::int32_t number = 1; number <= recordCount; ++number) {
     const filebase::FileBaseRecord& record = reader.ReadRecord(number);
-    if (listed.insert(filebase::IdCodeKeyOf(record)).second) names.emplace_back(filebase::IdCodeOf(record));
+    const filebase::IdCodeKey key = filebase::IdCodeKeyOf(record);
+    hash.Add(key);
+    if (listed.insert(key).second) names.emplace_back(filebase::IdCodeOf(record));
   }
   return names;
 }
@@ -51,14 +69,16 @@ void RunConversion(platform::FileSystem& fileSystem, Console& console, std::stri
   PrintLine(console, {kProcessing, fileBaseName});
   PrintLine(console, {kFirstPass});
   console.ConsoleEndLine();
+
   dirfile::EntryFormatter formatter;
-  const DirectoryNameList names = BuildDirectoryNameList(reader);
+  FirstPass first{fileBaseName, reader.RecordCount(), {}};
+  const DirectoryNameList names = BuildDirectoryNameList(reader, first.hash);
+
   PrintLine(console, {kSecondPass});
   {
     dirfile::DirectoryFileWriter writer(fileSystem);
-    for (const std::string& idCode : names) {
-      BuildDirectoryFile(reader, reader.RecordCount(), idCode, console, formatter, writer);
-    }
+    if (!names.empty()) writer.LockDirectory();
+    for (const std::string& idCode : names) BuildDirectoryFile(reader, first, idCode, console, formatter, writer);
   }
   PrintLine(console, {kDone});
   failure::CheckCall(reader.Close(), failure::FailureLocation::kEndOfRunClose);

@@ -13,6 +13,7 @@
 
 #include "driver/console.h"
 #include "filebase/file_base_reader.h"
+#include "filebase/pass_hash.h"
 #include "platform/file_system.h"
 
 namespace zelvane::driver {
@@ -21,11 +22,16 @@ namespace zelvane::driver {
 // byte for byte: letter case and every blank count. The list has no limit.
 using DirectoryNameList = std::vector<std::string>;
 
-DirectoryNameList BuildDirectoryNameList(filebase::FileBaseReader& reader);
+// The first pass: the list, and in `hash` the hash of the records it read,
+// which every later pass must match.
+DirectoryNameList BuildDirectoryNameList(filebase::FileBaseReader& reader, filebase::PassHash& hash);
 
 // Runs both passes on the FileBase `fileBaseName`, printing the progress
 // lines, and closes the FileBase. Returns only when all is complete; a
 // failing step ends the run.
+// A pass of the second that reads other records than the first did (the
+// FileBase was rewritten in place) ends it with failure 72 before the
+// directory file of that pass is closed.
 void RunConversion(platform::FileSystem& fileSystem, Console& console, std::string_view fileBaseName);
 
 }  // namespace zelvane::driver

@@ -49,9 +49,12 @@ failure::Failure OutOfMemoryFailure() {
 }
 
 // The screen where there is a terminal, else the line log. A screen takes
-// memory in the terminal's size, which may not be there: then `console`
+// memory in the terminal's size, which may not be there: then the console
 // stays the line log, which needs none of its own, and shows the failure.
-class RunConsole {
+// A terminal that goes away during the run (closed under nohup) leaves the
+// rest of the run to the line log, so that its lines and its failure
+// message are kept; the line in progress then goes to the log whole.
+class RunConsole final : public Console {
  public:
   explicit RunConsole(platform::ConsoleDevice& device) : device_(device), lineLog_(device) {}
 
@@ -63,12 +66,30 @@ class RunConsole {
     }
   }
 
-  Console& console() { return *console_; }
+  void ConsoleClear() override {
+    line_.clear();
+    console_->ConsoleClear();
+    LeaveTheScreenIfGone();
+  }
+
+  void ConsoleWrite(std::string_view text) override {
+    if (console_ == screen_.get()) line_ += text;
+    console_->ConsoleWrite(text);
+    LeaveTheScreenIfGone();
+  }
+
+  void ConsoleEndLine() override {
+    console_->ConsoleEndLine();
+    if (LeaveTheScreenIfGone()) lineLog_.ConsoleEndLine();
+    line_.clear();
+  }
+
+  void ConsoleFinish() override { console_->ConsoleFinish(); }
 
   // Where the screen has no memory left to show the message, the line log
   // shows it; where even that fails, the exit status alone tells.
   void ShowFailure(const failure::Failure& failure) {
-    if (TryShowFailure(*console_, failure) || console_ == &lineLog_) return;
+    if (TryShowFailure(*this, failure) || console_ == &lineLog_) return;
     console_ = &lineLog_;
     TryShowFailure(lineLog_, failure);
   }
@@ -83,11 +104,20 @@ class RunConsole {
     }
   }
 
+  // True when the screen has just gone and the line log taken over.
+  bool LeaveTheScreenIfGone() {
+    if (console_ != screen_.get() || !display_->Gone()) return false;
+    console_ = &lineLog_;
+    lineLog_.ConsoleWrite(line_);
+    return true;
+  }
+
   platform::ConsoleDevice& device_;
   LineLogConsole lineLog_;
   std::unique_ptr<platform::Display> display_;
   std::unique_ptr<Console> screen_;  // destroyed before the display it draws on
   Console* console_ = &lineLog_;
+  std::string line_;  // the texts of the line in progress on the screen
 };
 
 // Where no memory is left to build the line, only the line is lost.
@@ -109,7 +139,7 @@ RunEnd EndWithFailure(RunConsole& runConsole, const failure::Failure& failure) {
 RunEnd RunReportingFailures(platform::FileSystem& fileSystem, RunConsole& runConsole, std::string_view commandTail) {
   try {
     runConsole.OpenScreen();
-    return Run(fileSystem, runConsole.console(), commandTail);
+    return Run(fileSystem, runConsole, commandTail);
   } catch (const failure::Failure& failure) {
     return EndWithFailure(runConsole, failure);
   } catch (const std::bad_alloc&) {
@@ -124,7 +154,7 @@ int RunConverter(platform::FileSystem& fileSystem, platform::ConsoleDevice& cons
   RunConsole runConsole(consoleDevice);
   const RunEnd end = RunReportingFailures(fileSystem, runConsole, commandTail);
   try {
-    runConsole.console().ConsoleFinish();
+    runConsole.ConsoleFinish();
   } catch (const std::bad_alloc&) {
     // Only the last line end or the terminal's colours are lost.
   }

@@ -11,6 +11,7 @@ constexpr std::array kFailureLocations = {
     FailureLocationInfo{FailureLocation::kFileBaseOpen, "opening the FileBase"},
     FailureLocationInfo{FailureLocation::kRecordNumber, "checking a record number"},
     FailureLocationInfo{FailureLocation::kRecordRead, "reading a FileBase record"},
+    FailureLocationInfo{FailureLocation::kFileBaseChanged, "comparing the records of a pass with those of the first pass"},
     FailureLocationInfo{FailureLocation::kDirectoryFileOpen, "opening an existing directory file"},
     FailureLocationInfo{FailureLocation::kDirectoryFileCreate, "creating a directory file"},
     FailureLocationInfo{FailureLocation::kDirectoryFileRewind, "rewinding an existing directory file"},
@@ -21,6 +22,8 @@ constexpr std::array kFailureLocations = {
     FailureLocationInfo{FailureLocation::kDirectoryFileCut, "cutting a directory file at its end before closing it"},
     FailureLocationInfo{FailureLocation::kDirectoryFileClose, "closing a directory file"},
     FailureLocationInfo{FailureLocation::kDirectoryFileLock, "locking a directory file against other runs"},
+    FailureLocationInfo{FailureLocation::kDirectoryFileIdentify, "telling which file a directory file's name reaches"},
+    FailureLocationInfo{FailureLocation::kDirectoryLock, "locking the current directory against other runs"},
     FailureLocationInfo{FailureLocation::kMemory, "building a text in memory"},
 };
 

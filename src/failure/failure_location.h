@@ -20,6 +20,7 @@ enum class FailureLocation : std::uint32_t {
   kFileBaseOpen = 2101,
   kRecordNumber = 2103,
   kRecordRead = 2104,
+  kFileBaseChanged = 2105,
 
   kDirectoryFileOpen = 3201,
   kDirectoryFileCreate = 3202,
@@ -31,6 +32,8 @@ enum class FailureLocation : std::uint32_t {
   kDirectoryFileCut = 3208,
   kDirectoryFileClose = 3209,
   kDirectoryFileLock = 3210,
+  kDirectoryFileIdentify = 3211,
+  kDirectoryLock = 3212,
 
   kMemory = 9001,
 };

@@ -19,15 +19,19 @@ struct ScreenSize {
 class Display {
  public:
   virtual ~Display() = default;
-  // The screen's size, fixed when the display was opened.
+  // The screen's size, fixed when the display was opened: a terminal whose
+  // window changes size later shows the part of the screen that fits it.
   virtual ScreenSize Size() const = 0;
   // Makes the screen show `grid`, cursor included.
   virtual void Show(const ScreenGrid& grid) = 0;
   // Sounds the bell (with the next Show, at the latest).
   virtual void Bell() = 0;
   // The program ends: leave the screen and the cursor as they are, restore
-  // the terminal's own colours.
+  // the terminal's own colours and settings.
   virtual void Release() = 0;
+  // The screen went away (the terminal was closed or hung up, as under
+  // nohup): it shows nothing more, and console texts must go elsewhere.
+  virtual bool Gone() const = 0;
 };
 
 class ConsoleDevice {

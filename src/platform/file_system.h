@@ -24,12 +24,20 @@
 
 namespace zelvane::platform {
 
+// A file as the system knows it, whatever name or link reached it: two
+// files with equal identities are one file.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  bool operator==(const FileIdentity&) const = default;
+  auto operator<=>(const FileIdentity&) const = default;
+};
+
 // The FileBase, open for reading.
 class FileBaseFile {
  public:
   virtual ~FileBaseFile() = default;
-  // The length in bytes, taken when the file was opened; 0 for anything
-  // but a regular file.
+  // The length in bytes, taken when the file was opened.
   virtual std::uint64_t Length() const = 0;
   // Reads up to `into.size()` bytes at `position`, in one request. Fewer
   // bytes than asked (even none) mean the file ends.
@@ -48,6 +56,8 @@ class DirectoryFile {
   // is a refusal (EWOULDBLOCK); where the file system keeps no locks, the
   // call succeeds without one.
   virtual Status Lock() = 0;
+  // Which file this is (see FileIdentity).
+  virtual Status Identify(FileIdentity* identity) = 0;
   virtual Status MoveToStart() = 0;
   virtual Status MoveToEnd() = 0;
   // Writes at the position; `stored` tells how many bytes the file system
@@ -65,7 +75,10 @@ class FileSystem {
 
   // Opens the FileBase for reading. The name is found whatever the letter
   // case of its components (the entry spelled exactly wins where several
-  // match). A directory is refused (EISDIR).
+  // match). Only a regular file is opened: anything else (a directory, a
+  // FIFO, a pipe, a device) is refused without being opened (EISDIR for a
+  // directory, EACCES for the rest), as it has no length to count records
+  // by and cannot be read twice.
   virtual Status OpenFileBase(std::string_view name, std::unique_ptr<FileBaseFile>* file) = 0;
 
   // Opens the existing directory file `name`, spelled exactly. Only a file
@@ -86,6 +99,14 @@ class FileSystem {
   // An existing entry of that name, a dangling link included, is refused
   // (EEXIST): creation never goes through a link or empties a file.
   virtual Status CreateDirectoryFile(std::string_view name, std::unique_ptr<DirectoryFile>* file) = 0;
+
+  // Locks the current directory, the one directory files are written into,
+  // against every other process that asks for a lock on it, for the rest
+  // of the run; never waits. A lock another process holds is a refusal
+  // (EWOULDBLOCK). Where the file system keeps no locks, or the directory
+  // cannot be opened to be locked (no read permission), the call succeeds
+  // without one.
+  virtual Status LockWorkingDirectory() = 0;
 
   // Whether an entry matches `pattern`: its directory part says where (its
   // components found whatever their letter case), its last part may hold

@@ -22,10 +22,6 @@ using namespace linux_flags;
 
 constexpr mode_t kAnyWritePermission = S_IWUSR | S_IWGRP | S_IWOTH;
 
-FileIdentity IdentityOf(const struct stat& status) {
-  return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
-}
-
 // A regular file that someone may write; root passes every permission
 // check, so a file writable by no one is taken as read-only here.
 bool IsWritableRegularFile(const struct stat& entry) {
@@ -38,6 +34,11 @@ Status GiveUp(int opened, Status status) {
   return status;
 }
 
+// A FileBase that is no regular file, or no longer the entry looked at.
+Status NotARegularFile(const struct stat& status, const std::string& path) {
+  return Status::Refused(S_ISDIR(status.st_mode) ? EISDIR : EACCES, Operation::kOpen, path);
+}
+
 // A name holding a NUL byte would reach some other file: it names nothing,
 // a path that leads nowhere.
 Status NamesNothing(Operation operation, std::string_view name) {
@@ -46,17 +47,25 @@ Status NamesNothing(Operation operation, std::string_view name) {
 
 }  // namespace
 
+// Only a regular file is read: a FIFO or a pipe (process substitution,
+// /dev/stdin) has no length to count records by and cannot be read twice,
+// and opening one could wait for a writer; opening a device can act on it.
+// So the entry is looked at first (through links: the FileBase may be
+// reached by one), and the descriptor then checked to be that very file.
 Status LinuxFileSystem::OpenFileBase(std::string_view name, std::unique_ptr<FileBaseFile>* file) {
   if (HoldsNul(name)) return NamesNothing(Operation::kOpen, name);
   const std::string path = ResolveFoldedName(name);
+  struct stat entry {};
+  if (stat(path.c_str(), &entry) != 0) return RefusalForEntry(errno, Operation::kOpen, path);
+  if (!S_ISREG(entry.st_mode)) return NotARegularFile(entry, path);
   const int opened = RetryOnInterrupt([&] { return open(path.c_str(), kFileBaseOpenFlags); });
   if (opened < 0) return RefusalForEntry(errno, Operation::kOpen, path);
   struct stat status {};
   if (fstat(opened, &status) != 0) return GiveUp(opened, Status::Refused(errno, Operation::kOpen, path));
-  // Linux lets a directory be opened for reading; it holds no records.
-  if (S_ISDIR(status.st_mode)) return GiveUp(opened, Status::Refused(EISDIR, Operation::kOpen, path));
-  // A FIFO or a device has no length of its own: 0.
-  const std::uint64_t length = S_ISREG(status.st_mode) ? static_cast<std::uint64_t>(status.st_size) : 0;
+  if (!S_ISREG(status.st_mode) || IdentityOf(status) != IdentityOf(entry)) {
+    return GiveUp(opened, NotARegularFile(status, path));
+  }
+  const auto length = static_cast<std::uint64_t>(status.st_size);
   *file = std::make_unique<LinuxFileBaseFile>(opened, path, length, IdentityOf(status), openForReading_);
   return Status();
 }
@@ -91,6 +100,27 @@ Status LinuxFileSystem::CreateDirectoryFile(std::string_view name, std::unique_p
   const int created = RetryOnInterrupt([&] { return open(path.c_str(), kCreateFlags, kOrdinaryFileMode); });
   if (created < 0) return RefusalForEntry(errno, Operation::kCreate, path);
   *file = std::make_unique<LinuxDirectoryFile>(created, path);
+  return Status();
+}
+
+LinuxFileSystem::~LinuxFileSystem() {
+  if (lockedDirectory_ >= 0) close(lockedDirectory_);
+}
+
+// The lock lives on a descriptor of the directory itself, which stays open
+// until the program ends: no file of its own is made for it.
+Status LinuxFileSystem::LockWorkingDirectory() {
+  if (lockedDirectory_ >= 0) return Status();
+  const int directory = RetryOnInterrupt([&] { return open(kLockedDirectory, kDirectoryLockOpenFlags); });
+  // A directory the user may write but not read cannot be opened to be
+  // locked: it is written unlocked, as on a file system without locks.
+  if (directory < 0) return errno == EACCES ? Status() : RefusalForDirectory(errno, kLockedDirectory);
+  if (RetryOnInterrupt([&] { return flock(directory, kLockOperation); }) != 0) {
+    const int failure = errno;
+    close(directory);
+    return KeepsNoLocks(failure) ? Status() : Status::Refused(failure, Operation::kLock, kLockedDirectory);
+  }
+  lockedDirectory_ = directory;
   return Status();
 }
 

@@ -14,9 +14,15 @@ namespace zelvane::platform {
 
 class LinuxFileSystem final : public FileSystem {
  public:
+  LinuxFileSystem() = default;
+  ~LinuxFileSystem() override;
+  LinuxFileSystem(const LinuxFileSystem&) = delete;
+  LinuxFileSystem& operator=(const LinuxFileSystem&) = delete;
+
   Status OpenFileBase(std::string_view name, std::unique_ptr<FileBaseFile>* file) override;
   Status OpenDirectoryFile(std::string_view name, std::unique_ptr<DirectoryFile>* file) override;
   Status CreateDirectoryFile(std::string_view name, std::unique_ptr<DirectoryFile>* file) override;
+  Status LockWorkingDirectory() override;
   Status AnyEntryMatches(std::string_view pattern, bool* found) override;
 
  private:
@@ -24,6 +30,8 @@ class LinuxFileSystem final : public FileSystem {
 
   // Outlives every file it opens (the run's files are gone before it is).
   FilesOpenForReading openForReading_;
+  // The current directory, held open while it is locked (to the end).
+  int lockedDirectory_ = -1;
 };
 
 }  // namespace zelvane::platform

@@ -1,6 +1,7 @@
 #include "platform/linux_files.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,6 +27,12 @@ int CloseDescriptor(int& descriptor) {
 }
 
 }  // namespace
+
+FileIdentity IdentityOf(const struct stat& status) {
+  return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+}
+
+bool KeepsNoLocks(int errnoValue) { return errnoValue == ENOLCK || errnoValue == EOPNOTSUPP; }
 
 LinuxFileBaseFile::LinuxFileBaseFile(int descriptor, std::string name, std::uint64_t length,
                                      FileIdentity identity, FilesOpenForReading& openForReading)
@@ -77,9 +84,15 @@ Status LinuxDirectoryFile::Refused(Operation operation) const { return Status::R
 
 Status LinuxDirectoryFile::Lock() {
   if (RetryOnInterrupt([&] { return flock(descriptor_, linux_flags::kLockOperation); }) == 0) return Status();
-  // The file system keeps no locks: the file is used without one.
-  if (errno == ENOLCK || errno == EOPNOTSUPP) return Status();
+  if (KeepsNoLocks(errno)) return Status();
   return Refused(Operation::kLock);
+}
+
+Status LinuxDirectoryFile::Identify(FileIdentity* identity) {
+  struct stat status {};
+  if (fstat(descriptor_, &status) != 0) return Refused(Operation::kOpen);
+  *identity = IdentityOf(status);
+  return Status();
 }
 
 Status LinuxDirectoryFile::MoveTo(int whence) {

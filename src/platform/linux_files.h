@@ -11,15 +11,17 @@
 
 #include "platform/file_system.h"
 
+struct stat;
+
 namespace zelvane::platform {
 
-// A file as the system knows it, whatever name or link reached it: the
-// file system it lies on and its number there (st_dev and st_ino).
-struct FileIdentity {
-  std::uint64_t device;
-  std::uint64_t inode;
-  bool operator==(const FileIdentity&) const = default;
-};
+// The identity of the file whose status this is: the file system it lies
+// on and its number there (st_dev and st_ino).
+FileIdentity IdentityOf(const struct stat& status);
+
+// Whether a lock refused with `errnoValue` was refused because the file
+// system keeps no locks: then the file is used without one.
+bool KeepsNoLocks(int errnoValue);
 
 // The identities of the FileBase files open now, so that none of them is
 // opened for writing too. Each file takes its identity out when it closes.
@@ -56,6 +58,7 @@ class LinuxDirectoryFile final : public DirectoryFile {
   LinuxDirectoryFile& operator=(const LinuxDirectoryFile&) = delete;
 
   Status Lock() override;
+  Status Identify(FileIdentity* identity) override;
   Status MoveToStart() override;
   Status MoveToEnd() override;
   Status Write(std::string_view bytes, std::size_t* stored) override;

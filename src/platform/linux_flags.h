@@ -21,6 +21,9 @@ inline constexpr int kDirectoryFileOpenFlags = O_WRONLY | kOpenFlags | O_NOFOLLO
 // The lock on a directory file: exclusive, and refused at once rather than
 // waited for when another process holds it.
 inline constexpr int kLockOperation = LOCK_EX | LOCK_NB;
+// The directory the directory files go to, opened only to be locked.
+inline constexpr int kDirectoryLockOpenFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY;
+inline constexpr const char* kLockedDirectory = ".";  // the current directory
 // A new file is created, never reached through an existing name or link.
 inline constexpr int kCreateFlags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY;
 // Ordinary attributes: whatever the umask leaves of read and write for all.

@@ -13,8 +13,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/terminal_frame.h"
 #include "platform/linux_terminal_signals.h"
+#include "platform/screen_window.h"
+#include "platform/terminal_frame.h"
 
 namespace zelvane::platform {
 namespace {
@@ -49,42 +50,90 @@ ScreenSize TerminalSize(int fd) {
   return size;
 }
 
+// What a write answers when the terminal is no longer there (closed,
+// hung up): nothing will ever reach it again.
+constexpr std::array<int, 2> kTerminalGoneErrors = {EIO, ENXIO};
+
+enum class Written { kAll, kFailed, kTerminalGone };
+
 // Hands every byte to the terminal, across interrupted and partial writes.
-bool WriteAll(int fd, std::string_view bytes) {
+Written WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t written = write(fd, bytes.data(), bytes.size());
     if (written < 0) {
       if (errno == EINTR) continue;
-      return false;
+      return std::ranges::find(kTerminalGoneErrors, errno) != kTerminalGoneErrors.end() ? Written::kTerminalGone
+                                                                                          : Written::kFailed;
     }
     bytes.remove_prefix(static_cast<std::size_t>(written));
   }
-  return true;
+  return Written::kAll;
 }
 
 class TerminalDisplay final : public Display {
  public:
-  TerminalDisplay(int fd, ScreenSize size, FrameColours colours) : fd_(fd), size_(size), colours_(colours) {
-    ResetTerminalOnSignals(fd_);
+  TerminalDisplay(int fd, ScreenSize size, FrameColours colours)
+      : fd_(fd), size_(size), terminal_(size), colours_(colours) {
+    WatchTerminal(fd_);
   }
   TerminalDisplay(const TerminalDisplay&) = delete;
   TerminalDisplay& operator=(const TerminalDisplay&) = delete;
 
   ~TerminalDisplay() override {
     if (!released_) Release();
-    StopResettingTerminal();
+    StopWatchingTerminal();
     close(fd_);
   }
 
   ScreenSize Size() const override { return size_; }
 
   void Show(const ScreenGrid& grid) override {
+    released_ = false;
+    if (gone_) return;
+    FollowTerminal();
+    const ScreenWindow window = VisibleWindow(grid, terminal_);
+    if (window.height == grid.height && window.width == grid.width) {
+      Draw(grid);
+      return;
+    }
+    CopyWindow(grid, window, &view_);
+    // Another part of the screen: every line of the terminal may change.
+    if (window != window_) view_.MarkAllChanged();
+    window_ = window;
+    Draw(view_);
+  }
+
+  void Bell() override { bellPending_ = true; }
+
+  void Release() override {
+    released_ = true;
+    GiveBackTerminal();
+    if (gone_) return;
+    if (WriteAll(fd_, BuildReleaseFrame(bellPending_)) == Written::kTerminalGone) gone_ = true;
+    bellPending_ = false;
+  }
+
+  bool Gone() const override { return gone_; }
+
+ private:
+  // After a stop the shell has written on the terminal; after a resize its
+  // lines are elsewhere or gone: either way nothing shown can be trusted.
+  void FollowTerminal() {
+    const TerminalEvents events = TakeTerminalEvents();
+    if (events.resized) terminal_ = TerminalSize(fd_);
+    if (events.continued || events.resized) shown_.reset();
+  }
+
+  // Makes the terminal show `grid`, which fits it.
+  void Draw(const ScreenGrid& grid) {
     // One write per frame, so the terminal never shows half of one.
     const std::string frame = BuildFrame(shown_, grid, bellPending_, colours_);
     bellPending_ = false;
-    released_ = false;
     if (frame.empty()) return;
-    if (!WriteAll(fd_, frame)) {
+    const Written written = WriteAll(fd_, frame);
+    if (written == Written::kTerminalGone) {
+      gone_ = true;
+    } else if (written == Written::kFailed) {
       shown_.reset();  // what arrived is unknown: the next frame starts afresh
     } else if (shown_ && shown_->width == grid.width && shown_->height == grid.height) {
       shown_->CopyChangedLines(grid);  // the other lines are the same already
@@ -93,21 +142,16 @@ class TerminalDisplay final : public Display {
     }
   }
 
-  void Bell() override { bellPending_ = true; }
-
-  void Release() override {
-    WriteAll(fd_, BuildReleaseFrame(bellPending_));
-    bellPending_ = false;
-    released_ = true;
-  }
-
- private:
   int fd_;
-  ScreenSize size_;
+  ScreenSize size_;      // the screen's, fixed at the start
+  ScreenSize terminal_;  // the terminal's window now
   FrameColours colours_;
   std::optional<ScreenGrid> shown_;  // what the terminal shows now
+  ScreenGrid view_;                  // the part shown on a smaller terminal
+  ScreenWindow window_;              // the part shown last
   bool bellPending_ = false;
   bool released_ = false;
+  bool gone_ = false;
 };
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <atomic>
 #include <cerrno>
 
+#include "platform/linux_terminal_settings.h"
+
 namespace zelvane::platform {
 namespace {
 
@@ -14,45 +16,125 @@ namespace {
 // cut a frame inside a control sequence: CAN ends that sequence first.
 constexpr char kResetTerminal[] = "\x18\x1b[0m\x1b[?25h";
 
-constexpr std::array<int, 4> kTerminalSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+constexpr std::array<int, 4> kEndingSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// Each handler runs with all of these blocked: one at a time.
+constexpr std::array<int, 7> kHandledSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH};
 
-// The handler reads it, so it must be lock-free to be safe there.
+// The handlers read them, so they must be lock-free to be safe there.
 std::atomic<int> terminalFd{-1};
-static_assert(std::atomic<int>::is_always_lock_free);
+std::atomic<bool> continued{false};
+std::atomic<bool> resized{false};
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
 
-// Only async-signal-safe calls: write, sigaction, raise.
+sigset_t HandledSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (const int signalNumber : kHandledSignals) sigaddset(&set, signalNumber);
+  return set;
+}
+
+sigset_t Only(int signalNumber) {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, signalNumber);
+  return set;
+}
+
+void ResetTerminal(int fd) {
+  [[maybe_unused]] const ssize_t ignored = write(fd, kResetTerminal, sizeof kResetTerminal - 1);
+  GiveBackTerminalSettings(fd);
+}
+
+// Only async-signal-safe calls in the handlers: write, the terminal's
+// settings, sigaction, sigprocmask, raise.
 extern "C" void ResetTerminalAndEnd(int signalNumber) {
   const int saved = errno;
-  const int fd = terminalFd.load();
-  if (fd >= 0) {
-    [[maybe_unused]] const ssize_t ignored = write(fd, kResetTerminal, sizeof kResetTerminal - 1);
-  }
+  if (const int fd = terminalFd.load(); fd >= 0) ResetTerminal(fd);
   // SA_RESETHAND has put the default action back; the signal stays blocked
   // until the handler returns, and then ends the program.
   raise(signalNumber);
   errno = saved;
 }
 
+void Install(int signalNumber, void (*handler)(int), int flags) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  action.sa_mask = HandledSignals();
+  action.sa_flags = flags;
+  sigaction(signalNumber, &action, nullptr);
+}
+
+extern "C" void ResetTerminalAndStop(int signalNumber) {
+  const int saved = errno;
+  if (const int fd = terminalFd.load(); fd >= 0) ResetTerminal(fd);
+  // Stopped by the default action, so the shell sees the job stopped just
+  // as by any Ctrl-Z. SIGCONT's handler runs once this one has returned.
+  struct sigaction byDefault {};
+  byDefault.sa_handler = SIG_DFL;
+  sigaction(signalNumber, &byDefault, nullptr);
+  const sigset_t stop = Only(signalNumber);
+  sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+  raise(signalNumber);
+  sigprocmask(SIG_BLOCK, &stop, nullptr);
+  Install(signalNumber, ResetTerminalAndStop, SA_RESTART);
+  errno = saved;
+}
+
+extern "C" void TakeTerminalAgain(int) {
+  const int saved = errno;
+  if (const int fd = terminalFd.load(); fd >= 0) TakeTerminalSettings(fd);
+  continued.store(true);
+  errno = saved;
+}
+
+extern "C" void NoteResize(int) { resized.store(true); }
+
 bool WasIgnored(int signalNumber) {
   struct sigaction current {};
   return sigaction(signalNumber, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
 }
 
+// The handlers change the terminal's settings too: in the normal course the
+// settings change with them held back.
+class HandlersHeldBack {
+ public:
+  HandlersHeldBack() {
+    const sigset_t handled = HandledSignals();
+    sigprocmask(SIG_BLOCK, &handled, &before_);
+  }
+  HandlersHeldBack(const HandlersHeldBack&) = delete;
+  HandlersHeldBack& operator=(const HandlersHeldBack&) = delete;
+  ~HandlersHeldBack() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
+
+ private:
+  sigset_t before_{};
+};
+
 }  // namespace
 
-void ResetTerminalOnSignals(int fd) {
+void WatchTerminal(int fd) {
+  const HandlersHeldBack heldBack;
   terminalFd.store(fd);
-  struct sigaction action {};
-  action.sa_handler = ResetTerminalAndEnd;
-  // One reset is enough: the other terminal signals wait until it is done.
-  sigemptyset(&action.sa_mask);
-  for (const int signalNumber : kTerminalSignals) sigaddset(&action.sa_mask, signalNumber);
-  action.sa_flags = static_cast<int>(SA_RESETHAND);
-  for (const int signalNumber : kTerminalSignals) {
-    if (!WasIgnored(signalNumber)) sigaction(signalNumber, &action, nullptr);
+  TakeTerminalSettings(fd);
+  for (const int signalNumber : kEndingSignals) {
+    if (!WasIgnored(signalNumber)) Install(signalNumber, ResetTerminalAndEnd, static_cast<int>(SA_RESETHAND));
   }
+  if (!WasIgnored(SIGTSTP)) Install(SIGTSTP, ResetTerminalAndStop, SA_RESTART);
+  Install(SIGCONT, TakeTerminalAgain, SA_RESTART);
+  Install(SIGWINCH, NoteResize, SA_RESTART);
 }
 
-void StopResettingTerminal() { terminalFd.store(-1); }
+void GiveBackTerminal() {
+  const HandlersHeldBack heldBack;
+  if (const int fd = terminalFd.load(); fd >= 0) GiveBackTerminalSettings(fd);
+}
+
+void StopWatchingTerminal() {
+  const HandlersHeldBack heldBack;
+  const int fd = terminalFd.exchange(-1);
+  if (fd >= 0) GiveBackTerminalSettings(fd);
+}
+
+TerminalEvents TakeTerminalEvents() { return {continued.exchange(false), resized.exchange(false)}; }
 
 }  // namespace zelvane::platform

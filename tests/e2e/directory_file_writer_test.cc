@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -256,6 +257,26 @@ INSTANTIATE_TEST_SUITE_P(
                       SwappedEntry{"ForASymbolicLinkToTheFileBase", "ln -sf FB.DAT B.new && mv -f B.new B.", 76}),
     CaseName());
 
+// An operator shares one list between two areas: A001. is a hard link of
+// A000. Both names reach one file, which gathers the entries of both
+// IdCodes, A000's first, as IdCodes that differ only in letter case do.
+TEST(HardLinkTest, TwoNamesOfOneFileGatherTheEntriesOfBothIdCodes) {
+  const std::vector<RecordSource> records = {Entry("A000", "ONE.ZIP", "the first"),
+                                             Entry("A001", "TWO.ZIP", "the second"),
+                                             Entry("A000", "THREE.ZIP", "the third")};
+  const Files clean = CleanConversion(records);
+  TemporaryDirectory directory;
+  WriteFile(directory / kFileBaseName, FileBaseOf(records));
+  WriteFile(directory / "A000.", kOldList);
+  fs::create_hard_link(directory / "A000.", directory / "A001.");
+
+  const ProcessRun run = RunWithoutTerminal(In(directory.path(), {kFileBaseName}));
+  EXPECT_EQ(run.exitStatus, 0) << run.stderrBytes;
+  EXPECT_EQ(LastLines(run, 3), (Lines{"-> Building A000.", "-> Building A001.", " - Done!"}));
+  EXPECT_EQ(ReadFile(directory / "A000."), clean.at("A000.") + clean.at("A001."));
+  EXPECT_EQ(fs::hard_link_count(directory / "A000."), 2u);
+}
+
 // --- Two runs at once ---
 
 // The lock another run would hold: taken by this process, which the
@@ -307,6 +328,47 @@ TEST(LockTest, EachDirectoryFileIsLockedWhileItIsWritten) {
   EXPECT_EQ(whileWritingB, std::strerror(EWOULDBLOCK));
   // Closed, it is free again.
   const HeldDescriptor afterwards = LockHeldHere(directory / "B.");
+}
+
+// A second run in the directory a first run writes into ends with failure
+// 70 before its first "-> Building " line and changes nothing there. The
+// first run is stopped once it builds its first file, so that it holds the
+// directory for as long as the second run takes.
+TEST(LockTest, ASecondRunInTheSameDirectoryEndsWith70AndChangesNothing) {
+  std::vector<RecordSource> records;
+  for (int i = 0; i < 2000; ++i) records.push_back(Entry(Numbered("C", i % 20), Numbered("F", i) + ".ZIP"));
+  const Files clean = CleanConversion(records);
+  TemporaryDirectory scratch;
+  const std::string directory = scratch / "board";
+  fs::create_directory(directory);
+  WriteFile(directory + "/" + kFileBaseName, FileBaseOf(records));
+  const std::string pidFile = scratch / "first.pid";
+
+  RunOptions first = In(directory, {kFileBaseName});
+  first.commandPrefix = {"sh", "-c", "echo $$ >\"$0\"; exec \"$@\"", pidFile};
+  first.onStderr = "-> Building C0.\n";
+  ProcessRun second;
+  Files beforeSecond;
+  Files afterSecond;
+  first.whileRunning = [&] {
+    const pid_t pid = static_cast<pid_t>(std::stol(ReadFile(pidFile)));
+    ASSERT_EQ(kill(pid, SIGSTOP), 0) << std::strerror(errno);
+    beforeSecond = EntriesOf(directory);
+    second = RunWithoutTerminal(In(directory, {kFileBaseName}));
+    afterSecond = EntriesOf(directory);
+    EXPECT_EQ(kill(pid, SIGCONT), 0) << std::strerror(errno);
+  };
+  const ProcessRun run = RunWithoutTerminal(first);
+
+  EXPECT_EQ(second.exitStatus, 70) << second.stderrBytes;
+  EXPECT_EQ(LastLines(second, 4), (Lines{"Second Pass...  Building Quorvex directory files...", "",
+                                         "Error 70 at pgm-ctr: 3212", "zelvane: .: held by another run"}))
+      << second.stderrBytes;
+  EXPECT_EQ(afterSecond, beforeSecond);
+  EXPECT_EQ(run.exitStatus, 0) << run.stderrBytes;
+  Files left = EntriesOf(directory);
+  left.erase(kFileBaseName);
+  EXPECT_EQ(left, clean);
 }
 
 }  // namespace

@@ -166,8 +166,10 @@ RunOptions WithHandleLimit(RunOptions options, int limit) {
 // The standard handles take 0 to 2, and the loader needs one more to start
 // the program at all. With four, the existence test reads the directory
 // with a handle of its own and gives it back; the FileBase then keeps it
-// for the whole run, so the first directory file, which is looked at
-// without a handle and found absent, finds none left to be created with.
+// for the whole run, so the lock on the current directory, taken before
+// the first directory file, finds none left. With five, the lock keeps the
+// fifth, and the first directory file, which is looked at without a handle
+// and found absent, finds none left to be created with.
 TEST(HandleLimitTest, EndsWith67AtTheStepThatNeededOne) {
   // The sanitizers' runtime needs spare handles of its own while it checks a
   // call (a pipe, to probe memory); with none left it reports errors that
@@ -175,15 +177,18 @@ TEST(HandleLimitTest, EndsWith67AtTheStepThatNeededOne) {
   if (kSanitized) GTEST_SKIP() << "a sanitized program cannot run with every handle taken; the plain build runs this";
   ZELVANE_SKIP_WITHOUT_TOOL("prlimit");
   ZELVANE_SKIP_WITHOUT_TOOL("bash");
-  TemporaryDirectory directory;
-  const std::string fileBase = FileBaseOf(ThreeIdCodes(1));
-  WriteFile(directory / kFileBaseName, fileBase);
-  const ProcessRun run = RunWithoutTerminal(WithHandleLimit(In(directory.path(), {kFileBaseName}), 4));
-  EXPECT_EQ(run.exitStatus, 67) << run.stderrBytes;
-  EXPECT_EQ(LastLines(run, 3),
-            (Lines{"Second Pass...  Building Quorvex directory files...", "", "Error 67 at pgm-ctr: 3202"}))
-      << run.stderrBytes;
-  EXPECT_EQ(EntriesOf(directory.path()), (Files{{kFileBaseName, fileBase}}));
+  const std::pair<int, std::string> cases[] = {{4, "Error 67 at pgm-ctr: 3212"}, {5, "Error 67 at pgm-ctr: 3202"}};
+  for (const auto& [limit, message] : cases) {
+    SCOPED_TRACE("at most " + std::to_string(limit) + " handles");
+    TemporaryDirectory directory;
+    const std::string fileBase = FileBaseOf(ThreeIdCodes(1));
+    WriteFile(directory / kFileBaseName, fileBase);
+    const ProcessRun run = RunWithoutTerminal(WithHandleLimit(In(directory.path(), {kFileBaseName}), limit));
+    EXPECT_EQ(run.exitStatus, 67) << run.stderrBytes;
+    EXPECT_EQ(LastLines(run, 3), (Lines{"Second Pass...  Building Quorvex directory files...", "", message}))
+        << run.stderrBytes;
+    EXPECT_EQ(EntriesOf(directory.path()), (Files{{kFileBaseName, fileBase}}));
+  }
 }
 
 // --- Files and directories the user may not write ---
@@ -252,6 +257,8 @@ struct StrangeFileBase {
   bool unprivileged;
   int exitStatus;
   std::string lastLine;
+  // Runs the program through this (after the unprivileged user's prefix).
+  std::vector<std::string> commandPrefix = {};
 };
 
 class StrangeFileBaseTest : public ::testing::TestWithParam<StrangeFileBase> {};
@@ -272,6 +279,7 @@ TEST_P(StrangeFileBaseTest, EndsCleanlyAndChangesNothing) {
 
   RunOptions options = In(directory, {argument});
   if (c.unprivileged) options = AsUnprivileged(options, scratch.program());
+  options.commandPrefix.insert(options.commandPrefix.end(), c.commandPrefix.begin(), c.commandPrefix.end());
   const ProcessRun run = RunWithoutTerminal(options);
   EXPECT_EQ(run.exitStatus, c.exitStatus) << run.stderrBytes;
   const Lines lines = LogLinesOf(run.stderrBytes);
@@ -291,6 +299,15 @@ std::string MakeFifo(const std::string& directory) {
   return kFileBaseName;
 }
 
+// `zelvane <(cat FB.DAT)`: the program is given /dev/fd/N, a pipe that
+// bash fills; the FileBase itself lies beside it.
+std::string FileBaseForProcessSubstitution(const std::string& directory) {
+  WriteFile(directory + "/" + kFileBaseName, FileBaseOf(ThreeIdCodes(1)));
+  return "(unused)";
+}
+const std::vector<std::string> kThroughProcessSubstitution = {
+    "bash", "-c", std::string("exec \"$1\" <(cat ") + kFileBaseName + ")", "bash"};
+
 std::string MakeUnreadableFileBase(const std::string& directory) {
   WriteFile(directory + "/" + kFileBaseName, FileBaseOf(ThreeIdCodes(1)));
   UnprivilegedScratch::Own(directory + "/" + kFileBaseName, kRoot, kPrivate);
@@ -306,8 +323,23 @@ INSTANTIATE_TEST_SUITE_P(
                           return std::string("AREA");
                         },
                         false, 75, "Error 75 at pgm-ctr: 2101"},
-        StrangeFileBase{"Fifo", MakeFifo, false, 0, kDone},
-        StrangeFileBase{"DevNull", [](const std::string&) { return std::string("/dev/null"); }, false, 0, kDone},
+        // Not regular files: no length to count records by, and a pipe
+        // cannot be read twice. Refused at the open, before the first pass.
+        StrangeFileBase{"Fifo", MakeFifo, false, 75, "Error 75 at pgm-ctr: 2101"},
+        StrangeFileBase{"DevNull", [](const std::string&) { return std::string("/dev/null"); }, false, 75,
+                        "Error 75 at pgm-ctr: 2101"},
+        // The runner's standard input is /dev/null, a character device.
+        StrangeFileBase{"DevStdin", [](const std::string&) { return std::string("/dev/stdin"); }, false, 75,
+                        "Error 75 at pgm-ctr: 2101"},
+        StrangeFileBase{"ProcessSubstitution", FileBaseForProcessSubstitution, false, 75,
+                        "Error 75 at pgm-ctr: 2101", kThroughProcessSubstitution},
+        // A regular file of no length holds no record: nothing to convert.
+        StrangeFileBase{"EmptyFile",
+                        [](const std::string& directory) {
+                          WriteFile(directory + "/" + kFileBaseName, "");
+                          return std::string(kFileBaseName);
+                        },
+                        false, 0, kDone},
         StrangeFileBase{"ThroughAMissingDirectory",
                         [](const std::string&) { return std::string("nodir/fb.dat"); }, false, 76,
                         "Error 76 at pgm-ctr: 1101"},

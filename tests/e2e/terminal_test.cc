@@ -84,6 +84,17 @@ RunOptions SampleRunIn(const TemporaryDirectory& directory) {
   return options;
 }
 
+// The terminal's settings (stty -g) before and after the program, written
+// by the command prefix of a run.
+constexpr char kSettingsBefore[] = "settings.before";
+constexpr char kSettingsAfter[] = "settings.after";
+
+void ExpectSettingsGivenBack(const TemporaryDirectory& directory) {
+  const std::string before = ReadFile(directory / kSettingsBefore);
+  EXPECT_FALSE(before.empty());
+  EXPECT_EQ(ReadFile(directory / kSettingsAfter), before) << "the terminal's settings are as they were";
+}
+
 // --- Signals ---
 
 // A FileBase of `records` records spread over `idCodes` ID codes.
@@ -112,6 +123,45 @@ std::string CompleteFileOf(int idCode, SlowRun run = kCutShort) {
   return file;
 }
 
+// Long enough to be acted on once "-> Building I2." shows, short enough to
+// be run to its end.
+constexpr SlowRun kToBeDisturbed = {20000, 100};
+
+RunOptions SlowRunIn(const TemporaryDirectory& directory, SlowRun run = kToBeDisturbed) {
+  WriteFile(directory / "FB.DAT", SlowFileBase(run));
+  RunOptions options;
+  options.workingDirectory = directory.path();
+  options.args = {"FB.DAT"};
+  options.timeoutSeconds = 60;
+  return options;
+}
+
+std::string BuildingLine(int idCode) {
+  std::string line = "-> Building ";
+  line += Numbered("I", idCode);
+  return line + ".";
+}
+
+// The screen that a run to its end leaves on a terminal of 80 x 25: the
+// latest console lines, the cursor on the blank line below them, the bottom
+// line blank.
+std::vector<std::string> FinalScreen(SlowRun run = kToBeDisturbed) {
+  std::vector<std::string> rows;
+  for (int idCode = run.idCodes - 22; idCode < run.idCodes; ++idCode) rows.push_back(BuildingLine(idCode));
+  rows.push_back(" - Done!");
+  rows.resize(25);
+  return rows;
+}
+
+void ExpectAllFilesComplete(const TemporaryDirectory& directory, SlowRun run = kToBeDisturbed) {
+  for (int idCode = 0; idCode < run.idCodes; ++idCode) {
+    if (ReadFile(directory / Numbered("I", idCode).append(".")) != CompleteFileOf(idCode, run)) {
+      ADD_FAILURE() << "the file of I" << idCode << " is not complete";
+      return;
+    }
+  }
+}
+
 struct SignalCase {
   const char* name;
   int signal;
@@ -128,7 +178,9 @@ TEST_P(TerminalSignalTest, LeavesTheTerminalItsOwnColoursAndEndsByTheSignal) {
   RunOptions options;
   options.workingDirectory = directory.path();
   options.args = {"FB.DAT"};
-  options.commandPrefix = {"/bin/sh", "-c", "\"$@\"; status=$?; printf " + std::string(kAfter) + " >/dev/tty; exit $status",
+  options.commandPrefix = {"/bin/sh", "-c",
+                           "stty -g >" + std::string(kSettingsBefore) + "; \"$@\"; status=$?; stty -g >" +
+                               std::string(kSettingsAfter) + "; printf " + std::string(kAfter) + " >/dev/tty; exit $status",
                            "sh"};
   options.signalWhenShown = "-> Building I2.";
   options.signal = GetParam().signal;
@@ -137,6 +189,7 @@ TEST_P(TerminalSignalTest, LeavesTheTerminalItsOwnColoursAndEndsByTheSignal) {
   EXPECT_EQ(run.exitStatus, 128 + GetParam().signal);
   EXPECT_EQ(ColoursAt(run.styledRows, kAfter), Colours{})       << "after the run the terminal still has its colours:\n"
       << ::testing::PrintToString(run.styledRows);
+  ExpectSettingsGivenBack(directory);
 
   int idCode = 0;
   while (idCode < kIdCodes && fs::exists(directory / Numbered("I", idCode).append("."))) ++idCode;
@@ -176,6 +229,157 @@ TEST(TerminalSignalTest, AHangUpIgnoredAtTheStartIsStillIgnored) {
   for (int idCode = 0; idCode < kToTheEnd.idCodes; ++idCode) {
     EXPECT_EQ(ReadFile(directory / Numbered("I", idCode).append(".")), CompleteFileOf(idCode, kToTheEnd)) << idCode;
   }
+}
+
+// --- Job control, the window, the keyboard, a terminal that goes ---
+
+// Runs the program from `script` in a shell with job control, as at a
+// prompt: the program its job, in a process group of its own. The shell
+// writes on the terminal (it needs it as its standard error to control
+// jobs at all).
+std::vector<std::string> JobControlShell(const TemporaryDirectory& directory, const std::string& script) {
+  const std::string file = directory / "job.sh";
+  WriteFile(file, script);
+  return {"sh", "-c", "script=$1; shift; exec bash --norc -m \"$script\" \"$@\" >/dev/tty 2>&1", "sh", file};
+}
+
+// Ctrl-Z, the shell writes, then fg: while stopped the terminal has its own
+// colours, cursor and settings; after fg the whole screen is drawn again,
+// and the run ends as if it had never stopped.
+TEST(Terminal, AStoppedRunGivesTheTerminalBackAndRedrawsItWhenContinued) {
+  constexpr char kShellText[] = "STOPPED: the shell writes here while the run waits";
+  TemporaryDirectory directory;
+  RunOptions options = SlowRunIn(directory);
+  // A shell with job control, as at a prompt: its job is stopped, it writes,
+  // it waits for Enter, it brings the job back to the foreground.
+  options.commandPrefix = JobControlShell(directory, "stty -g >" + std::string(kSettingsBefore) + "; \"$@\"; stty -g >" +
+                                                         kSettingsAfter + "; printf '%s\\n' '" + kShellText +
+                                                         "'; read -r _; fg\n");
+  std::optional<Colours> shellColours;
+  bool cursorShown = false;
+  options.actWhenShown = "-> Building I2.";
+  options.act = [&](RunningTerminal& terminal) {
+    terminal.Type({"C-z"});
+    ASSERT_TRUE(terminal.WaitForText(kShellText)) << "the run stops and the shell writes";
+    shellColours = ColoursAt(terminal.StyledRows(), kShellText);
+    cursorShown = terminal.CursorShown();
+    terminal.Type({"Enter"});
+  };
+  const TerminalRun run = RunOnTerminal(options);
+
+  EXPECT_EQ(shellColours, Colours{}) << "the shell writes in the terminal's own colours";
+  EXPECT_TRUE(cursorShown);
+  ExpectSettingsGivenBack(directory);
+  EXPECT_EQ(run.exitStatus, 0);
+  EXPECT_EQ(run.rows, FinalScreen());
+  ExpectAllFilesComplete(directory);
+}
+
+struct ResizeCase {
+  const char* name;
+  int width;
+  int height;
+  int firstRowShown;  // the row of the 80 x 25 screen at the terminal's top
+  int cursorLine;
+};
+
+class TerminalResizeTest : public ::testing::TestWithParam<ResizeCase> {};
+
+// The console keeps its 80 x 25 screen; the terminal shows what fits of it,
+// the cursor and the latest lines in view, and nothing outside itself.
+TEST_P(TerminalResizeTest, ShowsThePartOfTheScreenThatHoldsTheCursor) {
+  const ResizeCase& c = GetParam();
+  TemporaryDirectory directory;
+  RunOptions options = SlowRunIn(directory);
+  options.actWhenShown = "-> Building I2.";
+  options.act = [&](RunningTerminal& terminal) { terminal.Resize(c.width, c.height); };
+  const TerminalRun run = RunOnTerminal(options);
+
+  std::vector<std::string> expected;
+  const std::vector<std::string> screen = FinalScreen();
+  for (int row = c.firstRowShown; row < c.firstRowShown + c.height; ++row) {
+    std::string shown = row <= 25 ? screen[static_cast<std::size_t>(row - 1)].substr(0, static_cast<std::size_t>(c.width)) : "";
+    shown.erase(shown.find_last_not_of(' ') + 1);
+    expected.push_back(shown);
+  }
+  EXPECT_EQ(run.exitStatus, 0);
+  EXPECT_EQ(run.rows, expected);
+  EXPECT_EQ(run.cursorLine, c.cursorLine);
+  EXPECT_EQ(run.cursorColumn, 1);
+  ExpectAllFilesComplete(directory);
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminal, TerminalResizeTest,
+                         ::testing::Values(ResizeCase{"Shorter", 80, 10, 15, 10},
+                                           ResizeCase{"Narrower", 12, 25, 1, 24},
+                                           ResizeCase{"Larger", 100, 30, 1, 24}),
+                         CaseName());
+
+// Keys typed during the run are not echoed onto the screen, and wait for
+// the shell, which reads them after the program.
+TEST(Terminal, KeysTypedDuringTheRunAreNotEchoedAndStayQueued) {
+  constexpr char kTyped[] = "typed while the run goes on, then Enter";
+  TemporaryDirectory directory;
+  RunOptions options = SlowRunIn(directory);
+  options.commandPrefix = {"/bin/sh", "-c",
+                           "stty -g >" + std::string(kSettingsBefore) + "; \"$@\"; status=$?; stty -g >" +
+                               std::string(kSettingsAfter) + "; read -r line; printf %s \"$line\" >typed; exit $status",
+                           "sh"};
+  options.actWhenShown = "-> Building I2.";
+  options.act = [&](RunningTerminal& terminal) { terminal.Type({kTyped, "Enter"}); };
+  const TerminalRun run = RunOnTerminal(options);
+
+  EXPECT_EQ(run.exitStatus, 0);
+  EXPECT_EQ(run.rows, FinalScreen());
+  EXPECT_EQ(ReadFile(directory / "typed"), kTyped);
+  ExpectSettingsGivenBack(directory);
+  ExpectAllFilesComplete(directory);
+}
+
+// Started in the background of a shell with job control: the terminal's
+// settings are not the program's to change, and trying would stop it.
+TEST(Terminal, ARunInTheBackgroundLeavesTheSettingsAloneAndIsNotStopped) {
+  TemporaryDirectory directory;
+  RunOptions options = SampleRunIn(directory);
+  options.commandPrefix = JobControlShell(directory, "stty -g >" + std::string(kSettingsBefore) +
+                                                         "; \"$@\" & wait $!; status=$?; stty -g >" + kSettingsAfter +
+                                                         "; exit $status\n");
+  const TerminalRun run = RunOnTerminal(options);
+
+  EXPECT_EQ(run.exitStatus, 0) << "not stopped (128 + SIGTTOU) on the way";
+  ExpectSettingsGivenBack(directory);
+  TemporaryDirectory withoutTerminal;
+  RunWithoutTerminal(SampleRunIn(withoutTerminal));
+  EXPECT_EQ(ReadFile(directory / "UTIL."), ReadFile(withoutTerminal / "UTIL."));
+}
+
+// Under nohup the run outlives its terminal: what it shows from then on,
+// the failure message included, goes to nohup.out, whole lines only.
+TEST(Terminal, UnderNohupTheLinesAfterTheTerminalWentAreInNohupOut) {
+  TemporaryDirectory directory;
+  std::vector<RecordSource> records;
+  for (int r = 0; r < kToBeDisturbed.records; ++r) {
+    records.push_back(Entry(Numbered("I", r % kToBeDisturbed.idCodes), Numbered("F", r)));
+  }
+  records.push_back(Entry(""));  // an ID code that names no file: the run fails after I99.
+  WriteFile(directory / "FB.DAT", FileBaseOf(records));
+  RunOptions options;
+  options.workingDirectory = directory.path();
+  options.args = {"FB.DAT"};
+  options.commandPrefix = {"nohup"};
+  options.closeTerminalWhenShown = "-> Building I2.";
+  options.timeoutSeconds = 60;
+  const TerminalRun run = RunOnTerminal(options);
+
+  EXPECT_EQ(run.exitStatus, 75);
+  const std::string log = ReadFile(directory / "nohup.out");
+  ASSERT_TRUE(log.starts_with("-> Building I")) << log;
+  const int first = std::stoi(log.substr(std::string("-> Building I").size()));
+  EXPECT_GE(first, 2);
+  std::string expected;
+  for (int idCode = first; idCode < kToBeDisturbed.idCodes; ++idCode) expected += BuildingLine(idCode) + "\n";
+  EXPECT_EQ(log, expected + "\nError 75 at pgm-ctr: 3201\n");
+  ExpectAllFilesComplete(directory);
 }
 
 // --- TERM ---

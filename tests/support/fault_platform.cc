@@ -21,7 +21,10 @@ Operation OperationOf(Call call) {
     case Call::kRead:
       return Operation::kRead;
     case Call::kLock:
+    case Call::kLockWorkingDirectory:
       return Operation::kLock;
+    case Call::kIdentify:
+      return Operation::kOpen;
     case Call::kMoveToStart:
     case Call::kMoveToEnd:
       return Operation::kPosition;
@@ -85,6 +88,9 @@ class FaultyDirectoryFile final : public platform::DirectoryFile, FaultyFile {
   ~FaultyDirectoryFile() override { CloseThrough(*inner_); }
 
   Status Lock() override { return Forward(Call::kLock, [&] { return inner_->Lock(); }); }
+  Status Identify(platform::FileIdentity* identity) override {
+    return Forward(Call::kIdentify, [&] { return inner_->Identify(identity); });
+  }
   Status MoveToStart() override { return Forward(Call::kMoveToStart, [&] { return inner_->MoveToStart(); }); }
   Status MoveToEnd() override { return Forward(Call::kMoveToEnd, [&] { return inner_->MoveToEnd(); }); }
   Status Write(std::string_view bytes, std::size_t* stored) override {
@@ -182,6 +188,11 @@ Status FaultInjectingPlatform::CreateDirectoryFile(std::string_view name,
   Status status = FileSystemWrapper::CreateDirectoryFile(name, &inner);
   if (status.ok()) *file = std::make_unique<FaultyDirectoryFile>(*this, std::string(name), std::move(inner));
   return status;
+}
+
+Status FaultInjectingPlatform::LockWorkingDirectory() {
+  if (auto refusal = Intercept(Call::kLockWorkingDirectory, ".")) return *refusal;
+  return FileSystemWrapper::LockWorkingDirectory();
 }
 
 Status FaultInjectingPlatform::AnyEntryMatches(std::string_view pattern, bool* found) {

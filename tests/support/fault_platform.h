@@ -35,6 +35,7 @@ class FileSystemWrapper : public platform::FileSystem {
                                        std::unique_ptr<platform::DirectoryFile>* file) override {
     return target_.CreateDirectoryFile(name, file);
   }
+  platform::Status LockWorkingDirectory() override { return target_.LockWorkingDirectory(); }
   platform::Status AnyEntryMatches(std::string_view pattern, bool* found) override {
     return target_.AnyEntryMatches(pattern, found);
   }
@@ -87,6 +88,7 @@ class FaultInjectingPlatform : public FileSystemWrapper {
   platform::Status OpenDirectoryFile(std::string_view name, std::unique_ptr<platform::DirectoryFile>* file) override;
   platform::Status CreateDirectoryFile(std::string_view name,
                                        std::unique_ptr<platform::DirectoryFile>* file) override;
+  platform::Status LockWorkingDirectory() override;
   platform::Status AnyEntryMatches(std::string_view pattern, bool* found) override;
 
  private:

@@ -26,9 +26,8 @@ std::string LastPartOf(const std::string& name) {
 
 bool Holds(const platform::ScreenGrid& grid, const std::string& text) {
   for (int line = 1; line <= grid.height; ++line) {
-    std::string shown;
-    for (int column = 1; column <= grid.width; ++column) shown += static_cast<char>(grid.At(line, column));
-    if (shown.find(text) != std::string::npos) return true;
+    const auto cells = grid.Line(line);
+    if (std::string(cells.begin(), cells.end()).find(text) != std::string::npos) return true;
   }
   return false;
 }
@@ -39,11 +38,14 @@ class MemoryDisplay : public platform::Display {
   platform::ScreenSize Size() const override { return record_->size; }
   void Show(const platform::ScreenGrid& grid) override {
     if (!record_->outOfMemoryAt.empty() && Holds(grid, record_->outOfMemoryAt)) throw std::bad_alloc();
+    if (!record_->goneAtText.empty() && Holds(grid, record_->goneAtText)) record_->gone = true;
+    if (record_->gone) return;
     record_->shown = grid;
     ++record_->frames;
   }
   void Bell() override { ++record_->bells; }
   void Release() override { record_->released = true; }
+  bool Gone() const override { return record_->gone; }
 
  private:
   std::shared_ptr<DisplayRecord> record_;
@@ -103,6 +105,11 @@ class MemoryDirectoryFile : public platform::DirectoryFile, MemoryOpenFile {
     if (owner_.files_.at(name_).lockedElsewhere) return Status::Refused(EWOULDBLOCK, Operation::kLock, name_);
     return Status();
   }
+  Status Identify(platform::FileIdentity* identity) override {
+    owner_.Log(Call::kIdentify, "Identify " + name_);
+    *identity = {1, owner_.files_.at(name_).inode};
+    return Status();
+  }
   Status MoveToStart() override {
     owner_.Log(Call::kMoveToStart, "MoveToStart " + name_);
     position_ = 0;
@@ -135,11 +142,17 @@ class MemoryDirectoryFile : public platform::DirectoryFile, MemoryOpenFile {
 
 MemoryPlatform::MemoryPlatform() : display_(std::make_shared<DisplayRecord>()) {}
 
-void MemoryPlatform::AddFile(const std::string& name, std::string content, bool readOnly) {
-  files_[name] = MemoryFile{std::move(content), readOnly, false};
+// Every file stored anew is a file of its own, with an inode never given before.
+void MemoryPlatform::Store(const std::string& name, MemoryFile file) {
+  file.inode = nextInode_++;
+  files_[name] = std::move(file);
 }
 
-void MemoryPlatform::AddDirectory(const std::string& name) { files_[name] = MemoryFile{{}, false, true}; }
+void MemoryPlatform::AddFile(const std::string& name, std::string content, bool readOnly) {
+  Store(name, MemoryFile{std::move(content), readOnly, false});
+}
+
+void MemoryPlatform::AddDirectory(const std::string& name) { Store(name, MemoryFile{{}, false, true}); }
 
 std::vector<std::string> MemoryPlatform::FileNames() const {
   std::vector<std::string> names;
@@ -181,9 +194,15 @@ bool MemoryPlatform::IsOpenForReading(const std::string& name) const {
   return std::ranges::any_of(open_, [&](const auto& open) { return open.second.name == name && open.second.forReading; });
 }
 
+std::optional<std::string> MemoryPlatform::ExactLookup(const std::string& name) const {
+  if (files_.contains(name)) return name;
+  if (const auto link = hardLinks_.find(name); link != hardLinks_.end()) return link->second;
+  return std::nullopt;
+}
+
 std::optional<std::string> MemoryPlatform::FoldedLookup(std::string_view name) const {
   const std::string wanted(name);
-  if (files_.contains(wanted)) return wanted;
+  if (const std::optional<std::string> exact = ExactLookup(wanted)) return exact;
   for (const auto& [candidate, file] : files_) {  // byte order
     if (platform::SameFoldedName(candidate, wanted)) return candidate;
   }
@@ -216,12 +235,13 @@ Status MemoryPlatform::OpenFileBase(std::string_view name, std::unique_ptr<platf
 Status MemoryPlatform::OpenDirectoryFile(std::string_view name, std::unique_ptr<platform::DirectoryFile>* file) {
   Log(Call::kOpenDirectoryFile, "OpenDirectoryFile " + std::string(name));
   const std::string wanted(name);
-  const auto found = files_.find(wanted);
-  if (found == files_.end()) return Missing(Operation::kOpen, wanted);
-  if (found->second.directory || found->second.readOnly || IsOpenForReading(wanted)) {
+  const std::optional<std::string> found = ExactLookup(wanted);
+  if (!found) return Missing(Operation::kOpen, wanted);
+  const MemoryFile& entry = files_.at(*found);
+  if (entry.directory || entry.readOnly || IsOpenForReading(*found)) {
     return Status::Refused(EACCES, Operation::kOpen, wanted);
   }
-  *file = std::make_unique<MemoryDirectoryFile>(*this, wanted);
+  *file = std::make_unique<MemoryDirectoryFile>(*this, *found);
   return Status();
 }
 
@@ -229,11 +249,17 @@ Status MemoryPlatform::CreateDirectoryFile(std::string_view name, std::unique_pt
   Log(Call::kCreate, "Create " + std::string(name));
   const std::string wanted(name);
   if (!IsDirectory(ParentOf(wanted))) return Missing(Operation::kCreate, wanted);
-  if (files_.contains(wanted) || wanted == "." || wanted == "..") {
+  if (files_.contains(wanted) || hardLinks_.contains(wanted) || wanted == "." || wanted == "..") {
     return Status::Refused(EEXIST, Operation::kCreate, wanted);
   }
-  files_[wanted] = MemoryFile{};
+  Store(wanted, MemoryFile{});
   *file = std::make_unique<MemoryDirectoryFile>(*this, wanted);
+  return Status();
+}
+
+Status MemoryPlatform::LockWorkingDirectory() {
+  Log(Call::kLockWorkingDirectory, "LockWorkingDirectory");
+  if (workingDirectoryLockedElsewhere_) return Status::Refused(EWOULDBLOCK, Operation::kLock, ".");
   return Status();
 }
 
@@ -246,9 +272,10 @@ Status MemoryPlatform::AnyEntryMatches(std::string_view pattern, bool* found) {
     return Status::Refused(ENOENT, Operation::kSearch, directory, true);
   }
   const std::string lastPart = LastPartOf(wanted);
-  *found = std::ranges::any_of(files_, [&](const auto& entry) {
+  const auto matches = [&](const auto& entry) {
     return ParentOf(entry.first) == directory && platform::DosWildcardMatch(lastPart, LastPartOf(entry.first));
-  });
+  };
+  *found = std::ranges::any_of(files_, matches) || std::ranges::any_of(hardLinks_, matches);
   return Status();
 }
 

@@ -2,8 +2,9 @@
 // line log that live in memory, and a record of every call.
 //
 // Names are paths with "/" between the parts; a directory exists once it is
-// added. There are no links: a file has one name. As on Linux, a file open
-// as the FileBase is not opened for writing too (EACCES). The FileBase is
+// added. A file has one name, unless a hard link gives it another
+// (AddHardLink). As on Linux, a file open as the FileBase is not opened for
+// writing too (EACCES). The FileBase is
 // found whatever its letter case (the exact spelling first), as the real
 // file system does. Every file object gets a number of its own, so that
 // tests can tell in which order files were opened and closed.
@@ -27,6 +28,7 @@ struct MemoryFile {
   bool directory = false;
   // Another process holds a lock on it.
   bool lockedElsewhere = false;
+  std::uint64_t inode = 0;  // its identity on the one device, from 1
 };
 
 // What the program showed on its display.
@@ -38,6 +40,10 @@ struct DisplayRecord {
   bool released = false;
   // A frame that would show this text finds no memory (empty: none does).
   std::string outOfMemoryAt;
+  // The display goes away (as a terminal closed under nohup) at the first
+  // grid that holds this text: that grid and every later one is not shown.
+  std::string goneAtText;
+  bool gone = false;
 };
 
 // The kinds of call, for counting and for fault injection.
@@ -48,6 +54,8 @@ enum class Call {
   kSearch,
   kRead,
   kLock,
+  kIdentify,
+  kLockWorkingDirectory,
   kMoveToStart,
   kMoveToEnd,
   kWrite,
@@ -69,11 +77,18 @@ class MemoryPlatform : public platform::FileSystem, public platform::ConsoleDevi
   void SetScreenSize(int width, int height) { display_->size = {width, height}; }
   // The display finds no memory for a frame that holds `text`.
   void RunOutOfMemoryShowing(std::string text) { display_->outOfMemoryAt = std::move(text); }
+  // The display goes away at the first grid that holds `text`.
+  void SetGoneAtText(std::string text) { display_->goneAtText = std::move(text); }
   void AddFile(const std::string& name, std::string content, bool readOnly = false);
   void AddDirectory(const std::string& name);
   void Remove(const std::string& name) { files_.erase(name); }
   // Another process holds a lock on the file `name`, which exists.
   void LockElsewhere(const std::string& name) { files_.at(name).lockedElsewhere = true; }
+  // Another process holds a lock on the current directory.
+  void LockWorkingDirectoryElsewhere() { workingDirectoryLockedElsewhere_ = true; }
+  // `link` becomes another name of the file `target`, which exists: a
+  // lookup of `link` reaches `target`.
+  void AddHardLink(const std::string& link, const std::string& target) { hardLinks_[link] = target; }
 
   // --- Looking at the outcome ---
   const std::string& commandTail() const { return commandTail_; }
@@ -96,6 +111,7 @@ class MemoryPlatform : public platform::FileSystem, public platform::ConsoleDevi
   platform::Status OpenDirectoryFile(std::string_view name, std::unique_ptr<platform::DirectoryFile>* file) override;
   platform::Status CreateDirectoryFile(std::string_view name,
                                        std::unique_ptr<platform::DirectoryFile>* file) override;
+  platform::Status LockWorkingDirectory() override;
   platform::Status AnyEntryMatches(std::string_view pattern, bool* found) override;
 
   // --- ConsoleDevice ---
@@ -112,6 +128,9 @@ class MemoryPlatform : public platform::FileSystem, public platform::ConsoleDevi
     bool forReading = false;
   };
   void Log(Call call, std::string text);
+  void Store(const std::string& name, MemoryFile file);
+  // The file a name reaches: itself, or the target of a hard link.
+  std::optional<std::string> ExactLookup(const std::string& name) const;
   std::optional<std::string> FoldedLookup(std::string_view name) const;
   bool IsDirectory(const std::string& name) const;
   bool IsOpenForReading(const std::string& name) const;
@@ -124,6 +143,9 @@ class MemoryPlatform : public platform::FileSystem, public platform::ConsoleDevi
   std::shared_ptr<DisplayRecord> display_;
   std::string lineLog_;
   std::map<std::string, MemoryFile> files_;
+  std::map<std::string, std::string> hardLinks_;  // link, target
+  bool workingDirectoryLockedElsewhere_ = false;
+  std::uint64_t nextInode_ = 1;
   std::map<FileNumber, OpenFile> open_;
   FileNumber nextNumber_ = 1;
   std::vector<FileNumber> closed_;

@@ -272,6 +272,27 @@ std::string PaneScript(const RunOptions& options, const TemporaryDirectory& scra
   return script + "\n";
 }
 
+// The script for a run whose terminal goes away: no tty_wrapper (no screen
+// is left to look at), output on the terminal, and a shell that outlives
+// the terminal to write the program's exit status to `statusFile`.
+std::string ClosingPaneScript(const RunOptions& options, const std::string& statusFile) {
+  const std::string directory = options.workingDirectory.empty() ? CurrentDirectory() : options.workingDirectory;
+  std::string script = "cd " + ShellQuoted(directory) + " || exit 125\n";
+  // A trap that runs a command is not inherited: the program gets the
+  // hangup's default action, as from any shell.
+  script += "trap : HUP\n";
+  script += "env";
+  const auto addWord = [&script](const std::string& word) {
+    script += ' ';
+    script += ShellQuoted(word);
+  };
+  for (const std::string& entry : options.environment) addWord(entry);
+  for (const std::string& word : ProgramCommand(options)) addWord(word);
+  script += "\necho $? >";
+  script += ShellQuoted(statusFile);
+  return script + "\n";
+}
+
 // A tmux server of the test's own, on a socket in the run's scratch
 // directory (so nothing is left behind in tmux's shared socket directory);
 // killed when the object goes.
@@ -282,8 +303,12 @@ class TmuxServer {
   TmuxServer(const TmuxServer&) = delete;
   TmuxServer& operator=(const TmuxServer&) = delete;
 
-  ~TmuxServer() {
+  ~TmuxServer() { Kill(); }
+
+  // The server goes, and with it the terminal of every pane.
+  void Kill() {
     if (!started_) return;
+    started_ = false;
     const Spawned killed = Command({"kill-server"});
     if ((!killed.finished || killed.exitStatus != 0) && serverPid_ > 0) kill(serverPid_, SIGKILL);
   }
@@ -331,6 +356,17 @@ class TmuxServer {
 
   std::string CaptureStyledPane() const {
     return Command({"capture-pane", "-p", "-e", "-t", std::string(kSessionName)}).stdoutBytes;
+  }
+
+  void SendKeys(const std::vector<std::string>& keys) const {
+    std::vector<std::string> arguments = {"send-keys", "-t", std::string(kSessionName)};
+    arguments.insert(arguments.end(), keys.begin(), keys.end());
+    Command(arguments);
+  }
+
+  void Resize(int width, int height) const {
+    Command({"resize-window", "-t", std::string(kSessionName), "-x", std::to_string(width), "-y",
+             std::to_string(height)});
   }
 
  private:
@@ -434,35 +470,146 @@ class SignalWhenShown {
   bool sent_ = false;
 };
 
+class TmuxTerminal final : public RunningTerminal {
+ public:
+  explicit TmuxTerminal(const TmuxServer& server) : server_(server) {}
+
+  void Type(const std::vector<std::string>& keys) override { server_.SendKeys(keys); }
+  void Resize(int width, int height) override { server_.Resize(width, height); }
+  bool WaitForText(const std::string& text) override {
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(kTmuxCommandSeconds);
+    while (server_.CapturePane().find(text) == std::string::npos) {
+      if (Clock::now() >= deadline) return false;
+      std::this_thread::sleep_for(kPollInterval);
+    }
+    return true;
+  }
+  std::vector<std::string> StyledRows() override {
+    return ScreenRows(server_.CaptureStyledPane(), std::stoi(server_.Query("#{pane_height}")));
+  }
+  bool CursorShown() override { return server_.Query("#{cursor_flag}") == "1"; }
+
+ private:
+  const TmuxServer& server_;
+};
+
+// Calls the run's action once the screen shows its text.
+class ActWhenShown {
+ public:
+  ActWhenShown(const TmuxServer& server, const RunOptions& options) : server_(server), options_(options) {}
+
+  void operator()() {
+    if (acted_ || !options_.act || options_.actWhenShown.empty()) return;
+    if (server_.CapturePane().find(options_.actWhenShown) == std::string::npos) return;
+    acted_ = true;
+    TmuxTerminal terminal(server_);
+    options_.act(terminal);
+  }
+
+  bool acted() const { return acted_; }
+
+ private:
+  const TmuxServer& server_;
+  const RunOptions& options_;
+  bool acted_ = false;
+};
+
 std::string ScreenForMessage(const std::vector<std::string>& rows) {
   std::string text;
   for (const std::string& row : rows) text += "  |" + row + "\n";
   return text;
 }
 
+// Waits until the screen shows `text`; false when the deadline passes or
+// the program ends first.
+bool WaitForScreenText(const TmuxServer& server, const std::string& text, Clock::time_point deadline) {
+  while (Clock::now() < deadline) {
+    if (server.CapturePane().find(text) != std::string::npos) return true;
+    if (server.Query("#{pane_dead}") == "1") return false;
+    std::this_thread::sleep_for(kPollInterval);
+  }
+  return false;
+}
+
+// The exit status written to `statusFile`, once it is there whole.
+std::optional<int> WaitForStatusFile(const std::string& statusFile, Clock::time_point deadline) {
+  while (Clock::now() < deadline) {
+    const std::string status = ReadFile(statusFile);
+    if (!status.empty() && status.back() == '\n') return std::stoi(status);
+    std::this_thread::sleep_for(kPollInterval);
+  }
+  return std::nullopt;
+}
+
+// The tmux configuration, written into the run's scratch directory.
+std::string TmuxConfigIn(const TemporaryDirectory& scratch) {
+  const std::string configFile = scratch / "tmux.conf";
+  WriteFile(configFile, kTmuxConfig);
+  return configFile;
+}
+
+// Starts the server with one pane that runs `script`; false, the test
+// failed, when tmux cannot.
+bool StartPane(TmuxServer& server, const RunOptions& options, const std::string& scriptFile,
+               const std::string& script) {
+  WriteFile(scriptFile, script);
+  std::string whyNot;
+  if (server.Start(options.width, options.height, {"/bin/sh", scriptFile}, &whyNot)) return true;
+  ADD_FAILURE() << whyNot;
+  return false;
+}
+
+TerminalRun RunOnClosingTerminal(const RunOptions& options) {
+  TerminalRun run;
+  TemporaryDirectory scratch;
+  const std::string statusFile = scratch / "status";
+  TmuxServer server(scratch / "tmux.socket", TmuxConfigIn(scratch));
+  if (!StartPane(server, options, scratch / "run.sh", ClosingPaneScript(options, statusFile))) return run;
+  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(options.timeoutSeconds);
+  const bool shown = WaitForScreenText(server, options.closeTerminalWhenShown, deadline);
+  const std::string panePid = server.Query("#{pane_pid}");
+  run.rows = ScreenRows(server.CapturePane(), options.height);
+  server.Kill();
+  if (!shown || panePid.empty()) {
+    if (!panePid.empty()) kill(-std::stoi(panePid), SIGKILL);
+    ADD_FAILURE() << "the screen never showed \"" << options.closeTerminalWhenShown << "\" while " << options.program
+                  << " ran, so its terminal did not go; the screen shows:\n"
+                  << ScreenForMessage(run.rows);
+    return run;
+  }
+  const std::optional<int> exitStatus = WaitForStatusFile(statusFile, deadline);
+  if (!exitStatus) {
+    // The pane's shell and the program are one process group.
+    kill(-std::stoi(panePid), SIGKILL);
+    ADD_FAILURE() << options.program << " did not end within " << options.timeoutSeconds
+                  << " s after its terminal went";
+    return run;
+  }
+  run.exitStatus = *exitStatus;
+  return run;
+}
+
 }  // namespace
 
 TerminalRun RunOnTerminal(const RunOptions& options) {
+  if (!options.closeTerminalWhenShown.empty()) return RunOnClosingTerminal(options);
   TerminalRun run;
   TemporaryDirectory scratch;
-  const std::string configFile = scratch / "tmux.conf";
-  const std::string scriptFile = scratch / "run.sh";
   const std::string syncFile = scratch / "cursor";
-  WriteFile(configFile, kTmuxConfig);
-  WriteFile(scriptFile, PaneScript(options, scratch, syncFile));
-
-  TmuxServer server(scratch / "tmux.socket", configFile);
-  std::string whyNot;
-  if (!server.Start(options.width, options.height, {"/bin/sh", scriptFile}, &whyNot)) {
-    ADD_FAILURE() << whyNot;
-    return run;
-  }
+  TmuxServer server(scratch / "tmux.socket", TmuxConfigIn(scratch));
+  if (!StartPane(server, options, scratch / "run.sh", PaneScript(options, scratch, syncFile))) return run;
   std::string paneState;
   SignalWhenShown signalWhenShown(server, options);
-  const std::optional<int> exitStatus =
-      WaitForDeadPane(server, options.timeoutSeconds, &paneState, [&] { signalWhenShown(); });
-  run.rows = ScreenRows(server.CapturePane(), options.height);
-  run.styledRows = ScreenRows(server.CaptureStyledPane(), options.height);
+  ActWhenShown actWhenShown(server, options);
+  const std::optional<int> exitStatus = WaitForDeadPane(server, options.timeoutSeconds, &paneState, [&] {
+    signalWhenShown();
+    actWhenShown();
+  });
+  // The terminal's height now: its window may have been resized.
+  const std::string paneHeight = server.Query("#{pane_height}");
+  const int height = paneHeight.empty() ? options.height : std::stoi(paneHeight);
+  run.rows = ScreenRows(server.CapturePane(), height);
+  run.styledRows = ScreenRows(server.CaptureStyledPane(), height);
   if (!exitStatus) {
     ADD_FAILURE() << options.program << " did not end within " << options.timeoutSeconds
                   << " s on the terminal (tmux: dead, status, signal \"" << paneState << "\"); the screen shows:\n"
@@ -493,6 +640,12 @@ TerminalRun RunOnTerminal(const RunOptions& options) {
   if (options.signal != 0 && !signalWhenShown.sent()) {
     ADD_FAILURE() << "the screen never showed \"" << options.signalWhenShown << "\" while " << options.program
                   << " ran, so it got no signal; the screen shows:\n"
+                  << ScreenForMessage(run.rows);
+    return run;
+  }
+  if (options.act && !actWhenShown.acted()) {
+    ADD_FAILURE() << "the screen never showed \"" << options.actWhenShown << "\" while " << options.program
+                  << " ran, so nothing was done to it; the screen shows:\n"
                   << ScreenForMessage(run.rows);
     return run;
   }

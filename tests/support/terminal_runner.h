@@ -21,6 +21,22 @@
 
 namespace zelvane::testing {
 
+// The terminal of a run in progress, for doing to it what its user or
+// another program on it would. Every wait is bounded.
+class RunningTerminal {
+ public:
+  virtual ~RunningTerminal() = default;
+  // Types keys: tmux key names ("C-z", "Enter") or plain text.
+  virtual void Type(const std::vector<std::string>& keys) = 0;
+  // The terminal's window takes this size, as when the user resizes it.
+  virtual void Resize(int width, int height) = 0;
+  // Waits until a screen row holds `text`; false when none does in time.
+  virtual bool WaitForText(const std::string& text) = 0;
+  // The screen now, as TerminalRun::styledRows.
+  virtual std::vector<std::string> StyledRows() = 0;
+  virtual bool CursorShown() = 0;
+};
+
 struct RunOptions {
   // Arguments to the program; any bytes but NUL (0x81, tabs, escapes...).
   std::vector<std::string> args;
@@ -57,13 +73,27 @@ struct RunOptions {
   // process of `program` on that terminal) gets `signal`.
   std::string signalWhenShown;
   int signal = 0;
+
+  // On a terminal: once a screen row holds `actWhenShown`, `act` is called
+  // once, while the program runs.
+  std::string actWhenShown;
+  std::function<void(RunningTerminal&)> act;
+
+  // On a terminal: once a screen row holds this text, the terminal goes
+  // away (its tmux server is killed, as when its window or connection
+  // closes) and the program runs on without it. Standard output and error
+  // are then the terminal itself, not captured (nohup sends them to
+  // nohup.out in the working directory); the rows are the screen as the
+  // terminal went; the exit status is the one the pane's shell, which
+  // outlives the terminal for that, tells.
+  std::string closeTerminalWhenShown;
 };
 
 struct TerminalRun {
   // The program's exit status; 128 + n after signal n; -1 when the run
   // failed (the test has been failed already).
   int exitStatus = -1;
-  std::vector<std::string> rows;  // exactly `height` rows
+  std::vector<std::string> rows;  // one per row the terminal has at the end
   // The same rows with the escape sequences that tell their cells' colours
   // and attributes, as tmux gives them (capture-pane -e).
   std::vector<std::string> styledRows;
@@ -80,6 +110,7 @@ struct ProcessRun {
 };
 
 // Inside a fresh tmux server of its own, on a screen of width x height.
+// After a timeout every process on the terminal has been killed.
 TerminalRun RunOnTerminal(const RunOptions& options);
 
 // In a new session (so with no controlling terminal), stdin from /dev/null.

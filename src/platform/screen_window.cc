@@ -1,0 +1,39 @@
+#include "platform/screen_window.h"
+
+#include <algorithm>
+
+namespace zelvane::platform {
+namespace {
+
+// The first of `shown` places out of `size` such that `cursor` is among
+// them, as near the start as that allows.
+int FirstShown(int size, int shown, int cursor) {
+  if (shown >= size) return 1;
+  return std::max(1, cursor - shown + 1);
+}
+
+}  // namespace
+
+ScreenWindow VisibleWindow(const ScreenGrid& grid, ScreenSize terminal) {
+  const int height = std::clamp(terminal.height, 1, grid.height);
+  const int width = std::clamp(terminal.width, 1, grid.width);
+  return {FirstShown(grid.height, height, grid.cursorLine), FirstShown(grid.width, width, grid.cursorColumn), height,
+          width};
+}
+
+void CopyWindow(const ScreenGrid& grid, const ScreenWindow& window, ScreenGrid* view) {
+  if (view->width != window.width || view->height != window.height) *view = ScreenGrid(window.width, window.height);
+  for (int line = 1; line <= window.height; ++line) {
+    const auto from = grid.Line(window.firstLine + line - 1).subspan(static_cast<std::size_t>(window.firstColumn - 1),
+                                                                     static_cast<std::size_t>(window.width));
+    std::copy(from.begin(), from.end(), &view->At(line, 1));
+  }
+  view->cursorLine = grid.cursorLine - window.firstLine + 1;
+  view->cursorColumn = grid.cursorColumn - window.firstColumn + 1;
+  view->ClearChangeMarks();
+  const int first = std::max(grid.firstChangedLine - window.firstLine + 1, 1);
+  const int last = std::min(grid.lastChangedLine - window.firstLine + 1, window.height);
+  if (first <= last) view->MarkChanged(first, last);
+}
+
+}  // namespace zelvane::platform

@@ -1,0 +1,33 @@
+// The part of the screen that a terminal smaller than the screen shows.
+//
+// The console keeps the size it started with; when the terminal's window
+// shrinks later, it shows a terminal-sized window of the screen instead,
+// so that nothing is drawn outside the terminal and the cursor, with the
+// latest lines just above it, stays in view.
+#pragma once
+
+#include "platform/console_device.h"
+#include "platform/screen_grid.h"
+
+namespace zelvane::platform {
+
+struct ScreenWindow {
+  int firstLine = 1;
+  int firstColumn = 1;
+  int height = 0;
+  int width = 0;
+  bool operator==(const ScreenWindow&) const = default;
+};
+
+// The window of `grid` that a terminal of size `terminal` shows: in each
+// direction the whole grid where the terminal is as large or larger, and
+// otherwise as many lines (columns) as the terminal has, the cursor's among
+// them, as near the top (left) as that allows.
+ScreenWindow VisibleWindow(const ScreenGrid& grid, ScreenSize terminal);
+
+// `view` becomes the window's part of `grid`: its cells, the cursor where
+// it stands in the window, and the lines marked as changed in `grid` that
+// lie in the window, marked.
+void CopyWindow(const ScreenGrid& grid, const ScreenWindow& window, ScreenGrid* view);
+
+}  // namespace zelvane::platform

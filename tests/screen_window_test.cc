@@ -1,0 +1,68 @@
+#include "platform/screen_window.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/case_name.h"
+
+namespace zelvane::platform {
+namespace {
+
+struct WindowCase {
+  const char* name;
+  ScreenSize terminal;
+  int cursorLine;
+  int cursorColumn;
+  ScreenWindow window;
+};
+
+class VisibleWindowTest : public ::testing::TestWithParam<WindowCase> {};
+
+TEST_P(VisibleWindowTest, HoldsTheCursorAndFitsTheTerminal) {
+  const WindowCase& c = GetParam();
+  ScreenGrid grid(80, 25);
+  grid.cursorLine = c.cursorLine;
+  grid.cursorColumn = c.cursorColumn;
+  EXPECT_EQ(VisibleWindow(grid, c.terminal), c.window);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screen, VisibleWindowTest,
+    ::testing::Values(WindowCase{"SameSize", {80, 25}, 24, 1, {1, 1, 25, 80}},
+                      WindowCase{"Larger", {132, 50}, 24, 1, {1, 1, 25, 80}},
+                      // The latest lines stand just above the cursor, at the terminal's bottom.
+                      WindowCase{"ShorterCursorBelow", {80, 10}, 24, 1, {15, 1, 10, 80}},
+                      WindowCase{"ShorterCursorWithinTheTopLines", {80, 10}, 4, 1, {1, 1, 10, 80}},
+                      WindowCase{"ShorterCursorOnTheLastOfThem", {80, 10}, 10, 1, {1, 1, 10, 80}},
+                      WindowCase{"NarrowerCursorAtTheLeft", {40, 25}, 24, 1, {1, 1, 25, 40}},
+                      WindowCase{"NarrowerCursorFarRight", {40, 25}, 5, 70, {1, 31, 25, 40}},
+                      WindowCase{"OneCell", {0, 0}, 7, 9, {7, 9, 1, 1}}),
+    testing::CaseName());
+
+TEST(CopyWindowTest, TakesTheWindowsCellsCursorAndChangedLines) {
+  ScreenGrid grid(6, 5);
+  for (int line = 1; line <= 5; ++line) {
+    for (int column = 1; column <= 6; ++column) grid.At(line, column) = static_cast<std::uint8_t>('a' + line * 6 + column);
+  }
+  grid.cursorLine = 4;
+  grid.cursorColumn = 5;
+  grid.ClearChangeMarks();
+  grid.MarkChanged(1, 3);
+  ScreenGrid view;
+  CopyWindow(grid, {3, 2, 2, 4}, &view);
+
+  ASSERT_EQ(view.width, 4);
+  ASSERT_EQ(view.height, 2);
+  for (int line = 1; line <= 2; ++line) {
+    for (int column = 1; column <= 4; ++column) EXPECT_EQ(view.At(line, column), grid.At(line + 2, column + 1));
+  }
+  EXPECT_EQ(view.cursorLine, 2);
+  EXPECT_EQ(view.cursorColumn, 4);
+  // Of the changed lines 1 to 3 only line 3 is in the window: its line 1.
+  EXPECT_EQ(view.firstChangedLine, 1);
+  EXPECT_EQ(view.lastChangedLine, 1);
+}
+
+}  // namespace
+}  // namespace zelvane::platform
