@@ -62,7 +62,7 @@ class FileBaseInMemory : public platform::FileSystem {
   Status CreateDirectoryFile(std::string_view name, std::unique_ptr<platform::DirectoryFile>*) override {
     return Refused(name);
   }
-  Status LockWorkingDirectory() override { return Refused("."); }
+  Status LockWorkingDirectory() override { return Status(); }  // keeps no locks
   Status AnyEntryMatches(std::string_view pattern, bool*) override { return Refused(pattern); }
 
  private:

@@ -29,6 +29,7 @@
 #include "support/conversion_runs.h"
 #include "support/records.h"
 #include "support/requirements.h"
+#include "support/sanitized.h"
 
 namespace zelvane::testing {
 namespace {
@@ -226,6 +227,7 @@ class SwappedEntryTest : public ::testing::TestWithParam<SwappedEntry> {};
 // descriptor must then be refused as not the entry looked at, and nothing
 // written through it.
 TEST_P(SwappedEntryTest, TheOpenRefusesWhatIsNoLongerTheEntryLookedAt) {
+  if (kSanitized) GTEST_SKIP() << "the leak checker cannot run under strace; the plain build runs this";
   ZELVANE_SKIP_WITHOUT_TOOL("strace");
   const Files clean = CleanConversion(ThreeIdCodes());
   TemporaryDirectory directory;

@@ -164,30 +164,33 @@ void FaultInjectingPlatform::Closed(FileNumber number, bool faultedBefore) {
   }
 }
 
-Status FaultInjectingPlatform::OpenFileBase(std::string_view name, std::unique_ptr<platform::FileBaseFile>* file) {
-  if (auto refusal = Intercept(Call::kOpenFileBase, std::string(name))) return *refusal;
-  std::unique_ptr<platform::FileBaseFile> inner;
-  Status status = FileSystemWrapper::OpenFileBase(name, &inner);
-  if (status.ok()) *file = std::make_unique<FaultyFileBaseFile>(*this, std::string(name), std::move(inner));
+template <typename Faulty, typename File, typename Open>
+Status FaultInjectingPlatform::OpenWrapped(Call call, std::string_view name, std::unique_ptr<File>* file, Open open) {
+  if (auto refusal = Intercept(call, std::string(name))) return *refusal;
+  std::unique_ptr<File> inner;
+  Status status = open(&inner);
+  if (status.ok()) *file = std::make_unique<Faulty>(*this, std::string(name), std::move(inner));
   return status;
+}
+
+Status FaultInjectingPlatform::OpenFileBase(std::string_view name, std::unique_ptr<platform::FileBaseFile>* file) {
+  return OpenWrapped<FaultyFileBaseFile>(Call::kOpenFileBase, name, file, [&](auto* inner) {
+    return FileSystemWrapper::OpenFileBase(name, inner);
+  });
 }
 
 Status FaultInjectingPlatform::OpenDirectoryFile(std::string_view name,
                                                  std::unique_ptr<platform::DirectoryFile>* file) {
-  if (auto refusal = Intercept(Call::kOpenDirectoryFile, std::string(name))) return *refusal;
-  std::unique_ptr<platform::DirectoryFile> inner;
-  Status status = FileSystemWrapper::OpenDirectoryFile(name, &inner);
-  if (status.ok()) *file = std::make_unique<FaultyDirectoryFile>(*this, std::string(name), std::move(inner));
-  return status;
+  return OpenWrapped<FaultyDirectoryFile>(Call::kOpenDirectoryFile, name, file, [&](auto* inner) {
+    return FileSystemWrapper::OpenDirectoryFile(name, inner);
+  });
 }
 
 Status FaultInjectingPlatform::CreateDirectoryFile(std::string_view name,
                                                    std::unique_ptr<platform::DirectoryFile>* file) {
-  if (auto refusal = Intercept(Call::kCreate, std::string(name))) return *refusal;
-  std::unique_ptr<platform::DirectoryFile> inner;
-  Status status = FileSystemWrapper::CreateDirectoryFile(name, &inner);
-  if (status.ok()) *file = std::make_unique<FaultyDirectoryFile>(*this, std::string(name), std::move(inner));
-  return status;
+  return OpenWrapped<FaultyDirectoryFile>(Call::kCreate, name, file, [&](auto* inner) {
+    return FileSystemWrapper::CreateDirectoryFile(name, inner);
+  });
 }
 
 Status FaultInjectingPlatform::LockWorkingDirectory() {

@@ -101,6 +101,10 @@ class FaultInjectingPlatform : public FileSystemWrapper {
     Refusal refusal;
   };
 
+  // Makes the open or create `call` of `name` through `open`, unless it is
+  // refused, and wraps the file it gives in a `Faulty` one.
+  template <typename Faulty, typename File, typename Open>
+  platform::Status OpenWrapped(Call call, std::string_view name, std::unique_ptr<File>* file, Open open);
   // Counts the call; the refusal to give instead of making it, if any.
   std::optional<platform::Status> Intercept(Call call, const std::string& name);
   // Whether this write stores only part; how much, then.
