@@ -14,7 +14,7 @@
 
 #include "failure/refusal.h"
 #include "platform/dos_names.h"
-#include "support/linux_platform_scratch.h"
+#include "support/linux_file_system_scratch.h"
 
 namespace zelvane::platform {
 namespace {
@@ -29,10 +29,10 @@ std::string Ask(std::string_view pattern) {
   return found ? "found" : "nothing";
 }
 
-class DirectorySearchTest : public testing::LinuxPlatformScratch {
+class DirectorySearchTest : public testing::LinuxFileSystemScratch {
  protected:
   void SetUp() override {
-    LinuxPlatformScratch::SetUp();
+    LinuxFileSystemScratch::SetUp();
     MakeDirectory("find");
     MakeFile("find/FB.DAT", "");
     MakeFile("find/fb.bak", "");

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "platform/command_tail.h"
-#include "support/linux_platform_scratch.h"
+#include "support/linux_file_system_scratch.h"
 #include "support/requirements.h"
 #include "support/tmpfs_mount.h"
 
@@ -31,7 +31,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using LinuxFileSystemTest = testing::LinuxPlatformScratch;
+using LinuxFileSystemTest = testing::LinuxFileSystemScratch;
 
 TEST(CommandTailTest, JoinsTheArgumentsWithSingleBlanks) {
   struct Case {

@@ -18,7 +18,7 @@
 
 namespace zelvane::testing {
 
-class LinuxPlatformScratch : public ::testing::Test {
+class LinuxFileSystemScratch : public ::testing::Test {
  protected:
   enum class As { kThisUser, kUnprivileged };
 

@@ -1,4 +1,4 @@
-#include "support/linux_platform_scratch.h"
+#include "support/linux_file_system_scratch.h"
 
 #include <grp.h>
 #include <sys/stat.h>
@@ -60,7 +60,7 @@ void ReportHang(int) {
 
 }  // namespace
 
-void LinuxPlatformScratch::SetUp() {
+void LinuxFileSystemScratch::SetUp() {
   signal(SIGALRM, ReportHang);
   alarm(kHangGuardSeconds);
   // Another user must be able to reach the entries the tests protect.
@@ -68,12 +68,12 @@ void LinuxPlatformScratch::SetUp() {
                              fs::perms::others_read | fs::perms::others_exec);
 }
 
-void LinuxPlatformScratch::TearDown() {
+void LinuxFileSystemScratch::TearDown() {
   alarm(0);
   signal(SIGALRM, SIG_DFL);
 }
 
-std::string LinuxPlatformScratch::RunInChild(As as, const std::function<std::string()>& body) {
+std::string LinuxFileSystemScratch::RunInChild(As as, const std::function<std::string()>& body) {
   int channel[2];
   if (pipe(channel) != 0) return "pipe failed";
   const pid_t child = fork();
@@ -99,7 +99,7 @@ std::string LinuxPlatformScratch::RunInChild(As as, const std::function<std::str
   return report;
 }
 
-std::string LinuxPlatformScratch::RunUnprivileged(const std::function<std::string()>& body) const {
+std::string LinuxFileSystemScratch::RunUnprivileged(const std::function<std::string()>& body) const {
   const std::string root = root_.string();
   return RunInChild(As::kUnprivileged, [&]() -> std::string {
     if (access(root.c_str(), X_OK) != 0) {
@@ -109,32 +109,32 @@ std::string LinuxPlatformScratch::RunUnprivileged(const std::function<std::strin
   });
 }
 
-bool LinuxPlatformScratch::Skipped(const std::string& report) { return report.starts_with(kSkipMark); }
+bool LinuxFileSystemScratch::Skipped(const std::string& report) { return report.starts_with(kSkipMark); }
 
-std::string LinuxPlatformScratch::Describe(const platform::Status& status) {
+std::string LinuxFileSystemScratch::Describe(const platform::Status& status) {
   if (status.ok()) return "ok";
   return std::to_string(failure::FailureForRefusal(status));
 }
 
-std::string LinuxPlatformScratch::Path(std::string_view relative) const {
+std::string LinuxFileSystemScratch::Path(std::string_view relative) const {
   return root_.string() + "/" + std::string(relative);
 }
 
-void LinuxPlatformScratch::MakeFile(std::string_view relative, std::string_view contents, fs::perms mode) {
+void LinuxFileSystemScratch::MakeFile(std::string_view relative, std::string_view contents, fs::perms mode) {
   WriteFile(Path(relative), contents);
   fs::permissions(Path(relative), mode);
 }
 
-void LinuxPlatformScratch::MakeDirectory(std::string_view relative) { fs::create_directory(Path(relative)); }
+void LinuxFileSystemScratch::MakeDirectory(std::string_view relative) { fs::create_directory(Path(relative)); }
 
-void LinuxPlatformScratch::MakeLink(std::string_view relative, std::string_view target) {
+void LinuxFileSystemScratch::MakeLink(std::string_view relative, std::string_view target) {
   fs::create_symlink(target, Path(relative));
 }
 
-void LinuxPlatformScratch::MakeFifo(std::string_view relative) {
+void LinuxFileSystemScratch::MakeFifo(std::string_view relative) {
   ASSERT_EQ(mkfifo(Path(relative).c_str(), 0600), 0);
 }
 
-std::string LinuxPlatformScratch::Contents(std::string_view relative) const { return ReadFile(Path(relative)); }
+std::string LinuxFileSystemScratch::Contents(std::string_view relative) const { return ReadFile(Path(relative)); }
 
 }  // namespace zelvane::testing
