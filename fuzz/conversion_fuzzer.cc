@@ -77,7 +77,6 @@ FileBaseSeen SeenByTheConverter(const std::string& fileBase) {
   }
   zelvane::filebase::PassHash hash;
   seen.names = zelvane::driver::BuildDirectoryNameList(reader, hash);
-  openFiles.CloseAllQuietly(platform);
   return seen;
 }
 
