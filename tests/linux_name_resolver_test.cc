@@ -84,9 +84,9 @@ TEST_F(NameResolverTest, ExactSpellingWinsOtherwiseFirstInByteOrder) {
 // nothing spelled so is the entry meant, however many entries fold alike.
 TEST_F(NameResolverTest, AnExactlySpelledDanglingLinkWinsOverAFoldedMatch) {
   fs::create_directory(root_ / "links");
-  testing::WriteFile((root_ / "links/fb.dat").string(), "a file");
-  fs::create_symlink("nowhere", root_ / "links/FB.DAT");
-  EXPECT_EQ(ResolveFoldedName(Absolute("links/FB.DAT")), Absolute("links/FB.DAT"));
+  testing::WriteFile((root_ / "links/FB.DAT").string(), "a file, first in byte order");
+  fs::create_symlink("nowhere", root_ / "links/fb.dat");
+  EXPECT_EQ(ResolveFoldedName(Absolute("links/fb.dat")), Absolute("links/fb.dat"));
   EXPECT_EQ(ResolveFoldedName(Absolute("links/Fb.Dat")), Absolute("links/FB.DAT")) << "first in byte order";
 }
 
