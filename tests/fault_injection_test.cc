@@ -41,7 +41,6 @@ using Files = std::map<std::string, std::string>;
 constexpr char kFileBaseName[] = "FB.DAT";
 constexpr char kErrorStart[] = "Error ";
 constexpr char kDone[] = " - Done!";
-constexpr char kLastUsageLine[] = "in Quorvex 14.x format.";
 constexpr int kUsageStatus = 2;  // the usage text was shown: nothing converted
 
 // A disk as a run finds it: the FileBase's records and the files left by

@@ -103,7 +103,10 @@ TEST_F(DirectorySearchTest, PatternWithoutDirectoryPartSearchesTheCurrentDirecto
 TEST_F(DirectorySearchTest, LoneLeadingSeparatorIsTheRoot) {
   // The scratch directory's first component, spelled in capitals.
   const std::string top = std::next(root_.begin())->string();
-  EXPECT_EQ(Ask("/" + DosUpperCase(top)), "found");
+  // Appended: `"/" + text` trips a false -Wrestrict of GCC 12 in optimised builds.
+  std::string pattern = "/";
+  pattern += DosUpperCase(top);
+  EXPECT_EQ(Ask(pattern), "found");
 }
 
 TEST_F(DirectorySearchTest, DirectoryTheUserMayNotReadIsAccessDenied) {

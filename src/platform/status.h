@@ -30,7 +30,9 @@ class Status {
     status.errno_ = errnoValue;
     status.operation_ = operation;
     status.directoryMissing_ = directoryMissing;
-    status.name_ = name;
+    // Appended: an assignment trips a false -Wrestrict of GCC 12 in
+    // optimised builds.
+    status.name_.append(name);
     return status;
   }
 
