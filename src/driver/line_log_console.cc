@@ -6,7 +6,13 @@ namespace zelvane::driver {
 
 void LineLogConsole::ConsoleWrite(std::string_view text) {
   if (text.empty()) return;
-  platform_.WriteLineLog(platform::Cp437ToUtf8(text));
+  // Most texts need no conversion, and the failure message must come
+  // without allocating when memory has run out.
+  if (platform::ShowsAsItself(text)) {
+    platform_.WriteLineLog(text);
+  } else {
+    platform_.WriteLineLog(platform::Cp437ToUtf8(text));
+  }
   lineOpen_ = true;
 }
 

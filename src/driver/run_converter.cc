@@ -47,10 +47,6 @@ RunEnd Run(platform::Platform& platform, Console& console, failure::OpenFiles& o
   return end;
 }
 
-failure::Failure OutOfMemoryFailure() {
-  return {failure::kOutOfMemory, failure::FailureLocation::kMemory, {}, failure::OwnRefusal::kMemoryRanOut};
-}
-
 // The screen where there is a terminal, else the line log. A screen takes
 // memory in the terminal's size, which may not be there: then the console
 // stays the line log, which needs none of its own, and shows the failure.
@@ -145,7 +141,7 @@ RunEnd RunReportingFailures(platform::Platform& platform, RunConsole& runConsole
   } catch (const failure::Failure& failure) {
     return EndWithFailure(platform, runConsole, openFiles, failure);
   } catch (const std::bad_alloc&) {
-    return EndWithFailure(platform, runConsole, openFiles, OutOfMemoryFailure());
+    return EndWithFailure(platform, runConsole, openFiles, failure::OutOfMemoryFailure());
   }
 }
 

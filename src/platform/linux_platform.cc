@@ -14,6 +14,7 @@
 #include "platform/errno_map.h"
 #include "platform/linux_flags.h"
 #include "platform/linux_refusals.h"
+#include "platform/linux_standard_output.h"
 #include "platform/linux_name_resolver.h"
 #include "platform/paths.h"
 #include "platform/linux_terminal_display.h"
@@ -239,13 +240,6 @@ DosStatus LinuxPlatform::FindNext(DirEntry* found) {
 
 std::unique_ptr<Display> LinuxPlatform::OpenDisplay() { return OpenTerminalDisplay(); }
 
-void LinuxPlatform::WriteLineLog(std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t written = RetryOnInterrupt([&] { return write(kStandardError, text.data(), text.size()); });
-    // Nowhere is left to tell of a log that cannot be written.
-    if (written <= 0) return;
-    text.remove_prefix(static_cast<std::size_t>(written));
-  }
-}
+void LinuxPlatform::WriteLineLog(std::string_view text) { WriteStandardError(text); }
 
 }  // namespace zelvane::platform

@@ -10,7 +10,8 @@
 // then turns into a failure number (see errno_map.h).
 //
 // Console: the controlling terminal (/dev/tty), never standard output; the
-// line log goes to standard error.
+// line log goes to standard error, every byte of it: where standard error
+// is non-blocking and full, the write waits until it can take more.
 #pragma once
 
 #include <sys/types.h>

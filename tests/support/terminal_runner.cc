@@ -157,7 +157,27 @@ bool WaitUntil(pid_t pid, Clock::time_point deadline, int* waitStatus) {
 struct ChildDescriptors {
   std::vector<int> closed;
   bool standardErrorReaderGone = false;
+  bool standardErrorReadLate = false;
 };
+
+// A pipe of one page whose writing end does not block.
+bool MakeNonBlockingPage(int writeEnd) {
+  return fcntl(writeEnd, F_SETPIPE_SZ, kLatePipeBytes) == kLatePipeBytes &&
+         fcntl(writeEnd, F_SETFL, fcntl(writeEnd, F_GETFL) | O_NONBLOCK) == 0;
+}
+
+// Until the pipe takes no more (its writing end, which the runner still
+// holds, is not writable), or the child has ended (it stays to be waited
+// for), or the deadline passes.
+void WaitForFullPipeOrEnd(int writeEnd, pid_t pid, Clock::time_point deadline) {
+  while (Clock::now() < deadline) {
+    pollfd writable{writeEnd, POLLOUT, 0};
+    if (poll(&writable, 1, 0) == 0) return;
+    siginfo_t ended{};
+    if (waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOHANG | WNOWAIT) != 0 || ended.si_pid == pid) return;
+    std::this_thread::sleep_for(kPollInterval);
+  }
+}
 
 // Runs `argv` in a session of its own (so without a controlling terminal),
 // stdin from /dev/null, its output captured; killed, with everything it
@@ -175,6 +195,7 @@ Spawned Spawn(std::vector<std::string> argv, std::vector<std::string> environmen
     return spawned;
   }
   Descriptor outRead(outPipe[0]), outWrite(outPipe[1]), errRead(errPipe[0]), errWrite(errPipe[1]);
+  if (descriptors.standardErrorReadLate && !MakeNonBlockingPage(errWrite.get())) return spawned;
   // A pipe with no reader left: what the program writes to it is refused.
   int unreadPipe[2] = {-1, -1};
   if (descriptors.standardErrorReaderGone) {
@@ -209,10 +230,11 @@ Spawned Spawn(std::vector<std::string> argv, std::vector<std::string> environmen
     _exit(127);
   }
   outWrite.Close();
-  errWrite.Close();
   unreadWrite.Close();
 
   const Clock::time_point deadline = Clock::now() + std::chrono::seconds(timeoutSeconds);
+  if (descriptors.standardErrorReadLate) WaitForFullPipeOrEnd(errWrite.get(), pid, deadline);
+  errWrite.Close();
   int waitStatus = 0;
   if (Collect(outRead.get(), errRead.get(), deadline, spawned, trigger) && WaitUntil(pid, deadline, &waitStatus)) {
     spawned.finished = true;
@@ -657,7 +679,7 @@ ProcessRun RunWithoutTerminal(const RunOptions& options) {
   ProcessRun run;
   const Spawned spawned =
       Spawn(ProgramCommand(options), RunEnvironment(options.environment), options.workingDirectory,
-            options.timeoutSeconds, {options.closedDescriptors, options.standardErrorReaderGone},
+            options.timeoutSeconds, {options.closedDescriptors, options.standardErrorReaderGone, options.standardErrorReadLate},
             {options.onStderr, options.whileRunning});
   run.stdoutBytes = spawned.stdoutBytes;
   run.stderrBytes = spawned.stderrBytes;
