@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -160,19 +161,40 @@ struct ChildDescriptors {
   bool standardErrorReadLate = false;
 };
 
+// The fields of /proc/PID/stat from the third on (after the name in
+// parentheses, which may hold anything); empty when it cannot be read.
+std::string StatFieldsOf(const std::string& pid) {
+  const std::string stat = ReadFile("/proc/" + pid + "/stat");
+  const std::size_t nameEnd = stat.rfind(')');
+  return nameEnd == std::string::npos ? std::string() : stat.substr(nameEnd + 1);
+}
+
+// Whether the process waits for something (state S), such as a pipe that
+// takes no more.
+bool IsWaiting(pid_t pid) {
+  std::istringstream fields(StatFieldsOf(std::to_string(pid)));
+  std::string state;
+  return fields >> state && state == "S";
+}
+
 // A pipe of one page whose writing end does not block.
 bool MakeNonBlockingPage(int writeEnd) {
   return fcntl(writeEnd, F_SETPIPE_SZ, kLatePipeBytes) == kLatePipeBytes &&
          fcntl(writeEnd, F_SETFL, fcntl(writeEnd, F_GETFL) | O_NONBLOCK) == 0;
 }
 
-// Until the pipe takes no more (its writing end, which the runner still
-// holds, is not writable), or the child has ended (it stays to be waited
-// for), or the deadline passes.
-void WaitForFullPipeOrEnd(int writeEnd, pid_t pid, Clock::time_point deadline) {
+// The most one write of the line log can hold: a line of 80 glyphs of up
+// to three bytes each.
+constexpr int kLongestLogWrite = 80 * 3;
+
+// Until the child waits on a pipe that cannot take every write any more
+// (it holds within one write of its size), or the child has ended (it
+// stays to be waited for), or the deadline passes.
+void WaitForFullPipeOrEnd(int readEnd, pid_t pid, Clock::time_point deadline) {
   while (Clock::now() < deadline) {
-    pollfd writable{writeEnd, POLLOUT, 0};
-    if (poll(&writable, 1, 0) == 0) return;
+    int held = 0;
+    if (ioctl(readEnd, FIONREAD, &held) != 0) return;
+    if (held > kLatePipeBytes - kLongestLogWrite && IsWaiting(pid)) return;
     siginfo_t ended{};
     if (waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOHANG | WNOWAIT) != 0 || ended.si_pid == pid) return;
     std::this_thread::sleep_for(kPollInterval);
@@ -230,11 +252,11 @@ Spawned Spawn(std::vector<std::string> argv, std::vector<std::string> environmen
     _exit(127);
   }
   outWrite.Close();
+  errWrite.Close();
   unreadWrite.Close();
 
   const Clock::time_point deadline = Clock::now() + std::chrono::seconds(timeoutSeconds);
-  if (descriptors.standardErrorReadLate) WaitForFullPipeOrEnd(errWrite.get(), pid, deadline);
-  errWrite.Close();
+  if (descriptors.standardErrorReadLate) WaitForFullPipeOrEnd(errRead.get(), pid, deadline);
   int waitStatus = 0;
   if (Collect(outRead.get(), errRead.get(), deadline, spawned, trigger) && WaitUntil(pid, deadline, &waitStatus)) {
     spawned.finished = true;
@@ -441,13 +463,10 @@ std::vector<std::string> ScreenRows(const std::string& captured, int height) {
   return rows;
 }
 
-// The session of a process, from /proc/PID/stat (its sixth field, after
-// the name in parentheses); 0 when it cannot be read.
+// The session of a process, from /proc/PID/stat (its sixth field); 0 when
+// it cannot be read.
 pid_t SessionOf(const std::string& pid) {
-  const std::string stat = ReadFile("/proc/" + pid + "/stat");
-  const std::size_t nameEnd = stat.rfind(')');
-  if (nameEnd == std::string::npos) return 0;
-  std::istringstream fields(stat.substr(nameEnd + 1));
+  std::istringstream fields(StatFieldsOf(pid));
   std::string state;
   pid_t parent = 0;
   pid_t group = 0;
