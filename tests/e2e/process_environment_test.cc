@@ -263,7 +263,8 @@ TEST(ProcessEnvironment, MemoryRunningOutAtAnyPointOfTheStartEndsWith7) {
         neverLoaded = true;
         break;
       case 7:
-        EXPECT_TRUE(run.stderrBytes.ends_with("\nError 7 at pgm-ctr: 9001\nzelvane: out of memory\n")) << run.stderrBytes;
+        EXPECT_TRUE(run.stderrBytes.ends_with("\nError 7 at pgm-ctr: 9001\nzelvane: out of memory\n"))
+            << run.stderrBytes;
         EXPECT_EQ(run.stderrBytes.find(" - Done!"), std::string::npos) << run.stderrBytes;
         break;
       case 0:

@@ -698,7 +698,8 @@ ProcessRun RunWithoutTerminal(const RunOptions& options) {
   ProcessRun run;
   const Spawned spawned =
       Spawn(ProgramCommand(options), RunEnvironment(options.environment), options.workingDirectory,
-            options.timeoutSeconds, {options.closedDescriptors, options.standardErrorReaderGone, options.standardErrorReadLate},
+            options.timeoutSeconds,
+            {options.closedDescriptors, options.standardErrorReaderGone, options.standardErrorReadLate},
             {options.onStderr, options.whileRunning});
   run.stdoutBytes = spawned.stdoutBytes;
   run.stderrBytes = spawned.stderrBytes;
