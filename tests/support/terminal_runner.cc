@@ -287,8 +287,22 @@ std::string CurrentDirectory() {
   return std::filesystem::current_path(error).string();
 }
 
+// The words of ZELVANE_PROGRAM_PREFIX, split at blanks: the test suite run
+// once more under a checker (valgrind) puts them before every run of the
+// converter, inside any prefix of the test's own.
+std::vector<std::string> SuitePrefix(const std::string& program) {
+  const char* prefix = getenv("ZELVANE_PROGRAM_PREFIX");
+  if (prefix == nullptr || program != ZELVANE_BINARY) return {};
+  std::vector<std::string> words;
+  std::istringstream stream(prefix);
+  for (std::string word; stream >> word;) words.push_back(word);
+  return words;
+}
+
 std::vector<std::string> ProgramCommand(const RunOptions& options) {
   std::vector<std::string> command = options.commandPrefix;
+  const std::vector<std::string> suitePrefix = SuitePrefix(options.program);
+  command.insert(command.end(), suitePrefix.begin(), suitePrefix.end());
   command.push_back(options.program);
   command.insert(command.end(), options.args.begin(), options.args.end());
   return command;
