@@ -1,6 +1,8 @@
 # The .deb and the .tar.gz of what cmake/install.cmake installs: `cpack`
-# in the build directory, or make package (scripts/package.sh), which
-# builds with the distribution's flags and checks the .deb with lintian.
+# in the build directory, or make package, which builds the preset package
+# with Debian's flags and checks the .deb with lintian. With
+# SOURCE_DATE_EPOCH set (make package sets it from the last commit) every
+# time stamp in them is that one, so two builds give the same bytes.
 set(CPACK_PACKAGE_NAME zelvane)
 set(CPACK_PACKAGE_VENDOR "The ZELVANE Authors")
 set(CPACK_PACKAGE_CONTACT "${ZELVANE_MAINTAINER}")
@@ -22,5 +24,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # Depends: computed from the binary's libraries by dpkg-shlibdeps.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+
+# The source tarball is make dist's; CPack's own is switched off there.
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/cpack_project_config.cmake)
 
 include(CPack)

@@ -44,10 +44,14 @@ measure=$build_dir/bench/measure_run
 generate=$build_dir/bench/make_bench_filebase
 for tool in "$converter" "$floor" "$measure" "$generate"; do
   if [ ! -x "$tool" ]; then
-    echo "bench: no $tool; build first (make build)" >&2
+    echo "bench: no $tool; make bench builds it" >&2
     exit 1
   fi
 done
+if ! command -v gnuplot >/dev/null 2>&1; then
+  echo "bench: needs gnuplot for the fit and the chart (Debian package gnuplot-nox; scripts/install-deps.sh bench)" >&2
+  exit 1
+fi
 
 repeats=${BENCH_REPEATS:-5}
 big_repeats=${BENCH_REPEATS:-3}
@@ -69,11 +73,7 @@ machine="$(nproc) cores, ${cpu:-unknown CPU}, Linux $(uname -r)"
 echo "bench: $machine"
 echo "bench: scratch directory on $(df -P -- "$scratch" | awk 'NR == 2 { print $1 }'); runs per size in the runs column"
 
-if command -v strace >/dev/null 2>&1; then
-  "$script_dir/floor_check.sh" "$build_dir"
-else
-  echo "bench: WARNING: strace is missing (Debian package strace): the floor's calls are not checked" >&2
-fi
+"$script_dir/floor_check.sh" "$build_dir"
 
 # Names and checksums of the files a run wrote.
 outputs() {
@@ -187,90 +187,8 @@ awk -F, -v big="$big_records" 'NR > 1 && $2 == 1 && $1 == 1000 { small = $10; sm
     if (small && large) printf "Peak RSS, 1,000 against %d records: %d KiB and %d KiB (%+.1f%%); on a terminal %d and %d KiB (%+.1f%%)\n", big, small, large, 100 * (large - small) / small, smallT, largeT, 100 * (largeT - smallT) / smallT
   }' "$csv"
 
-# Time against the calls: least squares of t = c + a reads + b writes over
-# every non-empty size, each weighted by 1 / t^2 so that every size counts
-# by its relative error, for the converter and for the floor.
-awk -F, 'NR > 1 && $3 > 0 {
-    for (k = 0; k < 2; k++) {
-      t = (k == 0 ? $5 : $6); x1 = $3; x2 = $4; w = 1 / (t * t)
-      n[k]++; s0[k] += w; s1[k] += w * x1; s2[k] += w * x2
-      s11[k] += w * x1 * x1; s12[k] += w * x1 * x2; s22[k] += w * x2 * x2
-      st[k] += w * t; s1t[k] += w * x1 * t; s2t[k] += w * x2 * t
-      rows[k, n[k]] = t; r1[k, n[k]] = x1; r2[k, n[k]] = x2
-    }
-  }
-  function det(a, b, c, d, e, f, g, h, i) { return a * (e * i - f * h) - b * (d * i - f * g) + c * (d * h - e * g) }
-  END {
-    for (k = 0; k < 2; k++) {
-      m = n[k]
-      if (m < 3) continue
-      D = det(s0[k], s1[k], s2[k], s1[k], s11[k], s12[k], s2[k], s12[k], s22[k])
-      c = det(st[k], s1[k], s2[k], s1t[k], s11[k], s12[k], s2t[k], s12[k], s22[k]) / D
-      a = det(s0[k], st[k], s2[k], s1[k], s1t[k], s12[k], s2[k], s2t[k], s22[k]) / D
-      b = det(s0[k], s1[k], st[k], s1[k], s11[k], s1t[k], s2[k], s12[k], s2t[k]) / D
-      worst = 0
-      for (j = 1; j <= m; j++) {
-        e = (c + a * r1[k, j] + b * r2[k, j] - rows[k, j]) / rows[k, j]
-        if (e < 0) e = -e
-        if (e > worst) worst = e
-      }
-      printf "%-9s time = %.2f ms + %.1f ns x reads + %.1f ns x writes; largest deviation from it %.1f%%\n",
-        (k == 0 ? "Converter" : "Floor"), c, a * 1e6, b * 1e6, 100 * worst
-    }
-  }' "$csv"
-
-# The chart: time against R x (n + 1), both axes logarithmic.
-awk -F, -v machine="$machine" '
-  function lg(v) { return log(v) / log(10) }
-  function x(v) { return left + (lg(v) - xmin) / (xmax - xmin) * width }
-  function y(v) { return top + height - (lg(v) - ymin) / (ymax - ymin) * height }
-  NR > 1 && $3 > 0 {
-    m++; reads[m] = $3; t[1, m] = $5; t[2, m] = $8; t[3, m] = $6
-    for (s = 1; s <= 3; s++) { if (!lo || t[s, m] < lo) lo = t[s, m]; if (t[s, m] > hi) hi = t[s, m] }
-    if (!rlo || $3 < rlo) rlo = $3
-    if ($3 > rhi) rhi = $3
-  }
-  END {
-    if (m == 0) exit
-    left = 80; top = 50; width = 600; height = 380
-    xmin = int(lg(rlo)); xmax = int(lg(rhi)) + 1; ymin = int(lg(lo)) - (lo < 1 ? 1 : 0); ymax = int(lg(hi)) + 1
-    name[1] = "converter"; name[2] = "converter on a terminal"; name[3] = "floor (system calls alone)"
-    colour[1] = "#1f77b4"; colour[2] = "#2ca02c"; colour[3] = "#d62728"
-    printf "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%d\" height=\"%d\" font-family=\"sans-serif\" font-size=\"12\">\n", left + width + 290, top + height + 60
-    printf "<rect width=\"100%%\" height=\"100%%\" fill=\"white\"/>\n"
-    printf "<text x=\"%d\" y=\"22\" font-size=\"14\">Time of a run against the records read, R x (n + 1)</text>\n", left
-    printf "<text x=\"%d\" y=\"38\" fill=\"#555\">%s; medians</text>\n", left, machine
-    for (e = xmin; e <= xmax; e++) {
-      printf "<line x1=\"%.1f\" y1=\"%d\" x2=\"%.1f\" y2=\"%d\" stroke=\"#ddd\"/>\n", x(10 ^ e), top, x(10 ^ e), top + height
-      printf "<text x=\"%.1f\" y=\"%d\" text-anchor=\"middle\">1e%d</text>\n", x(10 ^ e), top + height + 18, e
-    }
-    for (e = ymin; e <= ymax; e++) {
-      printf "<line x1=\"%d\" y1=\"%.1f\" x2=\"%d\" y2=\"%.1f\" stroke=\"#ddd\"/>\n", left, y(10 ^ e), left + width, y(10 ^ e)
-      printf "<text x=\"%d\" y=\"%.1f\" text-anchor=\"end\">%g ms</text>\n", left - 6, y(10 ^ e) + 4, 10 ^ e
-    }
-    printf "<rect x=\"%d\" y=\"%d\" width=\"%d\" height=\"%d\" fill=\"none\" stroke=\"#333\"/>\n", left, top, width, height
-    printf "<text x=\"%d\" y=\"%d\" text-anchor=\"middle\">records read, R x (n + 1)</text>\n", left + width / 2, top + height + 40
-    # The line of time proportional to the reads, through the floor of the
-    # largest run: points of a linear cost lie on or parallel to it.
-    big = 1
-    for (i = 2; i <= m; i++) if (reads[i] > reads[big]) big = i
-    slope = t[3, big] / reads[big]
-    x1 = 10 ^ xmin; x2 = 10 ^ xmax
-    if (slope * x1 < 10 ^ ymin) x1 = 10 ^ ymin / slope
-    if (slope * x2 > 10 ^ ymax) x2 = 10 ^ ymax / slope
-    printf "<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"#888\" stroke-dasharray=\"5,4\"/>\n", x(x1), y(slope * x1), x(x2), y(slope * x2)
-    printf "<line x1=\"%d\" y1=\"%d\" x2=\"%d\" y2=\"%d\" stroke=\"#888\" stroke-dasharray=\"5,4\"/>\n", left + width + 15, top + 82, left + width + 27, top + 82
-    printf "<text x=\"%d\" y=\"%d\">%.0f ns x reads (largest floor run)</text>\n", left + width + 33, top + 86, slope * 1e6
-    for (s = 1; s <= 3; s++) {
-      for (i = 1; i <= m; i++) {
-        p = i
-        printf "<circle cx=\"%.1f\" cy=\"%.1f\" r=\"3.5\" fill=\"%s\" fill-opacity=\"0.7\"><title>%s: %d reads, %.1f ms</title></circle>\n", x(reads[p]), y(t[s, p]), colour[s], name[s], reads[p], t[s, p]
-      }
-      printf "<rect x=\"%d\" y=\"%d\" width=\"12\" height=\"12\" fill=\"%s\"/>\n", left + width + 15, top + 10 + 22 * (s - 1), colour[s]
-      printf "<text x=\"%d\" y=\"%d\">%s</text>\n", left + width + 33, top + 20 + 22 * (s - 1), name[s]
-    }
-    print "</svg>"
-  }' "$csv" >"$svg"
+# The fit of time against the calls and the chart: bench/results.gp.
+gnuplot -e "csv='$csv'; svg='$svg'; machine='$machine'" "$source_dir/bench/results.gp"
 
 echo
 "$script_dir/bench_extras.sh" "$build_dir"

@@ -11,8 +11,8 @@
 #                300 x 100 and 4000 x 4000: the whole run on the large ones
 #                against the run on 80 x 25
 #   runtime      the converter as built and with the C++ runtime linked
-#                statically (ZELVANE_STATIC_RUNTIME, built into
-#                BUILD_DIR-static when missing) against the floor, at
+#                statically (the preset static, in build-static, which
+#                make bench builds) against the floor, at
 #                R = 1,000, n = 10, and on an empty FileBase (start-up)
 #
 # Rounds interleaved, each starting with the next program in turn; medians
@@ -33,18 +33,13 @@ counting=$build_dir/count_allocations
 floor=$build_dir/bench/floor
 measure=$build_dir/bench/measure_run
 generate=$build_dir/bench/make_bench_filebase
-static_build=$build_dir-static
-static_converter=$static_build/zelvane
-for tool in "$converter" "$counting" "$floor" "$measure" "$generate"; do
+static_converter=$source_dir/build-static/zelvane
+for tool in "$converter" "$counting" "$floor" "$measure" "$generate" "$static_converter"; do
   if [ ! -x "$tool" ]; then
-    echo "bench_extras: no $tool; build first (make build)" >&2
+    echo "bench_extras: no $tool; make bench builds it" >&2
     exit 1
   fi
 done
-# Built every time: cmake rebuilds only what changed since the last run.
-cmake -S "$source_dir" -B "$static_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELVANE_STATIC_RUNTIME=ON \
-  -DBUILD_TESTING=OFF -DZELVANE_BENCH=OFF >/dev/null
-cmake --build "$static_build" --target zelvane -j "$(nproc)" >/dev/null
 
 rounds=${BENCH_EXTRA_ROUNDS:-15}
 csv=$build_dir/bench/results-extras.csv

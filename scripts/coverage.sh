@@ -1,6 +1,6 @@
 #!/bin/sh
-# Builds the converter and its tests with gcov's counters, runs the whole
-# suite, and prints the line and then the branch coverage of every file of
+# Runs the whole suite in a build with gcov's counters (make coverage, which
+# builds the preset coverage first), and prints the line and then the branch coverage of every file of
 # src/: a way to find behaviour that no test exercises, not a figure to
 # reach. Branches that only the compiler made (exception clean-up, calls
 # that cannot throw) are left out. The reports stay in BUILD_DIR as
@@ -15,12 +15,14 @@ script_dir=$(CDPATH='' cd -- "$(dirname -- "$0")" && pwd)
 resolve_build_dir "$0" "$@"
 
 if ! command -v gcovr >/dev/null; then
-  echo "coverage.sh: gcovr is not installed (scripts/install-deps.sh installs it)" >&2
+  echo "coverage.sh: gcovr is not installed (Debian package gcovr)" >&2
   exit 1
 fi
 
-cmake -S "$source_dir" -B "$build_dir" -DCMAKE_BUILD_TYPE=Debug -DZELVANE_COVERAGE=ON -DZELVANE_BENCH=OFF >/dev/null
-cmake --build "$build_dir" -j "$(nproc)"
+if [ ! -f "$build_dir/CTestTestfile.cmake" ]; then
+  echo "coverage.sh: no build in $build_dir (make coverage builds it)" >&2
+  exit 1
+fi
 # Counts of an earlier run would add up with this one's.
 find "$build_dir" -name '*.gcda' -delete
 

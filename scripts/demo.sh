@@ -1,6 +1,7 @@
 #!/bin/sh
-# Converts the bundled sample FileBase in a fresh scratch directory and shows
-# what the converter wrote there.
+# Converts the bundled sample FileBase in a fresh scratch directory, shows
+# what the converter wrote there, and removes the directory again (whether
+# the run worked or not).
 #
 #   scripts/demo.sh BUILD_DIR
 #
@@ -24,6 +25,7 @@ if [ ! -x "$converter" ]; then
 fi
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/zelvane-demo.XXXXXX")
+trap 'rm -rf -- "$scratch"' EXIT INT TERM
 cp -- "$sample" "$scratch/"
 
 # The converter takes the screen for its banner and progress lines.
@@ -44,4 +46,4 @@ echo
 echo "$shown_area. (cat -v: ^M is the CR of each CR LF line end):"
 cat -v -- "$shown"
 echo
-echo "The scratch directory $scratch is kept; remove it with: rm -r $scratch"
+echo "demo: the scratch directory $scratch is removed; the converter is $converter"

@@ -32,10 +32,9 @@ for tool in "$converter" "$floor" "$generate" "$make_filebase"; do
     exit 1
   fi
 done
-# 77: skipped, as CTest is told (the tests run this check where strace is).
 if ! command -v strace >/dev/null 2>&1; then
-  echo "floor_check: SKIPPED: needs strace, which is not installed (Debian package strace)" >&2
-  exit 77
+  echo "floor_check: needs strace, which is not installed (Debian package strace)" >&2
+  exit 1
 fi
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/zelvane-floor-check.XXXXXX")

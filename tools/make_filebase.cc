@@ -11,6 +11,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 #include "filebase_source.h"
@@ -69,8 +70,17 @@ std::optional<std::string> WriteInPlace(const fs::path& output, const std::strin
 
 }  // namespace
 
+constexpr const char* kUsage =
+    "usage: make_filebase SOURCE OUTPUT\n"
+    "Builds the FileBase OUTPUT from the text SOURCE: one record a line, its fields\n"
+    "separated by tabs (see examples/README.md).\n";
+
 int main(int argc, char** argv) {
-  if (argc != 3) return Fail("usage: make_filebase SOURCE OUTPUT");
+  if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
+    std::cout << kUsage;
+    return 0;
+  }
+  if (argc != 3) return Fail("usage: make_filebase SOURCE OUTPUT (--help tells more)");
   const fs::path source = argv[1];
   const fs::path output = argv[2];
 

@@ -6,6 +6,7 @@ namespace zelvane::driver {
 namespace {
 
 constexpr std::string_view kSeparator = ": ";
+constexpr std::string_view kLineEnd = "\n";
 constexpr char kDelete = 0x7F;
 constexpr std::string_view kHexDigits = "0123456789ABCDEF";
 
@@ -26,15 +27,20 @@ void AppendShown(std::string& line, std::string_view subject) {
 
 }  // namespace
 
+std::array<std::string_view, 4> DiagnosticLinePieces(std::string_view reason) {
+  return {kProgramName, kSeparator, reason, kLineEnd};
+}
+
 std::string DiagnosticLine(std::string_view subject, std::string_view reason) {
-  std::string line(kProgramName);
-  line += kSeparator;
+  const auto [name, separator, shownReason, lineEnd] = DiagnosticLinePieces(reason);
+  std::string line(name);
+  line += separator;
   if (!subject.empty()) {
     AppendShown(line, subject);
-    line += kSeparator;
+    line += separator;
   }
-  line += reason;
-  line += '\n';
+  line += shownReason;
+  line += lineEnd;
   return line;
 }
 

@@ -4,6 +4,7 @@
 // texts (the failure message, the usage text), which stay as they are.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +19,10 @@ inline constexpr std::string_view kNoSuchFile = "no such file";
 // The line, its line end included. Control bytes of `subject` (below 0x20,
 // and 0x7F) appear as \xHH, so a name never sends a terminal a command.
 std::string DiagnosticLine(std::string_view subject, std::string_view reason);
+
+// The line for a reason that concerns no file, in the pieces it is written
+// in; made without allocating, for a run that has no memory left.
+std::array<std::string_view, 4> DiagnosticLinePieces(std::string_view reason);
 
 // The line for `failure`; none for a failure that carries no reason.
 std::optional<std::string> DiagnosticLineOf(const failure::Failure& failure);

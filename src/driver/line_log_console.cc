@@ -6,7 +6,13 @@ namespace zelvane::driver {
 
 void LineLogConsole::ConsoleWrite(std::string_view text) {
   if (text.empty()) return;
-  device_.WriteLineLog(platform::Cp437ToUtf8(text));
+  // Most texts need no conversion, and the failure message must come
+  // without allocating when memory has run out.
+  if (platform::ShowsAsItself(text)) {
+    device_.WriteLineLog(text);
+  } else {
+    device_.WriteLineLog(platform::Cp437ToUtf8(text));
+  }
   lineOpen_ = true;
 }
 

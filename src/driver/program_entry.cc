@@ -5,7 +5,9 @@
 
 #include "driver/command_line_options.h"
 #include "driver/exit_status.h"
+#include "driver/out_of_memory.h"
 #include "driver/run_converter.h"
+#include "failure/failure_number.h"
 #include "platform/command_tail.h"
 #include "platform/linux_console_device.h"
 #include "platform/linux_file_system.h"
@@ -13,9 +15,17 @@
 #include "platform/linux_standard_output.h"
 
 namespace zelvane::driver {
+namespace {
+
+// Where not even a placeholder for a closed standard descriptor can be
+// opened, no file may be: the first one would take its place.
+constexpr int kExitWithoutStandardDescriptors = failure::kTooManyOpenFiles;
+
+}  // namespace
 
 int RunOnThisSystem(int argc, const char* const* argv) {
-  platform::PrepareProcessEnvironment();
+  if (!platform::PrepareProcessEnvironment()) return kExitWithoutStandardDescriptors;
+  EndWithFailure7WhereNothingCanBeThrown();
   std::string commandTail = platform::CommandTailOf(argc, argv);
   if (const std::optional<std::string> answer = OptionAnswer(commandTail)) {
     platform::WriteStandardOutput(*answer);

@@ -5,9 +5,10 @@
 
 namespace zelvane::driver {
 
-// Makes the process safe to run in (standard descriptors, signals), joins
-// the arguments into the command tail, and answers --help or --version on
-// standard output, or runs the converter on Linux. Returns the exit status.
+// Makes the process safe to run in (standard descriptors, signals, memory
+// that runs out before anything can be thrown), joins the arguments into
+// the command tail, and answers --help or --version on standard output, or
+// runs the converter on Linux. Returns the exit status.
 int RunOnThisSystem(int argc, const char* const* argv);
 
 }  // namespace zelvane::driver

@@ -44,10 +44,6 @@ RunEnd Run(platform::FileSystem& fileSystem, Console& console, std::string_view 
   return end;
 }
 
-failure::Failure OutOfMemoryFailure() {
-  return {failure::kOutOfMemory, failure::FailureLocation::kMemory, {}, failure::OwnRefusal::kMemoryRanOut};
-}
-
 // The screen where there is a terminal, else the line log. A screen takes
 // memory in the terminal's size, which may not be there: then the console
 // stays the line log, which needs none of its own, and shows the failure.
@@ -143,7 +139,7 @@ RunEnd RunReportingFailures(platform::FileSystem& fileSystem, RunConsole& runCon
   } catch (const failure::Failure& failure) {
     return EndWithFailure(runConsole, failure);
   } catch (const std::bad_alloc&) {
-    return EndWithFailure(runConsole, OutOfMemoryFailure());
+    return EndWithFailure(runConsole, failure::OutOfMemoryFailure());
   }
 }
 

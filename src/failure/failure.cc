@@ -14,6 +14,8 @@ Failure FailureAt(FailureNumber number, FailureLocation location) {
 
 }  // namespace
 
+Failure OutOfMemoryFailure() { return {kOutOfMemory, FailureLocation::kMemory, {}, OwnRefusal::kMemoryRanOut}; }
+
 void RaiseFailure(FailureNumber number, FailureLocation location) { throw FailureAt(number, location); }
 
 void RaiseOwnRefusal(FailureNumber number, FailureLocation location, OwnRefusal reason, std::string_view subject) {

@@ -41,6 +41,10 @@ struct Failure {
   bool operator==(const Failure&) const = default;
 };
 
+// How a run ends that finds no memory, at whatever step. Allocates
+// nothing, so that it can be made when memory has run out.
+Failure OutOfMemoryFailure();
+
 [[noreturn]] void RaiseFailure(FailureNumber number, FailureLocation location);
 
 // Raises a failure that the program decides on by itself, for `subject`.

@@ -16,6 +16,7 @@ inline constexpr FailureNumber kFileNotFound = 53;
 inline constexpr FailureNumber kDiskFull = 61;
 inline constexpr FailureNumber kBadRecordNumber = 63;
 inline constexpr FailureNumber kBadFileName = 64;
+inline constexpr FailureNumber kTooManyOpenFiles = 67;
 inline constexpr FailureNumber kReadFault = 72;
 
 // Failures from this number on carry no location.

@@ -1,5 +1,6 @@
 #include "platform/cp437.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 
@@ -16,6 +17,8 @@ constexpr std::array<char32_t, 0x20> kControlGlyphs = {
     U'\u2191', U'\u2193', U'\u2192', U'\u2190', U'\u221F', U'\u2194', U'\u25B2', U'\u25BC',
 };
 
+// Printable ASCII: from behind the control range to before 0x7F.
+constexpr std::size_t kFirstPrintable = kControlGlyphs.size();
 constexpr std::uint8_t kDelete = 0x7F;
 constexpr char32_t kDeleteGlyph = U'\u2302';  // the "house"
 
@@ -100,6 +103,13 @@ std::string Cp437ToUtf8(std::string_view text) {
   utf8.reserve(text.size());
   for (char c : text) utf8 += Cp437Glyph(static_cast<std::uint8_t>(c));
   return utf8;
+}
+
+bool ShowsAsItself(std::string_view text) {
+  return std::ranges::all_of(text, [](char c) {
+    const auto byte = static_cast<std::uint8_t>(c);
+    return byte >= kFirstPrintable && byte < kDelete;
+  });
 }
 
 }  // namespace zelvane::platform

@@ -15,4 +15,8 @@ std::string_view Cp437Glyph(std::uint8_t byte);
 // Every byte of `text` as its glyph: no byte ever reaches a terminal raw.
 std::string Cp437ToUtf8(std::string_view text);
 
+// Whether `text` is its own UTF-8: printable ASCII (0x20-0x7E) alone, whose
+// glyphs are those very bytes.
+bool ShowsAsItself(std::string_view text);
+
 }  // namespace zelvane::platform

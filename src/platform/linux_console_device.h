@@ -1,5 +1,7 @@
 // The console services of ConsoleDevice on Linux: the controlling terminal
-// (/dev/tty), never standard output; the line log goes to standard error.
+// (/dev/tty), never standard output; the line log goes to standard error,
+// every byte of it: where standard error is non-blocking and full, the
+// write waits until it can take more.
 #pragma once
 
 #include "platform/console_device.h"

@@ -11,6 +11,11 @@ namespace zelvane::platform {
 namespace {
 
 constexpr const char* kNullDevice = "/dev/null";
+// Where there is no /dev/null (a minimal container, a chroot): the root
+// directory, opened as a mere reference to it, which every read and write
+// refuses and which needs no permission to open.
+constexpr const char* kRootDirectory = "/";
+constexpr int kPlaceholderWithoutNullDevice = O_PATH | O_DIRECTORY;
 
 struct StandardDescriptor {
   int fd;
@@ -27,21 +32,32 @@ constexpr std::array<int, 2> kIgnoredSignals = {SIGPIPE, SIGXFSZ};
 
 bool IsClosed(int fd) { return fcntl(fd, F_GETFD) == -1 && errno == EBADF; }
 
-void OpenOnNullDevice(const StandardDescriptor& standard) {
-  // Lower descriptors are open by now, so open() hands out this number.
-  const int opened = open(kNullDevice, standard.accessFlags | O_NOCTTY);
-  if (opened < 0 || opened == standard.fd) return;
-  dup2(opened, standard.fd);
+int OpenPlaceholder(const StandardDescriptor& standard) {
+  const int nullDevice = open(kNullDevice, standard.accessFlags | O_NOCTTY);
+  if (nullDevice >= 0) return nullDevice;
+  return open(kRootDirectory, kPlaceholderWithoutNullDevice);
+}
+
+// Lower descriptors are open by now, so open() hands out this very number.
+bool FillWithPlaceholder(const StandardDescriptor& standard) {
+  const int opened = OpenPlaceholder(standard);
+  if (opened < 0) return false;
+  if (opened == standard.fd) return true;
+  const bool moved = dup2(opened, standard.fd) == standard.fd;
   close(opened);
+  return moved;
 }
 
 }  // namespace
 
-void PrepareProcessEnvironment() {
+bool PrepareProcessEnvironment() {
   for (const StandardDescriptor& standard : kStandardDescriptors) {
-    if (IsClosed(standard.fd)) OpenOnNullDevice(standard);
+    if (IsClosed(standard.fd) && !FillWithPlaceholder(standard)) return false;
   }
   for (const int signalNumber : kIgnoredSignals) signal(signalNumber, SIG_IGN);
+  return true;
 }
+
+void EndProcessNow(int exitStatus) { _exit(exitStatus); }
 
 }  // namespace zelvane::platform

@@ -4,12 +4,20 @@
 
 namespace zelvane::platform {
 
-// Gives every closed standard descriptor (0, 1, 2) to /dev/null, so that no
-// file the program opens can take its number and receive the line log; and
-// ignores the signals that would end the run without a word: SIGPIPE (a
-// line log whose reader went away is then lost quietly) and SIGXFSZ (a
-// write over the file-size limit then fails, and is reported as a full
-// disk). Called first thing in main.
-void PrepareProcessEnvironment();
+// Fills every closed standard descriptor (0, 1, 2) before anything is
+// opened, so that no file the program opens can take its number and
+// receive the line log: with /dev/null (for reading on 0, for writing on 1
+// and 2), or where there is none, with a descriptor of the root directory
+// that takes no reads and no writes. Then ignores the signals that would
+// end the run without a word: SIGPIPE (a line log whose reader went away is
+// then lost quietly) and SIGXFSZ (a write over the file-size limit then
+// fails, and is reported as a full disk). Called first thing in main.
+// False when a descriptor could not be filled (the system's table of open
+// files is full): then nothing may be opened.
+[[nodiscard]] bool PrepareProcessEnvironment();
+
+// Ends the process at once with `exitStatus`: no destructor, no exit
+// handler, no buffer flushed; for a state where nothing more can run.
+[[noreturn]] void EndProcessNow(int exitStatus);
 
 }  // namespace zelvane::platform

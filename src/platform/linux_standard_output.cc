@@ -1,19 +1,40 @@
 #include "platform/linux_standard_output.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstddef>
 
-namespace zelvane::platform {
+#include "platform/linux_flags.h"
 
-void WriteStandardOutput(std::string_view text) {
+namespace zelvane::platform {
+namespace {
+
+bool WouldBlock(int errnoValue) { return errnoValue == EAGAIN || errnoValue == EWOULDBLOCK; }
+
+// Waits, however long, until `fd` can take more; false when it never will.
+bool WaitUntilWritable(int fd) {
+  pollfd writable{fd, POLLOUT, 0};
+  int ready = poll(&writable, 1, -1);
+  while (ready < 0 && errno == EINTR) ready = poll(&writable, 1, -1);
+  return ready == 1 && (writable.revents & POLLOUT) != 0;
+}
+
+void WriteWhole(int fd, std::string_view text) {
   while (!text.empty()) {
-    const ssize_t written = write(STDOUT_FILENO, text.data(), text.size());
+    const ssize_t written = write(fd, text.data(), text.size());
     if (written < 0 && errno == EINTR) continue;
+    if (written < 0 && WouldBlock(errno) && WaitUntilWritable(fd)) continue;
     if (written <= 0) return;
     text.remove_prefix(static_cast<std::size_t>(written));
   }
 }
+
+}  // namespace
+
+void WriteStandardOutput(std::string_view text) { WriteWhole(STDOUT_FILENO, text); }
+
+void WriteStandardError(std::string_view text) { WriteWhole(linux_flags::kStandardError, text); }
 
 }  // namespace zelvane::platform

@@ -9,6 +9,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "support/program_texts.h"
 #include "support/sample_conversion.h"
@@ -58,13 +59,16 @@ std::string GzipHeaderProblem(const std::string& bytes) {
   return "";
 }
 
-ProcessRun Uninstall(const std::string& staging) {
-  RunOptions uninstall;
-  uninstall.program = std::string(ZELVANE_SOURCE_DIR) + "/scripts/uninstall.sh";
-  uninstall.args = {BuildDirectory(), kPrefix};
-  uninstall.environment = {"DESTDIR=" + staging};
-  return RunWithoutTerminal(uninstall);
+// make install or make uninstall (`action`) from `build` into DESTDIR `staging`.
+ProcessRun InstallStep(const std::string& action, const std::string& build, const std::string& staging) {
+  RunOptions step;
+  step.program = "make";
+  step.args = {"--no-print-directory", "-C", ZELVANE_SOURCE_DIR, action, "BUILD=" + build, "DESTDIR=" + staging,
+               std::string("PREFIX=") + kPrefix};
+  return RunWithoutTerminal(step);
 }
+
+ProcessRun Uninstall(const std::string& staging) { return InstallStep("uninstall", BuildDirectory(), staging); }
 
 class Install : public ::testing::Test {
  protected:
@@ -133,6 +137,45 @@ TEST_F(Install, UninstallRemovesWhatTheInstallPutThereAndNothingElse) {
     EXPECT_EQ(run.exitStatus, 0) << run.stdoutBytes << run.stderrBytes;
     EXPECT_EQ(FilesUnder(staging_.path()), others);
     EXPECT_FALSE(fs::exists(Installed("share/doc/zelvane")));
+  }
+}
+
+// A DESTDIR where some of the prefix's directories are there already (as
+// /usr/local/bin is on Debian): make uninstall takes away what make install
+// made, directories included, and leaves what was there before.
+TEST(InstallStep, UninstallRemovesTheDirectoriesInstallMadeAndKeepsTheOthers) {
+  const std::vector<std::set<std::string>> before = {{}, {"usr"}, {"usr", "usr/local", "usr/local/bin"}};
+  for (const std::set<std::string>& existing : before) {
+    TemporaryDirectory staging;
+    for (const std::string& directory : existing) fs::create_directories(staging / directory);
+    SCOPED_TRACE(std::to_string(existing.size()) + " directories before");
+
+    const ProcessRun install = InstallStep("install", BuildDirectory(), staging.path());
+    ASSERT_EQ(install.exitStatus, 0) << install.stdoutBytes << install.stderrBytes;
+    ASSERT_TRUE(fs::is_regular_file(staging / "usr/local/bin/zelvane"));
+    const ProcessRun uninstall = Uninstall(staging.path());
+    EXPECT_EQ(uninstall.exitStatus, 0) << uninstall.stdoutBytes << uninstall.stderrBytes;
+
+    std::set<std::string> left;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(staging.path())) {
+      left.insert(fs::relative(entry.path(), staging.path()).string());
+    }
+    EXPECT_EQ(left, existing);
+  }
+}
+
+// Neither step configures or builds: from a build directory that holds no
+// build they say so, fail, and leave the directory as it was (empty).
+TEST(InstallStep, WithNothingBuiltSaysSoAndBuildsNothing) {
+  for (const char* action : {"install", "uninstall"}) {
+    SCOPED_TRACE(action);
+    TemporaryDirectory build;
+    TemporaryDirectory staging;
+    const ProcessRun run = InstallStep(action, build.path(), staging.path());
+    EXPECT_NE(run.exitStatus, 0);
+    EXPECT_NE(run.stderrBytes.find("nothing is built in " + build.path()), std::string::npos) << run.stderrBytes;
+    EXPECT_TRUE(fs::is_empty(build.path())) << "something was configured or built there";
+    EXPECT_TRUE(fs::is_empty(staging.path()));
   }
 }
 

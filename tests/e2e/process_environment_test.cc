@@ -11,9 +11,12 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/case_name.h"
+#include "support/program_texts.h"
+#include "support/records.h"
 #include "support/requirements.h"
 #include "support/sanitized.h"
 #include "support/temporary_directory.h"
@@ -77,6 +80,31 @@ INSTANTIATE_TEST_SUITE_P(ProcessEnvironment, ClosedDescriptorsTest,
                                          ClosedDescriptorsCase{"AllThree", {0, 1, 2}}),
                          CaseName());
 
+// A minimal container or chroot has no /dev/null: a closed descriptor is
+// then filled with one that takes no writes, never left for a directory
+// file. The run gets a mount namespace of its own whose /dev is empty.
+TEST(ProcessEnvironment, WithoutANullDeviceTheDirectoryFilesHoldNoLogLines) {
+  ZELVANE_SKIP_UNLESS_ROOT("to mount over /dev in a namespace of its own");
+  ZELVANE_SKIP_WITHOUT_TOOL("unshare");
+  RunOptions probe;
+  probe.program = "unshare";
+  probe.args = {"-m", "true"};
+  if (RunWithoutTerminal(probe).exitStatus != 0) GTEST_SKIP() << "this system allows no mount namespace";
+  const Files normal = NormalRunFiles();
+  for (const std::vector<int>& closed : {std::vector<int>{1, 2}, std::vector<int>{0, 1, 2}}) {
+    SCOPED_TRACE("closed: " + ::testing::PrintToString(closed));
+    TemporaryDirectory directory;
+    PutSample(directory);
+    RunOptions options = SampleRunIn(directory);
+    options.commandPrefix = {"unshare", "-m", "/bin/sh", "-c",
+                             "mount -t tmpfs none /dev && ! test -e /dev/null && exec \"$@\"", "sh"};
+    options.closedDescriptors = closed;
+    const ProcessRun run = RunWithoutTerminal(options);
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(EntriesOf(directory.path()), normal);
+  }
+}
+
 // A log reader that went away (`zelvane fb 2>&1 | head`) must not end the
 // run: complete files from an earlier run would be left emptied.
 TEST(ProcessEnvironment, ALogNobodyReadsIsLostQuietlyAndTheRunCompletes) {
@@ -89,6 +117,43 @@ TEST(ProcessEnvironment, ALogNobodyReadsIsLostQuietlyAndTheRunCompletes) {
   EXPECT_EQ(run.exitStatus, 0);
   EXPECT_EQ(EntriesOf(directory.path()), normal);
 }
+
+struct LateReaderCase {
+  const char* name;
+  // The last IdCode's name taken by a directory: the run fails at its end.
+  bool lastFileInTheWay;
+};
+
+class LateReaderTest : public ::testing::TestWithParam<LateReaderCase> {};
+
+// A parent that set its pipe non-blocking and reads it late: the program
+// finds the pipe full long before the end, and must wait, not drop lines.
+TEST_P(LateReaderTest, ANonBlockingLogReadLateGetsEveryLine) {
+  constexpr int kIdCodes = 400;  // their "-> Building " lines fill the pipe
+  std::vector<RecordSource> records;
+  for (int i = 0; i < kIdCodes; ++i) records.push_back(Entry(Numbered("A", i)));
+  const auto runOnce = [&](bool readLate) {
+    TemporaryDirectory directory;
+    WriteFile(directory / kFileBaseName, FileBaseOf(records));
+    if (GetParam().lastFileInTheWay) fs::create_directory(directory / (Numbered("A", kIdCodes - 1) + "."));
+    RunOptions options = SampleRunIn(directory);
+    options.standardErrorReadLate = readLate;
+    const ProcessRun run = RunWithoutTerminal(options);
+    return std::make_pair(run, EntriesOf(directory.path()));
+  };
+  const auto [normalRun, normalFiles] = runOnce(false);
+  const auto [lateRun, lateFiles] = runOnce(true);
+  EXPECT_EQ(lateRun.exitStatus, normalRun.exitStatus);
+  EXPECT_EQ(lateRun.exitStatus == 0, !GetParam().lastFileInTheWay) << normalRun.stderrBytes;
+  EXPECT_GT(normalRun.stderrBytes.size(), std::size_t{kLatePipeBytes});
+  EXPECT_EQ(lateRun.stderrBytes, normalRun.stderrBytes);
+  EXPECT_EQ(lateFiles, normalFiles);
+}
+
+INSTANTIATE_TEST_SUITE_P(ProcessEnvironment, LateReaderTest,
+                         ::testing::Values(LateReaderCase{"ARunThatEndsNormally", false},
+                                           LateReaderCase{"ARunThatFailsAtItsEnd", true}),
+                         CaseName());
 
 struct FileSizeLimitCase {
   const char* name;
@@ -166,6 +231,52 @@ TEST(ProcessEnvironment, AScreenThatFindsNoMemoryEndsWith7OnTheLineLog) {
   EXPECT_EQ(run.stderrBytes, "\nError 7 at pgm-ctr: 9001\nzelvane: out of memory\n");
   EXPECT_EQ(run.rows, std::vector<std::string>(25, ""));
   EXPECT_FALSE(fs::exists(directory / "UTIL."));
+}
+
+// Every address-space limit, a page apart, from one the program cannot even
+// be loaded in up to the first one a whole run fits in. Memory may run out
+// anywhere along the start-up, even before the C++ runtime holds the
+// reserve it throws exceptions from: each run ends with failure 7 or
+// converts the sample in full, never killed by a signal.
+TEST(ProcessEnvironment, MemoryRunningOutAtAnyPointOfTheStartEndsWith7) {
+  if (kSanitized) GTEST_SKIP() << "a sanitized program cannot run under a memory limit; the plain build runs this";
+  if (kCoverageBuild) GTEST_SKIP() << "a coverage build needs memory of its own at exit; the plain build runs this";
+  ZELVANE_SKIP_WITHOUT_TOOL("prlimit");
+  constexpr std::size_t kPage = 4096;
+  constexpr std::size_t kLowest = 4 << 20;
+  constexpr std::size_t kHighest = 64 << 20;
+  const Files normal = NormalRunFiles();
+  bool neverLoaded = false;
+  bool completed = false;
+  for (std::size_t limit = kLowest; limit <= kHighest && !completed; limit += kPage) {
+    SCOPED_TRACE("address space " + std::to_string(limit));
+    TemporaryDirectory directory;
+    PutSample(directory);
+    RunOptions options = SampleRunIn(directory);
+    options.commandPrefix = {"prlimit", "--as=" + std::to_string(limit)};
+    const ProcessRun run = RunWithoutTerminal(options);
+    switch (run.exitStatus) {
+      case 127:  // the loader found no room: none of the program ran, nothing was shown or written
+        EXPECT_EQ(run.stderrBytes.find(kBannerLines.front()), std::string::npos) << run.stderrBytes;
+        EXPECT_EQ(EntriesOf(directory.path()), (Files{{kFileBaseName, normal.at(kFileBaseName)}}));
+        neverLoaded = true;
+        break;
+      case 7:
+        EXPECT_TRUE(run.stderrBytes.ends_with("\nError 7 at pgm-ctr: 9001\nzelvane: out of memory\n"))
+            << run.stderrBytes;
+        EXPECT_EQ(run.stderrBytes.find(" - Done!"), std::string::npos) << run.stderrBytes;
+        break;
+      case 0:
+        EXPECT_EQ(EntriesOf(directory.path()), normal);
+        completed = true;
+        break;
+      default:
+        ADD_FAILURE() << "exit status " << run.exitStatus << "; the log: " << run.stderrBytes;
+    }
+    if (::testing::Test::HasFailure()) break;
+  }
+  EXPECT_TRUE(neverLoaded) << "the lowest limit, " << kLowest << ", let the program load";
+  EXPECT_TRUE(completed) << "no run completed up to " << kHighest;
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "filebase/file_base_record.h"
 #include "filebase_source.h"
 #include "support/temporary_directory.h"
+#include "support/terminal_runner.h"
 #include "support/test_files.h"
 
 extern char** environ;
@@ -151,6 +152,21 @@ TEST_F(MakeFilebaseTest, ImpossibleRunsFailWithAMessage) {
     EXPECT_EQ(run.exitStatus, 1) << args.size() << " arguments";
     EXPECT_NE(run.errors.find("make_filebase: "), std::string::npos) << run.errors;
     EXPECT_EQ(NamesIn(dir_), std::vector<std::string>{"in.txt"});
+  }
+}
+
+TEST_F(MakeFilebaseTest, AskedForHelpShowsItsUsageAndEndsWithStatusZero) {
+  for (const char* option : {"--help", "-h"}) {
+    SCOPED_TRACE(option);
+    zelvane::testing::RunOptions options;
+    options.program = ZELVANE_MAKE_FILEBASE;
+    options.args = {option};
+    options.workingDirectory = dir_.string();
+    const zelvane::testing::ProcessRun run = zelvane::testing::RunWithoutTerminal(options);
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_TRUE(run.stdoutBytes.starts_with("usage: make_filebase SOURCE OUTPUT\n")) << run.stdoutBytes;
+    EXPECT_EQ(run.stderrBytes, "");
+    EXPECT_TRUE(fs::is_empty(dir_)) << "the help run wrote a file";
   }
 }
 

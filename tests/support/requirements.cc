@@ -28,7 +28,7 @@ std::string MissingTool(const std::string& tool) {
     if (colon == std::string_view::npos) break;
     directories.remove_prefix(colon + 1);
   }
-  return "needs " + tool + ", which is not installed (not found on PATH; scripts/install-deps.sh installs it)";
+  return "needs " + tool + ", which is not installed (not found on PATH; scripts/install-deps.sh test installs it)";
 }
 
 bool RunningAsRoot() { return geteuid() == 0; }

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -157,7 +158,48 @@ bool WaitUntil(pid_t pid, Clock::time_point deadline, int* waitStatus) {
 struct ChildDescriptors {
   std::vector<int> closed;
   bool standardErrorReaderGone = false;
+  bool standardErrorReadLate = false;
 };
+
+// The fields of /proc/PID/stat from the third on (after the name in
+// parentheses, which may hold anything); empty when it cannot be read.
+std::string StatFieldsOf(const std::string& pid) {
+  const std::string stat = ReadFile("/proc/" + pid + "/stat");
+  const std::size_t nameEnd = stat.rfind(')');
+  return nameEnd == std::string::npos ? std::string() : stat.substr(nameEnd + 1);
+}
+
+// Whether the process waits for something (state S), such as a pipe that
+// takes no more.
+bool IsWaiting(pid_t pid) {
+  std::istringstream fields(StatFieldsOf(std::to_string(pid)));
+  std::string state;
+  return fields >> state && state == "S";
+}
+
+// A pipe of one page whose writing end does not block.
+bool MakeNonBlockingPage(int writeEnd) {
+  return fcntl(writeEnd, F_SETPIPE_SZ, kLatePipeBytes) == kLatePipeBytes &&
+         fcntl(writeEnd, F_SETFL, fcntl(writeEnd, F_GETFL) | O_NONBLOCK) == 0;
+}
+
+// The most one write of the line log can hold: a line of 80 glyphs of up
+// to three bytes each.
+constexpr int kLongestLogWrite = 80 * 3;
+
+// Until the child waits on a pipe that cannot take every write any more
+// (it holds within one write of its size), or the child has ended (it
+// stays to be waited for), or the deadline passes.
+void WaitForFullPipeOrEnd(int readEnd, pid_t pid, Clock::time_point deadline) {
+  while (Clock::now() < deadline) {
+    int held = 0;
+    if (ioctl(readEnd, FIONREAD, &held) != 0) return;
+    if (held > kLatePipeBytes - kLongestLogWrite && IsWaiting(pid)) return;
+    siginfo_t ended{};
+    if (waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOHANG | WNOWAIT) != 0 || ended.si_pid == pid) return;
+    std::this_thread::sleep_for(kPollInterval);
+  }
+}
 
 // Runs `argv` in a session of its own (so without a controlling terminal),
 // stdin from /dev/null, its output captured; killed, with everything it
@@ -175,6 +217,7 @@ Spawned Spawn(std::vector<std::string> argv, std::vector<std::string> environmen
     return spawned;
   }
   Descriptor outRead(outPipe[0]), outWrite(outPipe[1]), errRead(errPipe[0]), errWrite(errPipe[1]);
+  if (descriptors.standardErrorReadLate && !MakeNonBlockingPage(errWrite.get())) return spawned;
   // A pipe with no reader left: what the program writes to it is refused.
   int unreadPipe[2] = {-1, -1};
   if (descriptors.standardErrorReaderGone) {
@@ -213,6 +256,7 @@ Spawned Spawn(std::vector<std::string> argv, std::vector<std::string> environmen
   unreadWrite.Close();
 
   const Clock::time_point deadline = Clock::now() + std::chrono::seconds(timeoutSeconds);
+  if (descriptors.standardErrorReadLate) WaitForFullPipeOrEnd(errRead.get(), pid, deadline);
   int waitStatus = 0;
   if (Collect(outRead.get(), errRead.get(), deadline, spawned, trigger) && WaitUntil(pid, deadline, &waitStatus)) {
     spawned.finished = true;
@@ -243,8 +287,22 @@ std::string CurrentDirectory() {
   return std::filesystem::current_path(error).string();
 }
 
+// The words of ZELVANE_PROGRAM_PREFIX, split at blanks: the test suite run
+// once more under a checker (valgrind) puts them before every run of the
+// converter, inside any prefix of the test's own.
+std::vector<std::string> SuitePrefix(const std::string& program) {
+  const char* prefix = getenv("ZELVANE_PROGRAM_PREFIX");
+  if (prefix == nullptr || program != ZELVANE_BINARY) return {};
+  std::vector<std::string> words;
+  std::istringstream stream(prefix);
+  for (std::string word; stream >> word;) words.push_back(word);
+  return words;
+}
+
 std::vector<std::string> ProgramCommand(const RunOptions& options) {
   std::vector<std::string> command = options.commandPrefix;
+  const std::vector<std::string> suitePrefix = SuitePrefix(options.program);
+  command.insert(command.end(), suitePrefix.begin(), suitePrefix.end());
   command.push_back(options.program);
   command.insert(command.end(), options.args.begin(), options.args.end());
   return command;
@@ -419,13 +477,10 @@ std::vector<std::string> ScreenRows(const std::string& captured, int height) {
   return rows;
 }
 
-// The session of a process, from /proc/PID/stat (its sixth field, after
-// the name in parentheses); 0 when it cannot be read.
+// The session of a process, from /proc/PID/stat (its sixth field); 0 when
+// it cannot be read.
 pid_t SessionOf(const std::string& pid) {
-  const std::string stat = ReadFile("/proc/" + pid + "/stat");
-  const std::size_t nameEnd = stat.rfind(')');
-  if (nameEnd == std::string::npos) return 0;
-  std::istringstream fields(stat.substr(nameEnd + 1));
+  std::istringstream fields(StatFieldsOf(pid));
   std::string state;
   pid_t parent = 0;
   pid_t group = 0;
@@ -657,7 +712,8 @@ ProcessRun RunWithoutTerminal(const RunOptions& options) {
   ProcessRun run;
   const Spawned spawned =
       Spawn(ProgramCommand(options), RunEnvironment(options.environment), options.workingDirectory,
-            options.timeoutSeconds, {options.closedDescriptors, options.standardErrorReaderGone},
+            options.timeoutSeconds,
+            {options.closedDescriptors, options.standardErrorReaderGone, options.standardErrorReadLate},
             {options.onStderr, options.whileRunning});
   run.stdoutBytes = spawned.stdoutBytes;
   run.stderrBytes = spawned.stderrBytes;

@@ -63,6 +63,11 @@ struct RunOptions {
   // Without a terminal: standard error is a pipe whose reader is gone
   // before the program starts, so every write to it is refused.
   bool standardErrorReaderGone = false;
+  // Without a terminal: standard error is a non-blocking pipe of one page
+  // (kLatePipeBytes), as a parent that set O_NONBLOCK on a pipe it shares
+  // leaves it, and nothing reads it before it is full or the program has
+  // ended; then it is read as usual.
+  bool standardErrorReadLate = false;
 
   // On a terminal: standard error is the terminal too, as in a shell, so
   // what the program writes there shows on the screen (and stderrBytes
@@ -88,6 +93,9 @@ struct RunOptions {
   // outlives the terminal for that, tells.
   std::string closeTerminalWhenShown;
 };
+
+// What the late-read standard error pipe holds (the smallest pipe Linux makes).
+inline constexpr int kLatePipeBytes = 4096;
 
 struct TerminalRun {
   // The program's exit status; 128 + n after signal n; -1 when the run

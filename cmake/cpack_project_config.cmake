@@ -1,0 +1,7 @@
+# Read by cpack for every package it makes. Only the source package's
+# configuration lists directories to pack whole: that package is switched
+# off, as it would take in whatever lies in the tree, build directories
+# included (make dist makes the source tarball, of the tracked files).
+if(CPACK_INSTALLED_DIRECTORIES)
+  message(FATAL_ERROR "CPack's source package is switched off: `make dist` makes the source tarball")
+endif()

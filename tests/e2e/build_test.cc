@@ -1,0 +1,139 @@
+// The build as a contributor meets it: the commands the README gives must
+// name presets and make targets that exist, and a configure inside the
+// source tree must be refused before it writes over the project's Makefile.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/temporary_directory.h"
+#include "support/terminal_runner.h"
+#include "support/test_files.h"
+
+namespace zelvane::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kSource = ZELVANE_SOURCE_DIR;
+
+// Every match of group 1 of `pattern` in `text`.
+std::set<std::string> Matches(const std::string& text, const std::regex& pattern) {
+  std::set<std::string> found;
+  for (std::sregex_iterator it(text.begin(), text.end(), pattern), end; it != end; ++it) found.insert((*it)[1]);
+  return found;
+}
+
+// The lines of the README's ```sh blocks, comments cut off, and its inline
+// `cmake ...` and `make ...` commands.
+std::vector<std::string> ReadmeShellLines() {
+  static const std::regex inlineCommand("`((?:cmake|make) [^`]*)`");
+  std::istringstream readme(ReadFile(kSource / "README.md"));
+  std::vector<std::string> lines;
+  bool inside = false;
+  for (std::string line; std::getline(readme, line);) {
+    if (line.starts_with("```")) {
+      inside = !inside && line == "```sh";
+      continue;
+    }
+    if (inside) {
+      lines.push_back(line.substr(0, line.find(" #")));
+    } else {
+      const std::set<std::string> commands = Matches(line, inlineCommand);
+      lines.insert(lines.end(), commands.begin(), commands.end());
+    }
+  }
+  return lines;
+}
+
+// The words after `command` up to the next && or ;, as a shell would split
+// plain words (the README quotes nothing there).
+std::vector<std::vector<std::string>> Invocations(const std::string& command) {
+  std::vector<std::vector<std::string>> invocations;
+  for (const std::string& line : ReadmeShellLines()) {
+    std::istringstream words(line);
+    std::vector<std::string>* current = nullptr;
+    for (std::string word; words >> word;) {
+      if (word == "&&" || word == ";" || word == "|") {
+        current = nullptr;
+      } else if (current != nullptr) {
+        current->push_back(word);
+      } else if (word == command) {
+        current = &invocations.emplace_back();
+      }
+    }
+  }
+  return invocations;
+}
+
+TEST(ReadmeCommands, EveryMakeTargetTheReadmeNamesIsInTheMakefile) {
+  const std::set<std::string> targets =
+      Matches(ReadFile(kSource / "Makefile"), std::regex("(?:^|\n)([a-z][a-z-]*):"));
+  const auto invocations = Invocations("make");
+  ASSERT_FALSE(invocations.empty()) << "the README shows no make command";
+  for (const std::vector<std::string>& words : invocations) {
+    for (const std::string& word : words) {
+      if (word.find('=') != std::string::npos || word.starts_with('-')) continue;
+      EXPECT_TRUE(targets.contains(word)) << "make " << word << ": no such target in the Makefile";
+    }
+  }
+}
+
+// A cmake command either works on a build directory or names a preset; a
+// configure without -B would configure into the current directory.
+TEST(ReadmeCommands, EveryCmakeCommandNamesABuildDirectoryOrAnExistingPreset) {
+  const std::set<std::string> presets =
+      Matches(ReadFile(kSource / "CMakePresets.json"), std::regex("\"name\": \"([a-z-]+)\""));
+  const auto invocations = Invocations("cmake");
+  ASSERT_FALSE(invocations.empty()) << "the README shows no cmake command";
+  for (const std::vector<std::string>& words : invocations) {
+    std::string shown = "cmake";
+    for (const std::string& word : words) shown += " " + word;
+    SCOPED_TRACE(shown);
+    bool placed = false;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+      const std::string& word = words[i];
+      if (word == "--preset" && i + 1 < words.size()) {
+        EXPECT_TRUE(presets.contains(words[i + 1])) << "no preset " << words[i + 1];
+        placed = true;
+      }
+      if (word == "-B" || word == "--build" || word == "--install" || word == "--list-presets" || word == "-P") {
+        placed = true;
+      }
+    }
+    EXPECT_TRUE(placed) << "configures into the current directory";
+  }
+}
+
+// What configuring needs of the tree (the tests left out).
+void CopyBuildInputs(const fs::path& to) {
+  for (const char* part : {"CMakeLists.txt", "LICENSE", "cmake", "src", "tools", "docs", "packaging", "Makefile"}) {
+    fs::copy(kSource / part, to / part, fs::copy_options::recursive);
+  }
+}
+
+TEST(InSourceBuild, IsRefusedSayingWhatToDoAndLeavesTheMakefileAsItWas) {
+  TemporaryDirectory tree;
+  CopyBuildInputs(tree.path());
+  const std::string makefile = ReadFile(tree / "Makefile");
+
+  RunOptions configure;
+  configure.program = "cmake";
+  configure.args = {"-DBUILD_TESTING=OFF", "."};
+  configure.workingDirectory = tree.path();
+  configure.timeoutSeconds = 120;
+  const ProcessRun run = RunWithoutTerminal(configure);
+
+  EXPECT_NE(run.exitStatus, 0) << run.stdoutBytes;
+  EXPECT_NE(run.stderrBytes.find("refusing to configure inside the source tree"), std::string::npos)
+      << run.stderrBytes;
+  EXPECT_NE(run.stderrBytes.find("cmake --preset dev"), std::string::npos) << run.stderrBytes;
+  EXPECT_EQ(ReadFile(tree / "Makefile"), makefile) << "the project's Makefile was overwritten";
+}
+
+}  // namespace
+}  // namespace zelvane::testing
