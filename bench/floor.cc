@@ -44,7 +44,7 @@
 #include "driver/run_converter.h"
 #include "platform/dos_names.h"
 #include "platform/paths.h"
-#include "platform/console_device.h"
+#include "console/console_device.h"
 #include "platform/file_system.h"
 #include "platform/linux_file_system.h"
 #include "platform/linux_flags.h"
@@ -149,7 +149,7 @@ bool Exists(const std::string& path, bool* isRegular) {
 // directory, and writes down what it would ask of the system. The
 // existence test is real; it comes before the opening of the FileBase,
 // where the comparison with the converter starts.
-class PlanningPlatform : public platform::FileSystem, public platform::ConsoleDevice {
+class PlanningPlatform : public platform::FileSystem, public console::ConsoleDevice {
  public:
   explicit PlanningPlatform(Plan& plan) : plan_(plan) { plan_.slotCount = kLineLogSlot + 1; }
 
@@ -224,7 +224,7 @@ class PlanningPlatform : public platform::FileSystem, public platform::ConsoleDe
   }
 
   // No terminal: the console is the line log.
-  std::unique_ptr<platform::Display> OpenDisplay() override { return nullptr; }
+  std::unique_ptr<console::Display> OpenDisplay() override { return nullptr; }
 
   void WriteLineLog(std::string_view text) override {
     if (!recording_) return;  // the banner: start-up, before the comparison starts

@@ -15,11 +15,11 @@
 
 #include "dirfile/entry_formatter.h"
 #include "driver/conversion_passes.h"
-#include "driver/screen_console.h"
+#include "console/screen_console.h"
 #include "filebase/file_base_reader.h"
 #include "filebase/file_base_record.h"
 #include "platform/file_system.h"
-#include "platform/terminal_frame.h"
+#include "console/terminal_frame.h"
 #include "realistic_records.h"
 
 namespace {
@@ -98,25 +98,25 @@ std::string FirstPassFileBase(int areas) {
 }
 
 // The screen as the in-memory display keeps it: the last grid shown.
-class GridDisplay : public platform::Display {
+class GridDisplay : public console::Display {
  public:
-  platform::ScreenSize Size() const override { return {80, 25}; }
-  void Show(const platform::ScreenGrid& grid) override { shown_ = grid; }
+  console::ScreenSize Size() const override { return {80, 25}; }
+  void Show(const console::ScreenGrid& grid) override { shown_ = grid; }
   void Bell() override {}
   void Release() override {}
   bool Gone() const override { return false; }
 
  private:
-  platform::ScreenGrid shown_;
+  console::ScreenGrid shown_;
 };
 
 // What the terminal display computes for each grid shown, short of writing
 // it out: the frame from the grid shown last to the new one.
-class FrameDisplay : public platform::Display {
+class FrameDisplay : public console::Display {
  public:
-  platform::ScreenSize Size() const override { return {80, 25}; }
-  void Show(const platform::ScreenGrid& grid) override {
-    benchmark::DoNotOptimize(platform::BuildFrame(shown_, grid, false));
+  console::ScreenSize Size() const override { return {80, 25}; }
+  void Show(const console::ScreenGrid& grid) override {
+    benchmark::DoNotOptimize(console::BuildFrame(shown_, grid, false));
     shown_ = grid;
   }
   void Bell() override {}
@@ -124,7 +124,7 @@ class FrameDisplay : public platform::Display {
   bool Gone() const override { return false; }
 
  private:
-  std::optional<platform::ScreenGrid> shown_;
+  std::optional<console::ScreenGrid> shown_;
 };
 
 void BM_FormatEntry(benchmark::State& state) {
@@ -187,7 +187,7 @@ BENCHMARK(BM_IdCodeComparison)->Arg(1)->Arg(10)->Arg(100)->Arg(200);
 template <typename TheDisplay>
 void BM_ConsoleWrite(benchmark::State& state) {
   TheDisplay display;
-  zelvane::driver::ScreenConsole console(display);
+  zelvane::console::ScreenConsole console(display);
   console.ConsoleClear();
   for (int line = 0; line < 30; ++line) console.ConsoleEndLine();
   for (auto _ : state) {

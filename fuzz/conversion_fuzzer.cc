@@ -29,7 +29,7 @@
 #include "driver/conversion_passes.h"
 #include "driver/run_converter.h"
 #include "filebase/file_base_reader.h"
-#include "platform/cp437.h"
+#include "console/cp437.h"
 #include "support/memory_platform.h"
 
 namespace {
@@ -144,7 +144,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   for (std::size_t at = 0; at < built.size(); ++at) {
     // The log shows every byte of a name as its glyph.
-    Require(built[at] == zelvane::platform::Cp437ToUtf8(seen.names[at] + "."),
+    Require(built[at] == zelvane::console::Cp437ToUtf8(seen.names[at] + "."),
             "the second pass follows the first pass's list");
   }
 

@@ -1,4 +1,4 @@
-#include "platform/cp437.h"
+#include "console/cp437.h"
 
 #include <gtest/gtest.h>
 #include <iconv.h>
@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace zelvane::platform {
+namespace zelvane::console {
 namespace {
 
 using namespace std::string_view_literals;
@@ -100,4 +100,4 @@ TEST(Cp437ToUtf8, MapsEveryByteSoNoneReachesTheTerminalRaw) {
 }
 
 }  // namespace
-}  // namespace zelvane::platform
+}  // namespace zelvane::console

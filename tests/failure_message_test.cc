@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "driver/line_log_console.h"
+#include "console/line_log_console.h"
 #include "support/memory_platform.h"
 
 namespace zelvane::driver {
@@ -23,7 +23,7 @@ class FailureMessageTest : public ::testing::TestWithParam<MessageCase> {};
 
 TEST_P(FailureMessageTest, StartsOnANewLineAndHasNoLineEnd) {
   testing::MemoryPlatform platform;
-  driver::LineLogConsole console(platform);
+  console::LineLogConsole console(platform);
   console.ConsoleWrite("Processing X");
   console.ConsoleEndLine();
   ShowFailure(console, GetParam().failure);

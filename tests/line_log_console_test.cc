@@ -1,4 +1,4 @@
-#include "driver/line_log_console.h"
+#include "console/line_log_console.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include "support/console_steps.h"
 #include "support/memory_platform.h"
 
-namespace zelvane::driver {
+namespace zelvane::console {
 namespace {
 
 using testing::Apply;
@@ -45,4 +45,4 @@ INSTANTIATE_TEST_SUITE_P(
     testing::CaseName());
 
 }  // namespace
-}  // namespace zelvane::driver
+}  // namespace zelvane::console

@@ -1,6 +1,6 @@
 // The terminal display on a pseudo terminal of the test's own, for what only
 // a terminal shows: the size it reports, the bell, a terminal that goes away.
-#include "platform/linux_terminal_display.h"
+#include "console/linux_terminal_display.h"
 
 #include <gtest/gtest.h>
 
@@ -21,9 +21,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/screen_grid.h"
+#include "console/screen_grid.h"
 
-namespace zelvane::platform {
+namespace zelvane::console {
 namespace {
 
 struct TerminalOutcome {
@@ -241,4 +241,4 @@ TEST(TerminalDisplayTest, DrawsWithinTheTerminalsNewWindow) {
 }
 
 }  // namespace
-}  // namespace zelvane::platform
+}  // namespace zelvane::console

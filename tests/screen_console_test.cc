@@ -1,4 +1,4 @@
-#include "driver/screen_console.h"
+#include "console/screen_console.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include "support/console_steps.h"
 #include "support/memory_platform.h"
 
-namespace zelvane::driver {
+namespace zelvane::console {
 namespace {
 
 using testing::Apply;
@@ -49,11 +49,11 @@ TEST_P(ScreenConsoleTest, FollowsTheWriteRules) {
 // A display that checks, at every grid shown, that each line that differs
 // from the grid shown before lies within the lines marked as changed: the
 // terminal compares only those.
-class MarkCheckingDisplay : public platform::Display {
+class MarkCheckingDisplay : public Display {
  public:
   MarkCheckingDisplay(int width, int height) : size_{width, height} {}
-  platform::ScreenSize Size() const override { return size_; }
-  void Show(const platform::ScreenGrid& grid) override {
+  ScreenSize Size() const override { return size_; }
+  void Show(const ScreenGrid& grid) override {
     if (!shown_.cells.empty()) {
       for (int line = 1; line <= grid.height; ++line) {
         if (line >= grid.firstChangedLine && line <= grid.lastChangedLine) continue;
@@ -71,8 +71,8 @@ class MarkCheckingDisplay : public platform::Display {
   bool Gone() const override { return false; }
 
  private:
-  platform::ScreenSize size_;
-  platform::ScreenGrid shown_;
+  ScreenSize size_;
+  ScreenGrid shown_;
   int shows_ = 0;
 };
 
@@ -203,4 +203,4 @@ TEST(ScreenConsoleTest, ClearBlanksTheBottomLineTooAndFinishReleasesTheDisplay) 
 }
 
 }  // namespace
-}  // namespace zelvane::driver
+}  // namespace zelvane::console

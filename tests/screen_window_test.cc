@@ -1,4 +1,4 @@
-#include "platform/screen_window.h"
+#include "console/screen_window.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 
 #include "support/case_name.h"
 
-namespace zelvane::platform {
+namespace zelvane::console {
 namespace {
 
 struct WindowCase {
@@ -65,4 +65,4 @@ TEST(CopyWindowTest, TakesTheWindowsCellsCursorAndChangedLines) {
 }
 
 }  // namespace
-}  // namespace zelvane::platform
+}  // namespace zelvane::console

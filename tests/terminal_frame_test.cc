@@ -1,5 +1,5 @@
 // The frames the terminal display sends, built without a terminal.
-#include "platform/terminal_frame.h"
+#include "console/terminal_frame.h"
 
 #include <gtest/gtest.h>
 
@@ -12,10 +12,10 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/cp437.h"
-#include "platform/screen_grid.h"
+#include "console/cp437.h"
+#include "console/screen_grid.h"
 
-namespace zelvane::platform {
+namespace zelvane::console {
 namespace {
 
 // A grid from its rows of text (each as wide as the grid) and its cursor.
@@ -204,4 +204,4 @@ TEST(BuildFrame, ReplayedFramesLeaveTheTerminalShowingEachGrid) {
 }
 
 }  // namespace
-}  // namespace zelvane::platform
+}  // namespace zelvane::console

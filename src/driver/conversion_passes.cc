@@ -4,7 +4,7 @@
 
 #include "dirfile/directory_file_writer.h"
 #include "dirfile/entry_formatter.h"
-#include "driver/print.h"
+#include "console/print.h"
 #include "failure/failure.h"
 
 namespace zelvane::driver {
@@ -25,11 +25,11 @@ struct FirstPass {
 };
 
 void BuildDirectoryFile(filebase::FileBaseReader& reader, const FirstPass& first, const std::string& idCode,
-                        Console& console, dirfile::EntryFormatter& formatter,
+                        console::Console& console, dirfile::EntryFormatter& formatter,
                         dirfile::DirectoryFileWriter& writer) {
   const std::string fileName = idCode + std::string(kDirectoryFileSuffix);
   writer.Create(fileName);
-  PrintLine(console, {kBuilding, fileName});
+  console::PrintLine(console, {kBuilding, fileName});
   const filebase::IdCodeKey key = filebase::IdCodeKeyOf(idCode);
   filebase::PassHash hash;
   for (std::int32_t number = 1; number <= first.recordCount; ++number) {
@@ -64,23 +64,23 @@ DirectoryNameList BuildDirectoryNameList(filebase::FileBaseReader& reader, fileb
   return names;
 }
 
-void RunConversion(platform::FileSystem& fileSystem, Console& console, std::string_view fileBaseName) {
+void RunConversion(platform::FileSystem& fileSystem, console::Console& console, std::string_view fileBaseName) {
   filebase::FileBaseReader reader(fileSystem, fileBaseName);
-  PrintLine(console, {kProcessing, fileBaseName});
-  PrintLine(console, {kFirstPass});
+  console::PrintLine(console, {kProcessing, fileBaseName});
+  console::PrintLine(console, {kFirstPass});
   console.ConsoleEndLine();
 
   dirfile::EntryFormatter formatter;
   FirstPass first{fileBaseName, reader.RecordCount(), {}};
   const DirectoryNameList names = BuildDirectoryNameList(reader, first.hash);
 
-  PrintLine(console, {kSecondPass});
+  console::PrintLine(console, {kSecondPass});
   {
     dirfile::DirectoryFileWriter writer(fileSystem);
     if (!names.empty()) writer.LockDirectory();
     for (const std::string& idCode : names) BuildDirectoryFile(reader, first, idCode, console, formatter, writer);
   }
-  PrintLine(console, {kDone});
+  console::PrintLine(console, {kDone});
   failure::CheckCall(reader.Close(), failure::FailureLocation::kEndOfRunClose);
 }
 

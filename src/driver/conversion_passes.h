@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/console.h"
+#include "console/console.h"
 #include "filebase/file_base_reader.h"
 #include "filebase/pass_hash.h"
 #include "platform/file_system.h"
@@ -32,6 +32,6 @@ DirectoryNameList BuildDirectoryNameList(filebase::FileBaseReader& reader, fileb
 // A pass of the second that reads other records than the first did (the
 // FileBase was rewritten in place) ends it with failure 72 before the
 // directory file of that pass is closed.
-void RunConversion(platform::FileSystem& fileSystem, Console& console, std::string_view fileBaseName);
+void RunConversion(platform::FileSystem& fileSystem, console::Console& console, std::string_view fileBaseName);
 
 }  // namespace zelvane::driver

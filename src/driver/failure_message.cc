@@ -22,7 +22,7 @@ std::string_view SpaceAndNumber(std::uint32_t number, NumberText& text) {
 
 }  // namespace
 
-void ShowFailure(Console& console, const failure::Failure& failure) {
+void ShowFailure(console::Console& console, const failure::Failure& failure) {
   NumberText number;
   console.ConsoleEndLine();
   console.ConsoleWrite("Error");

@@ -1,7 +1,7 @@
 // The message that tells the user how the run ended when a step failed.
 #pragma once
 
-#include "driver/console.h"
+#include "console/console.h"
 #include "failure/failure.h"
 
 namespace zelvane::driver {
@@ -10,6 +10,6 @@ namespace zelvane::driver {
 // location. No line end follows it. Allocates nothing of its own, so that on
 // a console that needs no memory (the line log) it shows when memory has
 // run out.
-void ShowFailure(Console& console, const failure::Failure& failure);
+void ShowFailure(console::Console& console, const failure::Failure& failure);
 
 }  // namespace zelvane::driver

@@ -7,10 +7,10 @@
 
 #include "driver/diagnostic_line.h"
 #include "driver/failure_message.h"
-#include "driver/line_log_console.h"
+#include "console/line_log_console.h"
 #include "failure/failure.h"
 #include "failure/own_refusal.h"
-#include "platform/linux_console_device.h"
+#include "console/linux_console_device.h"
 #include "platform/linux_process_environment.h"
 
 namespace zelvane::driver {
@@ -38,8 +38,8 @@ bool IsWantOfMemory(const std::exception_ptr& current) {
 // text.
 [[noreturn]] void ShowFailure7AndEnd() {
   const failure::Failure outOfMemory = failure::OutOfMemoryFailure();
-  platform::LinuxConsoleDevice consoleDevice;
-  LineLogConsole lineLog(consoleDevice);
+  console::LinuxConsoleDevice consoleDevice;
+  console::LineLogConsole lineLog(consoleDevice);
   ShowFailure(lineLog, outOfMemory);
   lineLog.ConsoleFinish();
   for (const std::string_view piece : DiagnosticLinePieces(failure::ReasonText(*outOfMemory.reason))) {

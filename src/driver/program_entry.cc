@@ -9,7 +9,7 @@
 #include "driver/run_converter.h"
 #include "failure/failure_number.h"
 #include "platform/command_tail.h"
-#include "platform/linux_console_device.h"
+#include "console/linux_console_device.h"
 #include "platform/linux_file_system.h"
 #include "platform/linux_process_environment.h"
 #include "platform/linux_standard_output.h"
@@ -32,7 +32,7 @@ int RunOnThisSystem(int argc, const char* const* argv) {
     return kExitSuccess;
   }
   platform::LinuxFileSystem fileSystem;
-  platform::LinuxConsoleDevice consoleDevice;
+  console::LinuxConsoleDevice consoleDevice;
   return RunConverter(fileSystem, consoleDevice, commandTail);
 }
 

@@ -10,10 +10,10 @@
 #include "driver/file_base_exists.h"
 #include "driver/failure_message.h"
 #include "driver/file_base_name.h"
-#include "driver/line_log_console.h"
-#include "driver/print.h"
+#include "console/line_log_console.h"
+#include "console/print.h"
 #include "driver/program_texts.h"
-#include "driver/screen_console.h"
+#include "console/screen_console.h"
 #include "failure/failure.h"
 
 namespace zelvane::driver {
@@ -26,16 +26,16 @@ struct RunEnd {
   std::string diagnostic;
 };
 
-RunEnd Run(platform::FileSystem& fileSystem, Console& console, std::string_view commandTail) {
+RunEnd Run(platform::FileSystem& fileSystem, console::Console& console, std::string_view commandTail) {
   const std::string fileBaseName = FileBaseNameFrom(commandTail);
   console.ConsoleClear();
-  PrintLines(console, kBanner);
+  console::PrintLines(console, kBanner);
   RunEnd end;
   if (fileBaseName.empty()) {
-    PrintLines(console, kUsage);
+    console::PrintLines(console, kUsage);
     end.exitStatus = kExitUsage;
   } else if (!FileBaseExists(fileSystem, fileBaseName)) {
-    PrintLines(console, kUsage);
+    console::PrintLines(console, kUsage);
     // The name as it was typed: the arguments joined, nothing folded.
     end = {kExitUsage, DiagnosticLine(commandTail, kNoSuchFile)};
   } else {
@@ -50,14 +50,14 @@ RunEnd Run(platform::FileSystem& fileSystem, Console& console, std::string_view 
 // A terminal that goes away during the run (closed under nohup) leaves the
 // rest of the run to the line log, so that its lines and its failure
 // message are kept; the line in progress then goes to the log whole.
-class RunConsole final : public Console {
+class RunConsole final : public console::Console {
  public:
-  explicit RunConsole(platform::ConsoleDevice& device) : device_(device), lineLog_(device) {}
+  explicit RunConsole(console::ConsoleDevice& device) : device_(device), lineLog_(device) {}
 
   void OpenScreen() {
     display_ = device_.OpenDisplay();
     if (display_) {
-      screen_ = std::make_unique<ScreenConsole>(*display_);
+      screen_ = std::make_unique<console::ScreenConsole>(*display_);
       console_ = screen_.get();
     }
   }
@@ -91,7 +91,7 @@ class RunConsole final : public Console {
   }
 
  private:
-  static bool TryShowFailure(Console& console, const failure::Failure& failure) {
+  static bool TryShowFailure(console::Console& console, const failure::Failure& failure) {
     try {
       driver::ShowFailure(console, failure);
       return true;
@@ -108,11 +108,11 @@ class RunConsole final : public Console {
     return true;
   }
 
-  platform::ConsoleDevice& device_;
-  LineLogConsole lineLog_;
-  std::unique_ptr<platform::Display> display_;
-  std::unique_ptr<Console> screen_;  // destroyed before the display it draws on
-  Console* console_ = &lineLog_;
+  console::ConsoleDevice& device_;
+  console::LineLogConsole lineLog_;
+  std::unique_ptr<console::Display> display_;
+  std::unique_ptr<console::Console> screen_;  // destroyed before the display it draws on
+  console::Console* console_ = &lineLog_;
   std::string line_;  // the texts of the line in progress on the screen
 };
 
@@ -145,7 +145,7 @@ RunEnd RunReportingFailures(platform::FileSystem& fileSystem, RunConsole& runCon
 
 }  // namespace
 
-int RunConverter(platform::FileSystem& fileSystem, platform::ConsoleDevice& consoleDevice,
+int RunConverter(platform::FileSystem& fileSystem, console::ConsoleDevice& consoleDevice,
                  std::string_view commandTail) {
   RunConsole runConsole(consoleDevice);
   const RunEnd end = RunReportingFailures(fileSystem, runConsole, commandTail);

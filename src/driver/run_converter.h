@@ -9,14 +9,14 @@
 
 #include <string_view>
 
-#include "platform/console_device.h"
+#include "console/console_device.h"
 #include "platform/file_system.h"
 
 namespace zelvane::driver {
 
 // `commandTail`: everything typed behind the command name, one text (see
 // platform/command_tail.h).
-int RunConverter(platform::FileSystem& fileSystem, platform::ConsoleDevice& consoleDevice,
+int RunConverter(platform::FileSystem& fileSystem, console::ConsoleDevice& consoleDevice,
                  std::string_view commandTail);
 
 }  // namespace zelvane::driver

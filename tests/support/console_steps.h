@@ -6,7 +6,7 @@
 #include <variant>
 #include <vector>
 
-#include "driver/console.h"
+#include "console/console.h"
 
 namespace zelvane::testing {
 
@@ -14,7 +14,7 @@ struct EndLine {};
 struct Clear {};
 using Step = std::variant<std::string, EndLine, Clear>;
 
-inline void Apply(driver::Console& console, const std::vector<Step>& steps) {
+inline void Apply(console::Console& console, const std::vector<Step>& steps) {
   for (const Step& step : steps) {
     if (const auto* text = std::get_if<std::string>(&step)) console.ConsoleWrite(*text);
     if (std::holds_alternative<EndLine>(step)) console.ConsoleEndLine();

@@ -24,7 +24,7 @@ std::string LastPartOf(const std::string& name) {
   return slash == std::string::npos ? name : name.substr(slash + 1);
 }
 
-bool Holds(const platform::ScreenGrid& grid, const std::string& text) {
+bool Holds(const console::ScreenGrid& grid, const std::string& text) {
   for (int line = 1; line <= grid.height; ++line) {
     const auto cells = grid.Line(line);
     if (std::string(cells.begin(), cells.end()).find(text) != std::string::npos) return true;
@@ -32,11 +32,11 @@ bool Holds(const platform::ScreenGrid& grid, const std::string& text) {
   return false;
 }
 
-class MemoryDisplay : public platform::Display {
+class MemoryDisplay : public console::Display {
  public:
   explicit MemoryDisplay(std::shared_ptr<DisplayRecord> record) : record_(std::move(record)) {}
-  platform::ScreenSize Size() const override { return record_->size; }
-  void Show(const platform::ScreenGrid& grid) override {
+  console::ScreenSize Size() const override { return record_->size; }
+  void Show(const console::ScreenGrid& grid) override {
     if (!record_->outOfMemoryAt.empty() && Holds(grid, record_->outOfMemoryAt)) throw std::bad_alloc();
     if (!record_->goneAtText.empty() && Holds(grid, record_->goneAtText)) record_->gone = true;
     if (record_->gone) return;
@@ -164,7 +164,7 @@ std::vector<std::string> MemoryPlatform::FileNames() const {
 
 std::vector<std::string> MemoryPlatform::ScreenLines() const {
   std::vector<std::string> lines;
-  const platform::ScreenGrid& grid = display_->shown;
+  const console::ScreenGrid& grid = display_->shown;
   for (int line = 1; line <= grid.height; ++line) {
     std::string text;
     for (int column = 1; column <= grid.width; ++column) text += static_cast<char>(grid.At(line, column));
@@ -279,7 +279,7 @@ Status MemoryPlatform::AnyEntryMatches(std::string_view pattern, bool* found) {
   return Status();
 }
 
-std::unique_ptr<platform::Display> MemoryPlatform::OpenDisplay() {
+std::unique_ptr<console::Display> MemoryPlatform::OpenDisplay() {
   if (!hasDisplay_) return nullptr;
   return std::make_unique<MemoryDisplay>(display_);
 }

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/console_device.h"
+#include "console/console_device.h"
 #include "platform/file_system.h"
 
 namespace zelvane::testing {
@@ -33,8 +33,8 @@ struct MemoryFile {
 
 // What the program showed on its display.
 struct DisplayRecord {
-  platform::ScreenSize size;
-  platform::ScreenGrid shown;  // the last grid shown
+  console::ScreenSize size;
+  console::ScreenGrid shown;  // the last grid shown
   int frames = 0;
   int bells = 0;
   bool released = false;
@@ -66,7 +66,7 @@ enum class Call {
 // The number a file object is known by.
 using FileNumber = int;
 
-class MemoryPlatform : public platform::FileSystem, public platform::ConsoleDevice {
+class MemoryPlatform : public platform::FileSystem, public console::ConsoleDevice {
  public:
   MemoryPlatform();
 
@@ -115,7 +115,7 @@ class MemoryPlatform : public platform::FileSystem, public platform::ConsoleDevi
   platform::Status AnyEntryMatches(std::string_view pattern, bool* found) override;
 
   // --- ConsoleDevice ---
-  std::unique_ptr<platform::Display> OpenDisplay() override;
+  std::unique_ptr<console::Display> OpenDisplay() override;
   void WriteLineLog(std::string_view text) override { lineLog_ += text; }
 
  private:

@@ -3,9 +3,9 @@
 
 #include <memory>
 
-#include "platform/console_device.h"
+#include "console/console_device.h"
 
-namespace zelvane::platform {
+namespace zelvane::console {
 
 // Opens the controlling terminal (/dev/tty) as the display; null when the
 // process has none, or when TERM is unset, empty or "dumb" (a terminal that
@@ -13,4 +13,4 @@ namespace zelvane::platform {
 // never sets a colour.
 std::unique_ptr<Display> OpenTerminalDisplay();
 
-}  // namespace zelvane::platform
+}  // namespace zelvane::console

@@ -16,7 +16,7 @@
 // A signal that was ignored when the program started (nohup) stays ignored.
 #pragma once
 
-namespace zelvane::platform {
+namespace zelvane::console {
 
 // From now on the terminal on `fd` is watched, its settings taken.
 void WatchTerminal(int fd);
@@ -36,4 +36,4 @@ struct TerminalEvents {
 };
 TerminalEvents TakeTerminalEvents();
 
-}  // namespace zelvane::platform
+}  // namespace zelvane::console

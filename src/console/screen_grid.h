@@ -10,7 +10,7 @@
 #include <span>
 #include <vector>
 
-namespace zelvane::platform {
+namespace zelvane::console {
 
 inline constexpr std::uint8_t kBlankCell = 0x20;
 
@@ -73,4 +73,4 @@ struct ScreenGrid {
   }
 };
 
-}  // namespace zelvane::platform
+}  // namespace zelvane::console

@@ -1,10 +1,10 @@
-#include "platform/cp437.h"
+#include "console/cp437.h"
 
 #include <algorithm>
 #include <array>
 #include <cstddef>
 
-namespace zelvane::platform {
+namespace zelvane::console {
 namespace {
 
 // The symbols a PC text display shows for the control bytes 0x00-0x1F. The
@@ -112,4 +112,4 @@ bool ShowsAsItself(std::string_view text) {
   });
 }
 
-}  // namespace zelvane::platform
+}  // namespace zelvane::console

@@ -6,14 +6,14 @@
 
 #include <string_view>
 
-#include "driver/console.h"
-#include "platform/console_device.h"
+#include "console/console.h"
+#include "console/console_device.h"
 
-namespace zelvane::driver {
+namespace zelvane::console {
 
 class LineLogConsole : public Console {
  public:
-  explicit LineLogConsole(platform::ConsoleDevice& device) : device_(device) {}
+  explicit LineLogConsole(ConsoleDevice& device) : device_(device) {}
 
   void ConsoleClear() override {}
   void ConsoleWrite(std::string_view text) override;
@@ -22,8 +22,8 @@ class LineLogConsole : public Console {
   void ConsoleFinish() override;
 
  private:
-  platform::ConsoleDevice& device_;
+  ConsoleDevice& device_;
   bool lineOpen_ = false;
 };
 
-}  // namespace zelvane::driver
+}  // namespace zelvane::console

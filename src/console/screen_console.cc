@@ -1,10 +1,10 @@
-#include "driver/screen_console.h"
+#include "console/screen_console.h"
 
 #include <algorithm>
 #include <array>
 #include <span>
 
-namespace zelvane::driver {
+namespace zelvane::console {
 namespace {
 
 // What a byte below 0x20 does when written. Every byte without an action of
@@ -40,9 +40,9 @@ ControlAction ActionOf(std::uint8_t byte) {
 
 }  // namespace
 
-ScreenConsole::ScreenConsole(platform::Display& display) : display_(display) {
-  const platform::ScreenSize size = display.Size();
-  grid_ = platform::ScreenGrid(std::max(size.width, 1), std::max(size.height, kSmallestHeight));
+ScreenConsole::ScreenConsole(Display& display) : display_(display) {
+  const ScreenSize size = display.Size();
+  grid_ = ScreenGrid(std::max(size.width, 1), std::max(size.height, kSmallestHeight));
 }
 
 void ScreenConsole::ConsoleClear() {
@@ -84,13 +84,13 @@ void ScreenConsole::PutCursorBelowTheText() {
 int ScreenConsole::LastLineWithText() const {
   for (int line = LastConsoleLine(); line >= 1; --line) {
     const std::span<const std::uint8_t> cells = grid_.Line(line);
-    if (std::ranges::any_of(cells, [](std::uint8_t cell) { return cell != platform::kBlankCell; })) return line;
+    if (std::ranges::any_of(cells, [](std::uint8_t cell) { return cell != kBlankCell; })) return line;
   }
   return 0;
 }
 
 void ScreenConsole::Blank() {
-  std::fill(grid_.cells.begin(), grid_.cells.end(), platform::kBlankCell);
+  std::fill(grid_.cells.begin(), grid_.cells.end(), kBlankCell);
   grid_.MarkAllChanged();
   grid_.cursorLine = 1;
   grid_.cursorColumn = 1;
@@ -146,7 +146,7 @@ void ScreenConsole::PutCell(std::uint8_t byte) {
 void ScreenConsole::Tab() {
   // At least one blank, then on to the next tab stop (or the next line).
   do {
-    PutCell(platform::kBlankCell);
+    PutCell(kBlankCell);
   } while ((grid_.cursorColumn - 1) % kTabWidth != 0);
 }
 
@@ -163,7 +163,7 @@ void ScreenConsole::ScrollUp() {
   const auto width = static_cast<std::ptrdiff_t>(grid_.width);
   const auto lastLineStart = grid_.cells.begin() + width * (LastConsoleLine() - 1);
   std::copy(grid_.cells.begin() + width, lastLineStart + width, grid_.cells.begin());
-  std::fill(lastLineStart, lastLineStart + width, platform::kBlankCell);
+  std::fill(lastLineStart, lastLineStart + width, kBlankCell);
   grid_.MarkChanged(1, LastConsoleLine());
   grid_.cursorLine = LastConsoleLine();
 }
@@ -173,4 +173,4 @@ void ScreenConsole::Show() {
   grid_.ClearChangeMarks();
 }
 
-}  // namespace zelvane::driver
+}  // namespace zelvane::console

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace zelvane::platform {
+namespace zelvane::console {
 
 // The glyph of a byte: the control range 0x01-0x1F and 0x7F as the symbols
 // the PC display shows for them (smileys, card suits, arrows), 0x80-0xFF as
@@ -19,4 +19,4 @@ std::string Cp437ToUtf8(std::string_view text);
 // glyphs are those very bytes.
 bool ShowsAsItself(std::string_view text);
 
-}  // namespace zelvane::platform
+}  // namespace zelvane::console

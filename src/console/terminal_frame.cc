@@ -1,13 +1,13 @@
-#include "platform/terminal_frame.h"
+#include "console/terminal_frame.h"
 
 #include <algorithm>
 #include <span>
 #include <string_view>
 #include <vector>
 
-#include "platform/cp437.h"
+#include "console/cp437.h"
 
-namespace zelvane::platform {
+namespace zelvane::console {
 namespace {
 
 constexpr std::string_view kControlSequenceIntroducer = "\x1b[";
@@ -110,4 +110,4 @@ std::string BuildReleaseFrame(bool bell) {
   return frame;
 }
 
-}  // namespace zelvane::platform
+}  // namespace zelvane::console

@@ -1,8 +1,8 @@
-#include "platform/screen_window.h"
+#include "console/screen_window.h"
 
 #include <algorithm>
 
-namespace zelvane::platform {
+namespace zelvane::console {
 namespace {
 
 // The first of `shown` places out of `size` such that `cursor` is among
@@ -36,4 +36,4 @@ void CopyWindow(const ScreenGrid& grid, const ScreenWindow& window, ScreenGrid* 
   if (first <= last) view->MarkChanged(first, last);
 }
 
-}  // namespace zelvane::platform
+}  // namespace zelvane::console

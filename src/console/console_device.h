@@ -5,9 +5,9 @@
 #include <memory>
 #include <string_view>
 
-#include "platform/screen_grid.h"
+#include "console/screen_grid.h"
 
-namespace zelvane::platform {
+namespace zelvane::console {
 
 struct ScreenSize {
   int width = 80;
@@ -45,4 +45,4 @@ class ConsoleDevice {
   virtual void WriteLineLog(std::string_view text) = 0;
 };
 
-}  // namespace zelvane::platform
+}  // namespace zelvane::console

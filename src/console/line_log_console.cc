@@ -1,17 +1,17 @@
-#include "driver/line_log_console.h"
+#include "console/line_log_console.h"
 
-#include "platform/cp437.h"
+#include "console/cp437.h"
 
-namespace zelvane::driver {
+namespace zelvane::console {
 
 void LineLogConsole::ConsoleWrite(std::string_view text) {
   if (text.empty()) return;
   // Most texts need no conversion, and the failure message must come
   // without allocating when memory has run out.
-  if (platform::ShowsAsItself(text)) {
+  if (ShowsAsItself(text)) {
     device_.WriteLineLog(text);
   } else {
-    device_.WriteLineLog(platform::Cp437ToUtf8(text));
+    device_.WriteLineLog(Cp437ToUtf8(text));
   }
   lineOpen_ = true;
 }
@@ -25,4 +25,4 @@ void LineLogConsole::ConsoleFinish() {
   if (lineOpen_) ConsoleEndLine();
 }
 
-}  // namespace zelvane::driver
+}  // namespace zelvane::console

@@ -1,11 +1,11 @@
-#include "platform/linux_terminal_settings.h"
+#include "console/linux_terminal_settings.h"
 
 #include <termios.h>
 #include <unistd.h>
 
 #include <atomic>
 
-namespace zelvane::platform {
+namespace zelvane::console {
 namespace {
 
 constexpr tcflag_t kEchoFlags = ECHO | ECHONL;
@@ -37,4 +37,4 @@ void GiveBackTerminalSettings(int fd) {
   held.store(false);
 }
 
-}  // namespace zelvane::platform
+}  // namespace zelvane::console

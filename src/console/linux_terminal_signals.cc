@@ -1,4 +1,4 @@
-#include "platform/linux_terminal_signals.h"
+#include "console/linux_terminal_signals.h"
 
 #include <signal.h>
 #include <unistd.h>
@@ -7,9 +7,9 @@
 #include <atomic>
 #include <cerrno>
 
-#include "platform/linux_terminal_settings.h"
+#include "console/linux_terminal_settings.h"
 
-namespace zelvane::platform {
+namespace zelvane::console {
 namespace {
 
 // The terminal's own attributes, and the cursor shown. The signal may have
@@ -137,4 +137,4 @@ void StopWatchingTerminal() {
 
 TerminalEvents TakeTerminalEvents() { return {continued.exchange(false), resized.exchange(false)}; }
 
-}  // namespace zelvane::platform
+}  // namespace zelvane::console

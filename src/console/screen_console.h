@@ -8,15 +8,15 @@
 #include <cstdint>
 #include <string_view>
 
-#include "driver/console.h"
-#include "platform/console_device.h"
-#include "platform/screen_grid.h"
+#include "console/console.h"
+#include "console/console_device.h"
+#include "console/screen_grid.h"
 
-namespace zelvane::driver {
+namespace zelvane::console {
 
 class ScreenConsole : public Console {
  public:
-  explicit ScreenConsole(platform::Display& display);
+  explicit ScreenConsole(Display& display);
 
   void ConsoleClear() override;
   void ConsoleWrite(std::string_view text) override;
@@ -35,8 +35,8 @@ class ScreenConsole : public Console {
   void Tab();
   void Show();
 
-  platform::Display& display_;
-  platform::ScreenGrid grid_;
+  Display& display_;
+  ScreenGrid grid_;
 };
 
-}  // namespace zelvane::driver
+}  // namespace zelvane::console

@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-namespace zelvane::driver {
+namespace zelvane::console {
 
 class Console {
  public:
@@ -20,4 +20,4 @@ class Console {
   virtual void ConsoleFinish() = 0;
 };
 
-}  // namespace zelvane::driver
+}  // namespace zelvane::console

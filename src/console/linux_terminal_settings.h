@@ -16,7 +16,7 @@
 // in the normal course, call them with those signals blocked.
 #pragma once
 
-namespace zelvane::platform {
+namespace zelvane::console {
 
 // In the foreground: echo off. The settings found the first time (or the
 // first time since they were given back) are kept, to be given back.
@@ -25,4 +25,4 @@ void TakeTerminalSettings(int fd);
 // In the foreground: the kept settings back on the terminal.
 void GiveBackTerminalSettings(int fd);
 
-}  // namespace zelvane::platform
+}  // namespace zelvane::console

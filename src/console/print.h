@@ -6,9 +6,9 @@
 #include <span>
 #include <string_view>
 
-#include "driver/console.h"
+#include "console/console.h"
 
-namespace zelvane::driver {
+namespace zelvane::console {
 
 inline void PrintLine(Console& console, std::initializer_list<std::string_view> pieces) {
   for (std::string_view piece : pieces) {
@@ -21,4 +21,4 @@ inline void PrintLines(Console& console, std::span<const std::string_view> lines
   for (std::string_view line : lines) PrintLine(console, {line});
 }
 
-}  // namespace zelvane::driver
+}  // namespace zelvane::console

@@ -9,9 +9,9 @@
 #include <optional>
 #include <string>
 
-#include "platform/screen_grid.h"
+#include "console/screen_grid.h"
 
-namespace zelvane::platform {
+namespace zelvane::console {
 
 // Whether frames set the display's colours, or leave the terminal's own.
 enum class FrameColours { kDisplay, kTerminal };
@@ -28,4 +28,4 @@ std::string BuildFrame(const std::optional<ScreenGrid>& shown, const ScreenGrid&
 // the screen and the cursor untouched.
 std::string BuildReleaseFrame(bool bell);
 
-}  // namespace zelvane::platform
+}  // namespace zelvane::console

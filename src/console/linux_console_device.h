@@ -4,9 +4,9 @@
 // write waits until it can take more.
 #pragma once
 
-#include "platform/console_device.h"
+#include "console/console_device.h"
 
-namespace zelvane::platform {
+namespace zelvane::console {
 
 class LinuxConsoleDevice final : public ConsoleDevice {
  public:
@@ -14,4 +14,4 @@ class LinuxConsoleDevice final : public ConsoleDevice {
   void WriteLineLog(std::string_view text) override;
 };
 
-}  // namespace zelvane::platform
+}  // namespace zelvane::console

@@ -6,10 +6,10 @@
 // latest lines just above it, stays in view.
 #pragma once
 
-#include "platform/console_device.h"
-#include "platform/screen_grid.h"
+#include "console/console_device.h"
+#include "console/screen_grid.h"
 
-namespace zelvane::platform {
+namespace zelvane::console {
 
 struct ScreenWindow {
   int firstLine = 1;
@@ -30,4 +30,4 @@ ScreenWindow VisibleWindow(const ScreenGrid& grid, ScreenSize terminal);
 // lie in the window, marked.
 void CopyWindow(const ScreenGrid& grid, const ScreenWindow& window, ScreenGrid* view);
 
-}  // namespace zelvane::platform
+}  // namespace zelvane::console

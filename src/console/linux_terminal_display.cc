@@ -1,4 +1,4 @@
-#include "platform/linux_terminal_display.h"
+#include "console/linux_terminal_display.h"
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
@@ -13,11 +13,11 @@
 #include <string>
 #include <string_view>
 
-#include "platform/linux_terminal_signals.h"
-#include "platform/screen_window.h"
-#include "platform/terminal_frame.h"
+#include "console/linux_terminal_signals.h"
+#include "console/screen_window.h"
+#include "console/terminal_frame.h"
 
-namespace zelvane::platform {
+namespace zelvane::console {
 namespace {
 
 // The controlling terminal, whatever standard output was redirected to.
@@ -164,4 +164,4 @@ std::unique_ptr<Display> OpenTerminalDisplay() {
   return std::make_unique<TerminalDisplay>(fd, TerminalSize(fd), ColoursWanted());
 }
 
-}  // namespace zelvane::platform
+}  // namespace zelvane::console
