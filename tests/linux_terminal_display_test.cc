@@ -16,12 +16,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <random>
 #include <string_view>
 #include <utility>
 #include <string>
 #include <vector>
 
 #include "console/screen_grid.h"
+#include "support/terminal_model.h"
 
 namespace zelvane::console {
 namespace {
@@ -238,6 +240,60 @@ TEST(TerminalDisplayTest, DrawsWithinTheTerminalsNewWindow) {
   }
   // The cursor, on line 24 of the screen, stands on the terminal's last line.
   EXPECT_EQ(moves.back(), std::make_pair(10, 1));
+}
+
+// Marks the end of each frame on the terminal, written by the test: a
+// control string the display never sends.
+constexpr std::string_view kFrameEnd = "\x1b_frame\x1b\\";
+
+// The display sends each frame against what it believes the terminal shows:
+// its record of the screen must be the screen after every frame, cursor
+// included, or a later frame leaves the terminal wrong. A stale record shows
+// once a cell or the cursor goes back to what the record still holds, so the
+// screens change among few values (blank or 'x' in a corner, the cursor in
+// one of two places), only the written lines marked, as the console marks
+// them; after each frame, a terminal that replays what the display sent
+// shows the screen.
+TEST(TerminalDisplayTest, EachFrameLeavesTheTerminalShowingTheScreen) {
+  constexpr int kWidth = 80;
+  constexpr int kHeight = 25;
+  constexpr int kFrames = 200;
+  std::vector<ScreenGrid> screens;
+  std::mt19937 random(25);
+  std::uniform_int_distribution<int> coin(0, 1);
+  std::uniform_int_distribution<int> changedCells(0, 2);
+  std::uniform_int_distribution<int> anyLine(1, 3);
+  std::uniform_int_distribution<int> anyColumn(1, 3);
+  ScreenGrid screen(kWidth, kHeight);
+  for (int frame = 0; frame < kFrames; ++frame) {
+    screen.ClearChangeMarks();
+    // Some frames change nothing, some only move the cursor.
+    for (int change = changedCells(random); change > 0; --change) {
+      const int line = anyLine(random);
+      screen.At(line, anyColumn(random)) = coin(random) == 1 ? std::uint8_t{'x'} : kBlankCell;
+      screen.MarkChanged(line, line);
+    }
+    screen.cursorLine = coin(random) == 1 ? 1 : kHeight;
+    screens.push_back(screen);
+  }
+  const TerminalOutcome outcome = OnPseudoTerminal(winsize{kHeight, kWidth, 0, 0}, [&](Display& display) {
+    const int terminal = open("/dev/tty", O_WRONLY | O_NOCTTY);
+    for (const ScreenGrid& shown : screens) {
+      display.Show(shown);
+      if (write(terminal, kFrameEnd.data(), kFrameEnd.size()) != static_cast<ssize_t>(kFrameEnd.size())) _exit(7);
+    }
+    close(terminal);
+  });
+  testing::TerminalModel model(kWidth, kHeight);
+  std::string_view received = outcome.received;
+  for (std::size_t frame = 0; frame < screens.size(); ++frame) {
+    const std::size_t end = received.find(kFrameEnd);
+    ASSERT_NE(end, std::string_view::npos) << "frame " << frame << " never ended";
+    model.Replay(received.substr(0, end));
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(model.screen(), screens[frame]) << "after frame " << frame;
+    received.remove_prefix(end + kFrameEnd.size());
+  }
 }
 
 }  // namespace
