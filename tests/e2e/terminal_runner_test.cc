@@ -6,9 +6,16 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <chrono>
+#include <fstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "support/requirements.h"
+#include "support/test_files.h"
 
 namespace zelvane::testing {
 namespace {
@@ -104,6 +111,36 @@ TEST(TerminalRunner, FailsTheTestInsteadOfWaitingForAProgramThatDoesNotEnd) {
   ZELVANE_SKIP_WITHOUT_TOOL("tmux");
   EXPECT_NONFATAL_FAILURE(RunSleeperOnTerminal(), "did not end within 1 s on the terminal");
   EXPECT_NONFATAL_FAILURE(RunSleeperWithoutTerminal(), "did not end within 1 s without a terminal");
+}
+
+// A program whose time runs out leaves nothing running: not the processes on
+// its terminal, though they ignore the hang-up the terminal's end sends and
+// one of them is a job of a process group of its own, nor the tmux server.
+// The pane's shell writes down its own process, the two it starts and the
+// tmux server ($TMUX: socket,pid,session).
+TEST(TerminalRunner, LeavesNoProcessRunningAfterATimeout) {
+  ZELVANE_SKIP_WITHOUT_TOOL("tmux");
+  TemporaryDirectory directory;
+  RunOptions options = Shell(
+      "trap '' HUP; echo $$ > pids; echo \"$TMUX\" | cut -d, -f2 >> pids; "
+      "sleep 60 & echo $! >> pids; set -m; sleep 60 & echo $! >> pids; echo started > started; wait");
+  options.workingDirectory = directory.path();
+  options.timeoutSeconds = 2;
+  EXPECT_NONFATAL_FAILURE(EXPECT_EQ(RunOnTerminal(options).exitStatus, -1), "did not end within 2 s on the terminal");
+  ASSERT_EQ(ReadFile(directory / "started"), "started\n") << "the shell never started its processes";
+  std::vector<pid_t> pids;
+  std::ifstream listed(directory / "pids");
+  for (pid_t pid = 0; listed >> pid;) pids.push_back(pid);
+  ASSERT_EQ(pids.size(), 4u);
+  // SIGKILL takes effect a moment after it is sent: each one is waited for.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  for (const pid_t pid : pids) {
+    while (IsRunning(pid) && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_FALSE(IsRunning(pid)) << "process " << pid << " still runs";
+    if (IsRunning(pid)) kill(pid, SIGKILL);
+  }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <sstream>
@@ -144,6 +145,48 @@ bool Collect(int outFd, int errFd, Clock::time_point deadline, Spawned& spawned,
   return true;
 }
 
+// A process's state and session, from /proc/PID/stat: the fields after the
+// command name, which may itself hold blanks and parentheses.
+struct ProcessState {
+  char state = 0;
+  pid_t session = 0;
+};
+
+std::optional<ProcessState> StateOf(pid_t pid) {
+  std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat;
+  if (!std::getline(file, stat)) return std::nullopt;
+  const std::size_t nameEnd = stat.rfind(')');
+  if (nameEnd == std::string::npos) return std::nullopt;
+  std::istringstream fields(stat.substr(nameEnd + 1));
+  ProcessState found;
+  pid_t parent = 0;
+  pid_t group = 0;
+  if (!(fields >> found.state >> parent >> group >> found.session)) return std::nullopt;
+  return found;
+}
+
+// Kills every process of the session `session` leads: its own process
+// group and the jobs a shell on its terminal put in groups of their own.
+// A few rounds, for what was being forked during the one before.
+void KillSession(pid_t session) {
+  constexpr int kRounds = 3;
+  kill(-session, SIGKILL);
+  for (int round = 0; round < kRounds; ++round) {
+    bool found = false;
+    for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator("/proc")) {
+      const std::string name = entry.path().filename().string();
+      if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+      const pid_t pid = std::stoi(name);
+      const std::optional<ProcessState> state = StateOf(pid);
+      if (!state || state->session != session || state->state == 'Z') continue;
+      kill(pid, SIGKILL);
+      found = true;
+    }
+    if (!found) return;
+  }
+}
+
 bool WaitUntil(pid_t pid, Clock::time_point deadline, int* waitStatus) {
   while (true) {
     const pid_t done = waitpid(pid, waitStatus, WNOHANG);
@@ -263,7 +306,7 @@ Spawned Spawn(std::vector<std::string> argv, std::vector<std::string> environmen
     spawned.exitStatus = ExitStatusOf(waitStatus);
     return spawned;
   }
-  kill(-pid, SIGKILL);
+  KillSession(pid);
   waitpid(pid, &waitStatus, 0);
   return spawned;
 }
@@ -626,7 +669,7 @@ TerminalRun RunOnClosingTerminal(const RunOptions& options) {
   run.rows = ScreenRows(server.CapturePane(), options.height);
   server.Kill();
   if (!shown || panePid.empty()) {
-    if (!panePid.empty()) kill(-std::stoi(panePid), SIGKILL);
+    if (!panePid.empty()) KillSession(std::stoi(panePid));
     ADD_FAILURE() << "the screen never showed \"" << options.closeTerminalWhenShown << "\" while " << options.program
                   << " ran, so its terminal did not go; the screen shows:\n"
                   << ScreenForMessage(run.rows);
@@ -634,8 +677,7 @@ TerminalRun RunOnClosingTerminal(const RunOptions& options) {
   }
   const std::optional<int> exitStatus = WaitForStatusFile(statusFile, deadline);
   if (!exitStatus) {
-    // The pane's shell and the program are one process group.
-    kill(-std::stoi(panePid), SIGKILL);
+    KillSession(std::stoi(panePid));
     ADD_FAILURE() << options.program << " did not end within " << options.timeoutSeconds
                   << " s after its terminal went";
     return run;
@@ -653,6 +695,8 @@ TerminalRun RunOnTerminal(const RunOptions& options) {
   const std::string syncFile = scratch / "cursor";
   TmuxServer server(scratch / "tmux.socket", TmuxConfigIn(scratch));
   if (!StartPane(server, options, scratch / "run.sh", PaneScript(options, scratch, syncFile))) return run;
+  // The pane's process leads the session of everything on the terminal.
+  const std::string panePid = server.Query("#{pane_pid}");
   std::string paneState;
   SignalWhenShown signalWhenShown(server, options);
   ActWhenShown actWhenShown(server, options);
@@ -666,6 +710,9 @@ TerminalRun RunOnTerminal(const RunOptions& options) {
   run.rows = ScreenRows(server.CapturePane(), height);
   run.styledRows = ScreenRows(server.CaptureStyledPane(), height);
   if (!exitStatus) {
+    // Killing the tmux server only hangs the terminal up, which a process
+    // may ignore: everything on it is killed first.
+    if (!panePid.empty()) KillSession(std::stoi(panePid));
     ADD_FAILURE() << options.program << " did not end within " << options.timeoutSeconds
                   << " s on the terminal (tmux: dead, status, signal \"" << paneState << "\"); the screen shows:\n"
                   << ScreenForMessage(run.rows);
@@ -724,6 +771,11 @@ ProcessRun RunWithoutTerminal(const RunOptions& options) {
   }
   run.exitStatus = spawned.exitStatus;
   return run;
+}
+
+bool IsRunning(pid_t pid) {
+  const std::optional<ProcessState> state = StateOf(pid);
+  return state && state->state != 'Z';
 }
 
 }  // namespace zelvane::testing

@@ -15,6 +15,8 @@
 // current test with a message saying so (exitStatus is then -1).
 #pragma once
 
+#include <sys/types.h>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -118,10 +120,15 @@ struct ProcessRun {
 };
 
 // Inside a fresh tmux server of its own, on a screen of width x height.
-// After a timeout every process on the terminal has been killed.
+// After a timeout every process on the terminal (of the pane's session,
+// whatever its process group) has been killed, and the tmux server.
 TerminalRun RunOnTerminal(const RunOptions& options);
 
 // In a new session (so with no controlling terminal), stdin from /dev/null.
+// After a timeout every process of that session has been killed.
 ProcessRun RunWithoutTerminal(const RunOptions& options);
+
+// True while process `pid` exists and is no zombie.
+bool IsRunning(pid_t pid);
 
 }  // namespace zelvane::testing
