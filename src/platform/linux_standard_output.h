@@ -1,6 +1,6 @@
 // Standard output, which only the answers to --help and --version use (the
-// console never writes there, see linux_console_device.h), and standard error,
-// which takes the line log.
+// console never writes there, see console/linux_console_device.h), and
+// standard error, which takes the line log.
 #pragma once
 
 #include <string_view>
