@@ -41,16 +41,17 @@
 #include <string_view>
 #include <vector>
 
+#include "console/console_device.h"
 #include "driver/run_converter.h"
 #include "platform/dos_names.h"
-#include "platform/paths.h"
-#include "console/console_device.h"
 #include "platform/file_system.h"
 #include "platform/linux_file_system.h"
 #include "platform/linux_flags.h"
+#include "platform/paths.h"
 
 namespace {
 
+namespace console = zelvane::console;
 namespace platform = zelvane::platform;
 using platform::Status;
 

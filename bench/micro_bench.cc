@@ -13,17 +13,18 @@
 #include <unordered_set>
 #include <vector>
 
+#include "console/screen_console.h"
+#include "console/terminal_frame.h"
 #include "dirfile/entry_formatter.h"
 #include "driver/conversion_passes.h"
-#include "console/screen_console.h"
 #include "filebase/file_base_reader.h"
 #include "filebase/file_base_record.h"
 #include "platform/file_system.h"
-#include "console/terminal_frame.h"
 #include "realistic_records.h"
 
 namespace {
 
+namespace console = zelvane::console;
 namespace platform = zelvane::platform;
 using platform::Status;
 using zelvane::bench::RecordGenerator;

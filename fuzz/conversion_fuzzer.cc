@@ -24,12 +24,12 @@
 #include <string_view>
 #include <vector>
 
+#include "console/cp437.h"
 #include "dirfile/directory_file_writer.h"
 #include "dirfile/entry_formatter.h"
 #include "driver/conversion_passes.h"
 #include "driver/run_converter.h"
 #include "filebase/file_base_reader.h"
-#include "console/cp437.h"
 #include "support/memory_platform.h"
 
 namespace {

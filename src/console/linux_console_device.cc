@@ -1,7 +1,7 @@
 #include "console/linux_console_device.h"
 
-#include "platform/linux_standard_output.h"
 #include "console/linux_terminal_display.h"
+#include "platform/linux_standard_output.h"
 
 namespace zelvane::console {
 

@@ -2,9 +2,9 @@
 
 #include <unordered_set>
 
+#include "console/print.h"
 #include "dirfile/directory_file_writer.h"
 #include "dirfile/entry_formatter.h"
-#include "console/print.h"
 #include "failure/failure.h"
 
 namespace zelvane::driver {

@@ -5,12 +5,12 @@
 #include <new>
 #include <string_view>
 
+#include "console/line_log_console.h"
+#include "console/linux_console_device.h"
 #include "driver/diagnostic_line.h"
 #include "driver/failure_message.h"
-#include "console/line_log_console.h"
 #include "failure/failure.h"
 #include "failure/own_refusal.h"
-#include "console/linux_console_device.h"
 #include "platform/linux_process_environment.h"
 
 namespace zelvane::driver {

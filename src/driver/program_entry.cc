@@ -3,13 +3,13 @@
 #include <optional>
 #include <string>
 
+#include "console/linux_console_device.h"
 #include "driver/command_line_options.h"
 #include "driver/exit_status.h"
 #include "driver/out_of_memory.h"
 #include "driver/run_converter.h"
 #include "failure/failure_number.h"
 #include "platform/command_tail.h"
-#include "console/linux_console_device.h"
 #include "platform/linux_file_system.h"
 #include "platform/linux_process_environment.h"
 #include "platform/linux_standard_output.h"

@@ -4,16 +4,16 @@
 #include <new>
 #include <string>
 
+#include "console/line_log_console.h"
+#include "console/print.h"
+#include "console/screen_console.h"
 #include "driver/conversion_passes.h"
 #include "driver/diagnostic_line.h"
 #include "driver/exit_status.h"
-#include "driver/file_base_exists.h"
 #include "driver/failure_message.h"
+#include "driver/file_base_exists.h"
 #include "driver/file_base_name.h"
-#include "console/line_log_console.h"
-#include "console/print.h"
 #include "driver/program_texts.h"
-#include "console/screen_console.h"
 #include "failure/failure.h"
 
 namespace zelvane::driver {
