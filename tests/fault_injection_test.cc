@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <cstdint>
 #include <map>
 #include <new>
@@ -459,19 +460,23 @@ struct FailedRun {
 };
 
 // The log must end with the one failure message, after an empty line, and
-// show " - Done!" only when the failure came at the end-of-run close.
-FailedRun JudgeFailedRun(const ConverterRun& run, int failureNumber, const Files& expectedFiles) {
+// the diagnostic line with the system's text for `errnoValue`, and show
+// " - Done!" only when the failure came at the end-of-run close.
+FailedRun JudgeFailedRun(const ConverterRun& run, int failureNumber, int errnoValue, const Files& expectedFiles) {
   FailedRun judged;
   const std::string log = run.memory.lineLog();
   const Lines lines = LogLinesOf(log);
   const std::string start = kErrorStart + std::to_string(failureNumber) + " at pgm-ctr: ";
-  if (ErrorLines(lines).size() != 1 || lines.size() < 2 || !lines.back().starts_with(start) ||
-      !lines[lines.size() - 2].empty()) {
-    judged.wrong = "the log does not end with one message \"" + start + "...\" after an empty line:\n" + log;
+  const std::string reason = std::string(": ") + std::strerror(errnoValue);
+  if (ErrorLines(lines).size() != 1 || lines.size() < 3 || !lines[lines.size() - 2].starts_with(start) ||
+      !lines[lines.size() - 3].empty() || !lines.back().starts_with("zelvane: ") || !lines.back().ends_with(reason)) {
+    judged.wrong = "the log does not end with one message \"" + start + "...\" after an empty line and \"zelvane: " +
+                   "..." + reason + "\":\n" + log;
     return judged;
   }
-  judged.location = static_cast<std::uint32_t>(std::stoul(lines.back().substr(start.size())));
-  if (!IsFailureLocation(judged.location)) judged.wrong += "no such location: " + lines.back() + "; ";
+  const std::string& message = lines[lines.size() - 2];
+  judged.location = static_cast<std::uint32_t>(std::stoul(message.substr(start.size())));
+  if (!IsFailureLocation(judged.location)) judged.wrong += "no such location: " + message + "; ";
   const bool done = std::find(lines.begin(), lines.end(), kDone) != lines.end();
   if (done != (judged.location == static_cast<std::uint32_t>(failure::FailureLocation::kEndOfRunClose))) {
     judged.wrong += "\"" + std::string(kDone) + "\" " + (done ? "shown" : "missing") + "; ";
@@ -513,7 +518,7 @@ TEST(EveryCallInTurnTest, FailingAnyOneCallEndsWithOneMessageAndLosesNoByte) {
         problems.push_back(which + ": exit status " + std::to_string(exitStatus));
         continue;
       }
-      const FailedRun judged = JudgeFailedRun(run, failureNumber, Clean().before[static_cast<std::size_t>(nth - 1)]);
+      const FailedRun judged = JudgeFailedRun(run, failureNumber, refusal.errnoValue, Clean().before[static_cast<std::size_t>(nth - 1)]);
       const auto [known, first] = locationOfCall.emplace(nth, judged.location);
       std::string wrong = judged.wrong;
       if (known->second != judged.location) wrong += "another refusal gave location " + std::to_string(known->second);
@@ -569,7 +574,7 @@ TEST(EveryCallInTurnTest, AWriteThatStoresOnlyPartKeepsExactlyWhatWasStored) {
       const int exitStatus = run.Go();
       Files expected = before;
       expected[written] = after.at(written).substr(0, after.at(written).size() - piece + stored);
-      const FailedRun judged = JudgeFailedRun(run, 61, expected);
+      const FailedRun judged = JudgeFailedRun(run, 61, ENOSPC, expected);
       std::string wrong = judged.wrong;
       if (exitStatus != 61) wrong += "exit status " + std::to_string(exitStatus) + "; ";
       if (judged.location != static_cast<std::uint32_t>(location)) {

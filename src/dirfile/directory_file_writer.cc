@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 
 #include "failure/failure.h"
 #include "failure/refusal.h"
@@ -66,6 +67,7 @@ DirectoryFileWriter::~DirectoryFileWriter() {
 void DirectoryFileWriter::Create(std::string_view name) {
   const std::string diskName = DiskNameOf(name);
   RefuseUnsafeName(diskName);
+  diskName_ = diskName;
   const platform::Status opened = fileSystem_.OpenDirectoryFile(diskName, &file_);
   const bool absent = failure::IsAbsence(opened);
   if (absent) {
@@ -123,7 +125,11 @@ void DirectoryFileWriter::MoveToWhereWritingGoesOn(bool writtenBefore) {
 void DirectoryFileWriter::WritePiece(std::string_view bytes, FailureLocation location) {
   std::size_t stored = 0;
   failure::CheckCall(file_->Write(bytes, &stored), location);
-  if (stored < bytes.size()) failure::RaiseFailure(failure::kDiskFull, location);
+  // Linux stores less than asked of a regular file when the room runs
+  // out midway; the next write would say ENOSPC.
+  if (stored < bytes.size()) {
+    failure::RaiseRefusal(platform::Status::Refused(ENOSPC, platform::Operation::kWrite, diskName_), location);
+  }
 }
 
 void DirectoryFileWriter::WriteEntry(std::span<const std::string_view> lines) {

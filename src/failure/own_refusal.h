@@ -16,6 +16,12 @@ enum class OwnRefusal : std::uint8_t {
   kFileBaseChanged,    // the FileBase is no longer what the run began to read
   kDirectoryFileHeld,  // another run holds the directory file locked
   kMemoryRanOut,
+  // Entries the platform refuses by what they are (platform::EntryFault).
+  kNotRegularFile,
+  kSymbolicLink,
+  kReadOnlyFile,
+  kFileBeingRead,
+  kReplacedWhileOpened,
 };
 
 std::string_view ReasonText(OwnRefusal refusal);
