@@ -51,6 +51,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Memory concerns no file: the reason alone.
         LineCase{"MemoryRanOut", {7, FailureLocation::kMemory, "", OwnRefusal::kMemoryRanOut},
                  "zelvane: out of memory\n"},
+        LineCase{"PartlyWritten", {61, FailureLocation::kDirectoryFileWriteLine, "A.", OwnRefusal::kPartlyWritten},
+                 "zelvane: A.: only part could be written\n"},
         LineCase{"NotARegularFile", {75, FailureLocation::kFileBaseOpen, "FIFO", OwnRefusal::kNotRegularFile},
                  "zelvane: FIFO: not a regular file\n"},
         LineCase{"SymbolicLink", {75, FailureLocation::kDirectoryFileOpen, "A.", OwnRefusal::kSymbolicLink},

@@ -184,7 +184,7 @@ TEST_F(DirectoryFileWriterTest, AShortWriteIsAFullDiskAndKeepsWhatWasStored) {
   platform.StoreOnlyPartOfWrite(3, 2);
   writer.Create("A.");
   EXPECT_EQ(FailureOf([&] { writer.WriteEntry(Lines{"one", "two"}); }),
-            SystemRefusal(61, FailureLocation::kDirectoryFileWriteLine, "A.", ENOSPC));
+            (Failure{61, FailureLocation::kDirectoryFileWriteLine, "A.", OwnRefusal::kPartlyWritten}));
   EXPECT_EQ(memory.Content("A."), "one\r\ntw");
 }
 

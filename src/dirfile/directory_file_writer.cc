@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 
 #include "failure/failure.h"
 #include "failure/refusal.h"
@@ -125,10 +124,11 @@ void DirectoryFileWriter::MoveToWhereWritingGoesOn(bool writtenBefore) {
 void DirectoryFileWriter::WritePiece(std::string_view bytes, FailureLocation location) {
   std::size_t stored = 0;
   failure::CheckCall(file_->Write(bytes, &stored), location);
-  // Linux stores less than asked of a regular file when the room runs
-  // out midway; the next write would say ENOSPC.
+  // Linux stores less than asked of a regular file when the room runs out
+  // midway, on the device or under the file size limit; which, only a
+  // second write would tell.
   if (stored < bytes.size()) {
-    failure::RaiseRefusal(platform::Status::Refused(ENOSPC, platform::Operation::kWrite, diskName_), location);
+    failure::RaiseOwnRefusal(failure::kDiskFull, location, failure::OwnRefusal::kPartlyWritten, diskName_);
   }
 }
 

@@ -16,6 +16,7 @@ enum class OwnRefusal : std::uint8_t {
   kFileBaseChanged,    // the FileBase is no longer what the run began to read
   kDirectoryFileHeld,  // another run holds the directory file locked
   kMemoryRanOut,
+  kPartlyWritten,  // a write that stored only part of what it was given
   // Entries the platform refuses by what they are (platform::EntryFault).
   kNotRegularFile,
   kSymbolicLink,

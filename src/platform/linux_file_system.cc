@@ -89,6 +89,11 @@ Status LinuxFileSystem::OpenDirectoryFile(std::string_view name, std::unique_ptr
     return Status::RefusedEntry(EACCES, Operation::kOpen, path, EntryFault::kFileBeingRead);
   }
   const int opened = RetryOnInterrupt([&] { return open(path.c_str(), kDirectoryFileOpenFlags); });
+  // The name has no directory part: ELOOP is the link put there since the
+  // look, which the open does not follow.
+  if (opened < 0 && errno == ELOOP) {
+    return Status::RefusedEntry(ELOOP, Operation::kOpen, path, EntryFault::kSymbolicLink);
+  }
   if (opened < 0) return RefusalForEntry(errno, Operation::kOpen, path);
   struct stat status {};
   if (fstat(opened, &status) != 0) return GiveUp(opened, Status::Refused(errno, Operation::kOpen, path));
