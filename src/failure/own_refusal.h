@@ -22,7 +22,7 @@ enum class OwnRefusal : std::uint8_t {
   kSymbolicLink,
   kReadOnlyFile,
   kFileBeingRead,
-  kReplacedWhileOpened,
+  kReplacedWhileOpened,  // the last: the documentation test reads up to it
 };
 
 std::string_view ReasonText(OwnRefusal refusal);
