@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <optional>
 #include <ostream>
 #include <string>
 
+#include "failure/refusal.h"
 #include "support/case_name.h"
+#include "support/failure_of.h"
 
 namespace zelvane::driver {
 namespace {
@@ -27,8 +30,8 @@ class DiagnosticLineTest : public ::testing::TestWithParam<LineCase> {};
 
 TEST_P(DiagnosticLineTest, SaysWhatFailedAndWhy) { EXPECT_EQ(DiagnosticLineOf(GetParam().failure), GetParam().line); }
 
-// Every refusal the program makes by itself, with its reason; a refusal of
-// the system, which carries none yet, gives no line.
+// Every refusal the program makes by itself, with its reason; a failure
+// with neither a reason nor an errno gives no line.
 INSTANTIATE_TEST_SUITE_P(
     Cases, DiagnosticLineTest,
     ::testing::Values(
@@ -48,7 +51,71 @@ INSTANTIATE_TEST_SUITE_P(
         // Memory concerns no file: the reason alone.
         LineCase{"MemoryRanOut", {7, FailureLocation::kMemory, "", OwnRefusal::kMemoryRanOut},
                  "zelvane: out of memory\n"},
-        LineCase{"RefusedBySystem", {75, FailureLocation::kFileBaseOpen, "FB.DAT"}, std::nullopt}),
+        LineCase{"PartlyWritten", {61, FailureLocation::kDirectoryFileWriteLine, "A.", OwnRefusal::kPartlyWritten},
+                 "zelvane: A.: only part could be written\n"},
+        LineCase{"NotARegularFile", {75, FailureLocation::kFileBaseOpen, "FIFO", OwnRefusal::kNotRegularFile},
+                 "zelvane: FIFO: not a regular file\n"},
+        LineCase{"SymbolicLink", {75, FailureLocation::kDirectoryFileOpen, "A.", OwnRefusal::kSymbolicLink},
+                 "zelvane: A.: is a symbolic link\n"},
+        LineCase{"ReadOnlyFile", {75, FailureLocation::kDirectoryFileOpen, "A.", OwnRefusal::kReadOnlyFile},
+                 "zelvane: A.: read-only file\n"},
+        LineCase{"FileBeingRead", {75, FailureLocation::kDirectoryFileOpen, "A.", OwnRefusal::kFileBeingRead},
+                 "zelvane: A.: is the FileBase being read\n"},
+        LineCase{"ReplacedWhileOpened",
+                 {75, FailureLocation::kDirectoryFileOpen, "A.", OwnRefusal::kReplacedWhileOpened},
+                 "zelvane: A.: replaced while it was opened\n"},
+        LineCase{"NeitherReasonNorErrno", {64, FailureLocation::kFileBaseOpen, ""}, std::nullopt}),
+    testing::CaseName());
+
+struct RefusalCase {
+  const char* name;
+  platform::Status status;
+  std::string line;
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* out) { *out << c.name; }
+
+class RefusalLineTest : public ::testing::TestWithParam<RefusalCase> {};
+
+// Whatever step raises it, a refused call's failure names what the call
+// concerned and says why in the system's words, or in the platform's own
+// where it refused by itself.
+TEST_P(RefusalLineTest, NamesTheFileAndTheReason) {
+  const Failure failure = testing::FailureOf([] { failure::RaiseRefusal(GetParam().status, FailureLocation::kRecordRead); });
+  EXPECT_EQ(failure.number, failure::FailureForRefusal(GetParam().status));
+  EXPECT_EQ(DiagnosticLineOf(failure), GetParam().line);
+}
+
+using platform::EntryFault;
+using platform::Operation;
+using platform::Status;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RefusalLineTest,
+    ::testing::Values(
+        RefusalCase{"Unreadable", Status::Refused(EACCES, Operation::kOpen, "FB.DAT"),
+                    "zelvane: FB.DAT: Permission denied\n"},
+        RefusalCase{"Directory", Status::Refused(EISDIR, Operation::kOpen, "AREA"), "zelvane: AREA: Is a directory\n"},
+        RefusalCase{"MissingDirectory", Status::Refused(ENOENT, Operation::kSearch, "NODIR", true),
+                    "zelvane: NODIR: No such file or directory\n"},
+        RefusalCase{"DiskFull", Status::Refused(ENOSPC, Operation::kWrite, "A."),
+                    "zelvane: A.: No space left on device\n"},
+        RefusalCase{"WorkingDirectory", Status::Refused(EROFS, Operation::kLock, "."),
+                    "zelvane: .: Read-only file system\n"},
+        // The errno says "Permission denied"; the platform says what it saw.
+        RefusalCase{"Fifo", Status::RefusedEntry(EACCES, Operation::kOpen, "FIFO", EntryFault::kNotRegularFile),
+                    "zelvane: FIFO: not a regular file\n"},
+        RefusalCase{"Link", Status::RefusedEntry(EACCES, Operation::kOpen, "A.", EntryFault::kSymbolicLink),
+                    "zelvane: A.: is a symbolic link\n"},
+        RefusalCase{"ReadOnly", Status::RefusedEntry(EACCES, Operation::kOpen, "A.", EntryFault::kReadOnlyFile),
+                    "zelvane: A.: read-only file\n"},
+        RefusalCase{"TheFileBase", Status::RefusedEntry(EACCES, Operation::kOpen, "A.", EntryFault::kFileBeingRead),
+                    "zelvane: A.: is the FileBase being read\n"},
+        RefusalCase{"Replaced", Status::RefusedEntry(EACCES, Operation::kOpen, "FB.DAT", EntryFault::kReplaced),
+                    "zelvane: FB.DAT: replaced while it was opened\n"},
+        // A name from the command line keeps its control bytes from the terminal.
+        RefusalCase{"ControlBytesInTheName", Status::Refused(EACCES, Operation::kOpen, "F\x1b[2J"),
+                    "zelvane: F\\x1B[2J: Permission denied\n"}),
     testing::CaseName());
 
 // Bytes from 0x80 on are a name's own (UTF-8, code page 437) and pass as

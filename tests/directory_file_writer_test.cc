@@ -18,6 +18,7 @@ namespace {
 
 using failure::Failure;
 using testing::FailureOf;
+using testing::SystemRefusal;
 using failure::FailureLocation;
 using failure::OwnRefusal;
 using testing::Refusal;
@@ -173,17 +174,17 @@ INSTANTIATE_TEST_SUITE_P(
                                         {64, FailureLocation::kDirectoryFileOpen, "\x1f.", OwnRefusal::kControlByteInName}},
                       CreateFailureCase{"Delete", "A\x7f.",
                                         {64, FailureLocation::kDirectoryFileOpen, "A\x7f.", OwnRefusal::kControlByteInName}},
-                      CreateFailureCase{"ReadOnlyFile", "ro.", {75, FailureLocation::kDirectoryFileOpen}},
-                      CreateFailureCase{"Directory", "DIR.", {75, FailureLocation::kDirectoryFileOpen}},
+                      CreateFailureCase{"ReadOnlyFile", "ro.", SystemRefusal(75, FailureLocation::kDirectoryFileOpen, "RO.", EACCES)},
+                      CreateFailureCase{"Directory", "DIR.", SystemRefusal(75, FailureLocation::kDirectoryFileOpen, "DIR.", EACCES)},
                       // The name of an empty IdCode names the current directory.
-                      CreateFailureCase{"DotAlone", ".", {75, FailureLocation::kDirectoryFileCreate}}),
+                      CreateFailureCase{"DotAlone", ".", SystemRefusal(75, FailureLocation::kDirectoryFileCreate, ".", EEXIST)}),
     testing::CaseName());
 
 TEST_F(DirectoryFileWriterTest, AShortWriteIsAFullDiskAndKeepsWhatWasStored) {
   platform.StoreOnlyPartOfWrite(3, 2);
   writer.Create("A.");
   EXPECT_EQ(FailureOf([&] { writer.WriteEntry(Lines{"one", "two"}); }),
-            (Failure{61, FailureLocation::kDirectoryFileWriteLine}));
+            (Failure{61, FailureLocation::kDirectoryFileWriteLine, "A.", OwnRefusal::kPartlyWritten}));
   EXPECT_EQ(memory.Content("A."), "one\r\ntw");
 }
 
@@ -214,15 +215,15 @@ TEST_P(DirectoryFileStepTest, EachStepReportsItsOwnLocation) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, DirectoryFileStepTest,
     ::testing::Values(
-        StepFailureCase{"Open", Call::kOpenDirectoryFile, "NEW.", 1, {EMFILE}, {67, FailureLocation::kDirectoryFileOpen}},
-        StepFailureCase{"Create", Call::kCreate, "NEW.", 1, {EROFS}, {70, FailureLocation::kDirectoryFileCreate}},
-        StepFailureCase{"Line", Call::kWrite, "NEW.", 1, {ENOSPC}, {61, FailureLocation::kDirectoryFileWriteLine}},
-        StepFailureCase{"LineEnd", Call::kWrite, "NEW.", 2, {EIO}, {72, FailureLocation::kDirectoryFileWriteLineEnd}},
-        StepFailureCase{"Cut", Call::kCut, "NEW.", 1, {EROFS}, {70, FailureLocation::kDirectoryFileCut}},
-        StepFailureCase{"Close", Call::kClose, "NEW.", 1, {EIO}, {72, FailureLocation::kDirectoryFileClose}},
-        StepFailureCase{"Rewind", Call::kMoveToStart, "OLD.", 1, {EIO}, {72, FailureLocation::kDirectoryFileRewind}},
-        StepFailureCase{"Empty", Call::kCut, "OLD.", 1, {EACCES}, {75, FailureLocation::kDirectoryFileEmpty}},
-        StepFailureCase{"Identify", Call::kIdentify, "NEW.", 1, {EBADF}, {51, FailureLocation::kDirectoryFileIdentify}}),
+        StepFailureCase{"Open", Call::kOpenDirectoryFile, "NEW.", 1, {EMFILE}, SystemRefusal(67, FailureLocation::kDirectoryFileOpen, "NEW.", EMFILE)},
+        StepFailureCase{"Create", Call::kCreate, "NEW.", 1, {EROFS}, SystemRefusal(70, FailureLocation::kDirectoryFileCreate, "NEW.", EROFS)},
+        StepFailureCase{"Line", Call::kWrite, "NEW.", 1, {ENOSPC}, SystemRefusal(61, FailureLocation::kDirectoryFileWriteLine, "NEW.", ENOSPC)},
+        StepFailureCase{"LineEnd", Call::kWrite, "NEW.", 2, {EIO}, SystemRefusal(72, FailureLocation::kDirectoryFileWriteLineEnd, "NEW.", EIO)},
+        StepFailureCase{"Cut", Call::kCut, "NEW.", 1, {EROFS}, SystemRefusal(70, FailureLocation::kDirectoryFileCut, "NEW.", EROFS)},
+        StepFailureCase{"Close", Call::kClose, "NEW.", 1, {EIO}, SystemRefusal(72, FailureLocation::kDirectoryFileClose, "NEW.", EIO)},
+        StepFailureCase{"Rewind", Call::kMoveToStart, "OLD.", 1, {EIO}, SystemRefusal(72, FailureLocation::kDirectoryFileRewind, "OLD.", EIO)},
+        StepFailureCase{"Empty", Call::kCut, "OLD.", 1, {EACCES}, SystemRefusal(75, FailureLocation::kDirectoryFileEmpty, "OLD.", EACCES)},
+        StepFailureCase{"Identify", Call::kIdentify, "NEW.", 1, {EBADF}, SystemRefusal(51, FailureLocation::kDirectoryFileIdentify, "NEW.", EBADF)}),
     testing::CaseName());
 
 }  // namespace

@@ -218,11 +218,11 @@ TEST(ManualPage, ListsTheFailureNumbersOfTheReadme) {
   EXPECT_EQ(documented, inReadme);
 }
 
-// Every reason the README and the manual page show is the program's own
-// text, and both show the same ones.
+// The README and the manual page show exactly the reasons the program
+// gives of its own, both the same ones.
 TEST(ManualPage, ShowsTheDiagnosticReasonsOfTheReadme) {
   std::set<std::string> reasonTexts;
-  for (std::uint8_t kind = 0; kind <= static_cast<std::uint8_t>(failure::OwnRefusal::kMemoryRanOut); ++kind) {
+  for (std::uint8_t kind = 0; kind <= static_cast<std::uint8_t>(failure::OwnRefusal::kReplacedWhileOpened); ++kind) {
     reasonTexts.insert(std::string(failure::ReasonText(static_cast<failure::OwnRefusal>(kind))));
   }
   std::set<std::string> inReadme;
@@ -234,6 +234,7 @@ TEST(ManualPage, ShowsTheDiagnosticReasonsOfTheReadme) {
     EXPECT_TRUE(reasonTexts.contains(reason)) << "not a reason the program gives: " << reason;
     inReadme.insert(reason);
   }
+  EXPECT_EQ(inReadme, reasonTexts);
   std::set<std::string> inManual;
   for (const auto& [tag, text] : ManualEntries(".SH DIAGNOSTICS")) inManual.insert(tag);
   EXPECT_EQ(inManual, inReadme);

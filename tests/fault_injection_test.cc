@@ -6,11 +6,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <cstdint>
 #include <map>
 #include <new>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dirfile/directory_file_writer.h"
@@ -459,19 +461,23 @@ struct FailedRun {
 };
 
 // The log must end with the one failure message, after an empty line, and
-// show " - Done!" only when the failure came at the end-of-run close.
-FailedRun JudgeFailedRun(const ConverterRun& run, int failureNumber, const Files& expectedFiles) {
+// the diagnostic line with `reason`, and show
+// " - Done!" only when the failure came at the end-of-run close.
+FailedRun JudgeFailedRun(const ConverterRun& run, int failureNumber, std::string_view reason,
+                         const Files& expectedFiles) {
   FailedRun judged;
   const std::string log = run.memory.lineLog();
   const Lines lines = LogLinesOf(log);
   const std::string start = kErrorStart + std::to_string(failureNumber) + " at pgm-ctr: ";
-  if (ErrorLines(lines).size() != 1 || lines.size() < 2 || !lines.back().starts_with(start) ||
-      !lines[lines.size() - 2].empty()) {
-    judged.wrong = "the log does not end with one message \"" + start + "...\" after an empty line:\n" + log;
+  if (ErrorLines(lines).size() != 1 || lines.size() < 3 || !lines[lines.size() - 2].starts_with(start) ||
+      !lines[lines.size() - 3].empty() || !lines.back().starts_with("zelvane: ") || !lines.back().ends_with(": " + std::string(reason))) {
+    judged.wrong = "the log does not end with one message \"" + start + "...\" after an empty line and \"zelvane: " +
+                   "...: " + std::string(reason) + "\":\n" + log;
     return judged;
   }
-  judged.location = static_cast<std::uint32_t>(std::stoul(lines.back().substr(start.size())));
-  if (!IsFailureLocation(judged.location)) judged.wrong += "no such location: " + lines.back() + "; ";
+  const std::string& message = lines[lines.size() - 2];
+  judged.location = static_cast<std::uint32_t>(std::stoul(message.substr(start.size())));
+  if (!IsFailureLocation(judged.location)) judged.wrong += "no such location: " + message + "; ";
   const bool done = std::find(lines.begin(), lines.end(), kDone) != lines.end();
   if (done != (judged.location == static_cast<std::uint32_t>(failure::FailureLocation::kEndOfRunClose))) {
     judged.wrong += "\"" + std::string(kDone) + "\" " + (done ? "shown" : "missing") + "; ";
@@ -513,7 +519,7 @@ TEST(EveryCallInTurnTest, FailingAnyOneCallEndsWithOneMessageAndLosesNoByte) {
         problems.push_back(which + ": exit status " + std::to_string(exitStatus));
         continue;
       }
-      const FailedRun judged = JudgeFailedRun(run, failureNumber, Clean().before[static_cast<std::size_t>(nth - 1)]);
+      const FailedRun judged = JudgeFailedRun(run, failureNumber, std::strerror(refusal.errnoValue), Clean().before[static_cast<std::size_t>(nth - 1)]);
       const auto [known, first] = locationOfCall.emplace(nth, judged.location);
       std::string wrong = judged.wrong;
       if (known->second != judged.location) wrong += "another refusal gave location " + std::to_string(known->second);
@@ -569,7 +575,7 @@ TEST(EveryCallInTurnTest, AWriteThatStoresOnlyPartKeepsExactlyWhatWasStored) {
       const int exitStatus = run.Go();
       Files expected = before;
       expected[written] = after.at(written).substr(0, after.at(written).size() - piece + stored);
-      const FailedRun judged = JudgeFailedRun(run, 61, expected);
+      const FailedRun judged = JudgeFailedRun(run, 61, "only part could be written", expected);
       std::string wrong = judged.wrong;
       if (exitStatus != 61) wrong += "exit status " + std::to_string(exitStatus) + "; ";
       if (judged.location != static_cast<std::uint32_t>(location)) {

@@ -19,6 +19,7 @@ using failure::FailureLocation;
 using testing::Refusal;
 using testing::Call;
 using testing::FailureOf;
+using testing::SystemRefusal;
 using testing::MemoryPlatform;
 
 struct ExistsCase {
@@ -78,15 +79,15 @@ TEST_P(FileBaseExistsFailureTest, ASearchThatFailsEndsTheRun) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, FileBaseExistsFailureTest,
     ::testing::Values(
-        SearchFailureCase{"PathNotFound", {ENOENT, true}, {76, FailureLocation::kExistenceTest}},
-        SearchFailureCase{"DeviceNotReady", {ENXIO}, {71, FailureLocation::kExistenceTest}},
-        SearchFailureCase{"Unreadable", {EACCES}, {75, FailureLocation::kExistenceTest}}),
+        SearchFailureCase{"PathNotFound", {ENOENT, true}, SystemRefusal(76, FailureLocation::kExistenceTest, "FB.DAT", ENOENT)},
+        SearchFailureCase{"DeviceNotReady", {ENXIO}, SystemRefusal(71, FailureLocation::kExistenceTest, "FB.DAT", ENXIO)},
+        SearchFailureCase{"Unreadable", {EACCES}, SystemRefusal(75, FailureLocation::kExistenceTest, "FB.DAT", EACCES)}),
     testing::CaseName());
 
 TEST(FileBaseExistsTest, AMissingDirectoryPartIsAFailureNotAbsence) {
   MemoryPlatform platform;
   EXPECT_EQ(FailureOf([&] { FileBaseExists(platform, "NODIR/FB.DAT"); }),
-            (Failure{76, FailureLocation::kExistenceTest}));
+            SystemRefusal(76, FailureLocation::kExistenceTest, "NODIR", ENOENT));
 }
 
 }  // namespace

@@ -19,6 +19,7 @@ namespace {
 
 using failure::Failure;
 using testing::FailureOf;
+using testing::SystemRefusal;
 using failure::FailureLocation;
 using failure::OwnRefusal;
 using testing::Refusal;
@@ -144,15 +145,15 @@ INSTANTIATE_TEST_SUITE_P(
                       OpenFailureCase{"QuestionMark", "FB.DA?",
                                       {64, FailureLocation::kFileBaseOpen, "FB.DA?", OwnRefusal::kWildcardInName}},
                       OpenFailureCase{"Empty", "", {64, FailureLocation::kFileBaseOpen}},
-                      OpenFailureCase{"Directory", "AREA", {75, FailureLocation::kFileBaseOpen}},
+                      OpenFailureCase{"Directory", "AREA", SystemRefusal(75, FailureLocation::kFileBaseOpen, "AREA", EISDIR)},
                       // It vanished after the existence test: a failure, not an empty conversion.
-                      OpenFailureCase{"Absent", "GONE.DAT", {53, FailureLocation::kFileBaseOpen}}),
+                      OpenFailureCase{"Absent", "GONE.DAT", SystemRefusal(53, FailureLocation::kFileBaseOpen, "GONE.DAT", ENOENT)}),
     testing::CaseName());
 
 TEST_F(FileBaseReaderTest, ReportsARefusedRead) {
   FileBaseReader& reader = OpenWith(testing::FileBaseOf({testing::Entry("A")}));
   platform.FailStep(Call::kRead, "FB.DAT", 1, Refusal{EIO});
-  EXPECT_EQ(FailureOf([&] { reader.ReadRecord(1); }), (Failure{72, FailureLocation::kRecordRead}));
+  EXPECT_EQ(FailureOf([&] { reader.ReadRecord(1); }), SystemRefusal(72, FailureLocation::kRecordRead, "FB.DAT", EIO));
 }
 
 // The length is the one taken at the open: a reader needs no call before

@@ -164,7 +164,7 @@ TEST_F(LinuxFileSystemTest, RefusedOpensGiveTheirErrnoAndNameAndFailure) {
       // Linux opens a directory for reading; it holds no records.
       {"sub", false, EISDIR, "75"},
       {"sub/", false, EISDIR, "75"},
-      {"sub", true, EACCES, "75"},
+      {"sub", true, EISDIR, "75"},
       // A link is never written through, whatever it leads to.
       {"dangling", true, EACCES, "75"},
       {"loop", true, EACCES, "75"},

@@ -251,8 +251,8 @@ TEST(ConverterTest, WithoutADisplayTheLineLogGetsTheSameLines) {
   platform.SetNoDisplay();
   platform.SetCommandTail("nodir/fb.dat");
   EXPECT_EQ(testing::RunProgram(platform), 76);
-  // A refusal of the system carries no reason yet: no diagnostic line.
-  EXPECT_EQ(platform.lineLog(), LogOf(kBannerLines) + "\nError 76 at pgm-ctr: 1101\n");
+  EXPECT_EQ(platform.lineLog(),
+            LogOf(kBannerLines) + "\nError 76 at pgm-ctr: 1101\nzelvane: NODIR: No such file or directory\n");
 }
 
 // The screen finds no memory to show the message: the line log shows it,
@@ -294,7 +294,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(GoneCase{"InAProgressLine", {Entry("A"), Entry("B"), Entry("C")}, "-> Building B", 0,
                                "-> Building B.\n-> Building C.\n - Done!\n"},
                       GoneCase{"AtTheFailureMessage", {Entry("A"), Entry("")}, "Error", 75,
-                               "Error 75 at pgm-ctr: 3202\n"},
+                               "Error 75 at pgm-ctr: 3202\nzelvane: .: File exists\n"},
                       GoneCase{"AtTheStart", {Entry("A")}, "ZELVANE", 0,
                                LogOf(kBannerLines) + "Processing FB.DAT\nFirst Pass...  Building directory name list...\n\n"
                                                      "Second Pass...  Building Quorvex directory files...\n"

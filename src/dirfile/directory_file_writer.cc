@@ -66,6 +66,7 @@ DirectoryFileWriter::~DirectoryFileWriter() {
 void DirectoryFileWriter::Create(std::string_view name) {
   const std::string diskName = DiskNameOf(name);
   RefuseUnsafeName(diskName);
+  diskName_ = diskName;
   const platform::Status opened = fileSystem_.OpenDirectoryFile(diskName, &file_);
   const bool absent = failure::IsAbsence(opened);
   if (absent) {
@@ -123,7 +124,12 @@ void DirectoryFileWriter::MoveToWhereWritingGoesOn(bool writtenBefore) {
 void DirectoryFileWriter::WritePiece(std::string_view bytes, FailureLocation location) {
   std::size_t stored = 0;
   failure::CheckCall(file_->Write(bytes, &stored), location);
-  if (stored < bytes.size()) failure::RaiseFailure(failure::kDiskFull, location);
+  // Linux stores less than asked of a regular file when the room runs out
+  // midway, on the device or under the file size limit; which, only a
+  // second write would tell.
+  if (stored < bytes.size()) {
+    failure::RaiseOwnRefusal(failure::kDiskFull, location, failure::OwnRefusal::kPartlyWritten, diskName_);
+  }
 }
 
 void DirectoryFileWriter::WriteEntry(std::span<const std::string_view> lines) {

@@ -59,6 +59,7 @@ class DirectoryFileWriter {
 
   platform::FileSystem& fileSystem_;
   std::unique_ptr<platform::DirectoryFile> file_;
+  std::string diskName_;  // of the open file
   // Whether closing the open file cuts it at its position.
   bool cutWhenClosed_ = false;
   std::set<platform::FileIdentity> writtenThisRun_;

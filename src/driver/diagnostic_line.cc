@@ -1,5 +1,7 @@
 #include "driver/diagnostic_line.h"
 
+#include <cstring>
+
 #include "driver/program_texts.h"
 
 namespace zelvane::driver {
@@ -45,8 +47,10 @@ std::string DiagnosticLine(std::string_view subject, std::string_view reason) {
 }
 
 std::optional<std::string> DiagnosticLineOf(const failure::Failure& failure) {
-  if (!failure.reason) return std::nullopt;
-  return DiagnosticLine(failure.subject, failure::ReasonText(*failure.reason));
+  if (failure.reason) return DiagnosticLine(failure.subject, failure::ReasonText(*failure.reason));
+  // The program sets no locale: the system's text in English.
+  if (failure.systemError != 0) return DiagnosticLine(failure.subject, std::strerror(failure.systemError));
+  return std::nullopt;
 }
 
 }  // namespace zelvane::driver

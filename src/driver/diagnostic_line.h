@@ -24,7 +24,8 @@ std::string DiagnosticLine(std::string_view subject, std::string_view reason);
 // in; made without allocating, for a run that has no memory left.
 std::array<std::string_view, 4> DiagnosticLinePieces(std::string_view reason);
 
-// The line for `failure`; none for a failure that carries no reason.
+// The line for `failure`: its own reason, or the system's text for its
+// errno; none for a failure that carries neither.
 std::optional<std::string> DiagnosticLineOf(const failure::Failure& failure);
 
 }  // namespace zelvane::driver

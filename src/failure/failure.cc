@@ -26,7 +26,11 @@ void RaiseOwnRefusal(FailureNumber number, FailureLocation location, OwnRefusal 
 }
 
 void RaiseRefusal(const platform::Status& status, FailureLocation location) {
-  RaiseFailure(FailureForRefusal(status), location);
+  Failure failure = FailureAt(FailureForRefusal(status), location);
+  failure.subject = status.name();
+  failure.reason = OwnReasonFor(status);
+  if (!failure.reason) failure.systemError = status.errnoValue();
+  throw failure;
 }
 
 }  // namespace zelvane::failure

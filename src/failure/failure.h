@@ -33,10 +33,11 @@ struct Failure {
   std::optional<FailureLocation> location;  // none from kFirstWithoutLocation on
   // What failed and why, for the line after the message: the file or
   // directory the step concerned (empty: none in particular), and the
-  // reason. A refusal of the operating system gets no line yet: its
-  // Status (errno, operation, name) reaches RaiseRefusal and stops there.
+  // reason: the program's own, or else the errno of the refused call (0:
+  // none), told in the system's words.
   std::string subject;
   std::optional<OwnRefusal> reason;
+  int systemError = 0;
 
   bool operator==(const Failure&) const = default;
 };
@@ -51,7 +52,9 @@ Failure OutOfMemoryFailure();
 [[noreturn]] void RaiseOwnRefusal(FailureNumber number, FailureLocation location, OwnRefusal reason,
                                   std::string_view subject);
 
-// Raises the failure that the refused `status` gives.
+// Raises the failure that the refused `status` gives, for the name it
+// concerned and with its errno, or the platform's own reason where it
+// refused by itself.
 [[noreturn]] void RaiseRefusal(const platform::Status& status, FailureLocation location);
 
 // Raises the failure that `status` gives, unless the call succeeded.

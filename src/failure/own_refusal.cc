@@ -6,7 +6,7 @@
 namespace zelvane::failure {
 namespace {
 
-constexpr std::array<std::pair<OwnRefusal, std::string_view>, 7> kReasonTexts = {{
+constexpr std::array<std::pair<OwnRefusal, std::string_view>, 13> kReasonTexts = {{
     {OwnRefusal::kWildcardInName, "name holds a wildcard"},
     {OwnRefusal::kSlashInName, "name holds a slash"},
     {OwnRefusal::kControlByteInName, "name holds a control character"},
@@ -14,6 +14,12 @@ constexpr std::array<std::pair<OwnRefusal, std::string_view>, 7> kReasonTexts = 
     {OwnRefusal::kFileBaseChanged, "FileBase changed while it was read"},
     {OwnRefusal::kDirectoryFileHeld, "held by another run"},
     {OwnRefusal::kMemoryRanOut, "out of memory"},
+    {OwnRefusal::kPartlyWritten, "only part could be written"},
+    {OwnRefusal::kNotRegularFile, "not a regular file"},
+    {OwnRefusal::kSymbolicLink, "is a symbolic link"},
+    {OwnRefusal::kReadOnlyFile, "read-only file"},
+    {OwnRefusal::kFileBeingRead, "is the FileBase being read"},
+    {OwnRefusal::kReplacedWhileOpened, "replaced while it was opened"},
 }};
 
 }  // namespace

@@ -16,6 +16,13 @@ enum class OwnRefusal : std::uint8_t {
   kFileBaseChanged,    // the FileBase is no longer what the run began to read
   kDirectoryFileHeld,  // another run holds the directory file locked
   kMemoryRanOut,
+  kPartlyWritten,  // a write that stored only part of what it was given
+  // Entries the platform refuses by what they are (platform::EntryFault).
+  kNotRegularFile,
+  kSymbolicLink,
+  kReadOnlyFile,
+  kFileBeingRead,
+  kReplacedWhileOpened,  // the last: the documentation test reads up to it
 };
 
 std::string_view ReasonText(OwnRefusal refusal);

@@ -43,7 +43,26 @@ constexpr std::array kErrnoFailures = {
     ErrnoFailure{EFBIG, kDiskFull},
 };
 
+struct FaultReason {
+  platform::EntryFault fault;
+  OwnRefusal reason;
+};
+
+constexpr std::array kFaultReasons = {
+    FaultReason{platform::EntryFault::kNotRegularFile, OwnRefusal::kNotRegularFile},
+    FaultReason{platform::EntryFault::kSymbolicLink, OwnRefusal::kSymbolicLink},
+    FaultReason{platform::EntryFault::kReadOnlyFile, OwnRefusal::kReadOnlyFile},
+    FaultReason{platform::EntryFault::kFileBeingRead, OwnRefusal::kFileBeingRead},
+    FaultReason{platform::EntryFault::kReplaced, OwnRefusal::kReplacedWhileOpened},
+};
+
 }  // namespace
+
+std::optional<OwnRefusal> OwnReasonFor(const platform::Status& status) {
+  const auto found = std::ranges::find(kFaultReasons, status.entryFault(), &FaultReason::fault);
+  if (found == kFaultReasons.end()) return std::nullopt;
+  return found->reason;
+}
 
 bool IsLockHeldElsewhere(const platform::Status& status) {
   return status.operation() == platform::Operation::kLock && status.errnoValue() == EWOULDBLOCK;

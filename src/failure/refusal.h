@@ -1,7 +1,10 @@
 // From an operating-system refusal to the failure number it ends the run with.
 #pragma once
 
+#include <optional>
+
 #include "failure/failure_number.h"
+#include "failure/own_refusal.h"
 #include "platform/status.h"
 
 namespace zelvane::failure {
@@ -11,6 +14,10 @@ namespace zelvane::failure {
 // leads nowhere 76, a full disk 61, an input/output error 72, ...); a lock
 // another process holds is 70, and an errno without a closer match 75.
 FailureNumber FailureForRefusal(const platform::Status& status);
+
+// The reason of a refusal the platform made by itself, where the text of
+// its errno would mislead; none for a refusal of Linux.
+std::optional<OwnRefusal> OwnReasonFor(const platform::Status& status);
 
 // Whether the refusal is a lock that another process holds.
 bool IsLockHeldElsewhere(const platform::Status& status);

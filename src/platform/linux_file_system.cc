@@ -22,11 +22,9 @@ using namespace linux_flags;
 
 constexpr mode_t kAnyWritePermission = S_IWUSR | S_IWGRP | S_IWOTH;
 
-// A regular file that someone may write; root passes every permission
-// check, so a file writable by no one is taken as read-only here.
-bool IsWritableRegularFile(const struct stat& entry) {
-  return S_ISREG(entry.st_mode) && (entry.st_mode & kAnyWritePermission) != 0;
-}
+// A file that someone may write; root passes every permission check, so a
+// file writable by no one is taken as read-only here.
+bool IsWritable(const struct stat& entry) { return (entry.st_mode & kAnyWritePermission) != 0; }
 
 // Closes a descriptor that will not be handed out and gives `status`.
 Status GiveUp(int opened, Status status) {
@@ -34,9 +32,17 @@ Status GiveUp(int opened, Status status) {
   return status;
 }
 
-// A FileBase that is no regular file, or no longer the entry looked at.
+// An entry refused by what it is: a directory says so in Linux's own
+// words; anything else but a regular file (FIFO, device, socket, link) in
+// the platform's.
 Status NotARegularFile(const struct stat& status, const std::string& path) {
-  return Status::Refused(S_ISDIR(status.st_mode) ? EISDIR : EACCES, Operation::kOpen, path);
+  if (S_ISDIR(status.st_mode)) return Status::Refused(EISDIR, Operation::kOpen, path);
+  const EntryFault fault = S_ISLNK(status.st_mode) ? EntryFault::kSymbolicLink : EntryFault::kNotRegularFile;
+  return Status::RefusedEntry(EACCES, Operation::kOpen, path, fault);
+}
+
+Status Replaced(const std::string& path) {
+  return Status::RefusedEntry(EACCES, Operation::kOpen, path, EntryFault::kReplaced);
 }
 
 // A name holding a NUL byte would reach some other file: it names nothing,
@@ -62,9 +68,8 @@ Status LinuxFileSystem::OpenFileBase(std::string_view name, std::unique_ptr<File
   if (opened < 0) return RefusalForEntry(errno, Operation::kOpen, path);
   struct stat status {};
   if (fstat(opened, &status) != 0) return GiveUp(opened, Status::Refused(errno, Operation::kOpen, path));
-  if (!S_ISREG(status.st_mode) || IdentityOf(status) != IdentityOf(entry)) {
-    return GiveUp(opened, NotARegularFile(status, path));
-  }
+  if (!S_ISREG(status.st_mode)) return GiveUp(opened, NotARegularFile(status, path));
+  if (IdentityOf(status) != IdentityOf(entry)) return GiveUp(opened, Replaced(path));
   const auto length = static_cast<std::uint64_t>(status.st_size);
   *file = std::make_unique<LinuxFileBaseFile>(opened, path, length, IdentityOf(status), openForReading_);
   return Status();
@@ -78,14 +83,21 @@ Status LinuxFileSystem::OpenDirectoryFile(std::string_view name, std::unique_ptr
   const std::string path(name);
   struct stat entry {};
   if (lstat(path.c_str(), &entry) != 0) return RefusalForEntry(errno, Operation::kOpen, path);
-  if (!IsWritableRegularFile(entry) || IsOpenForReading(IdentityOf(entry))) {
-    return Status::Refused(EACCES, Operation::kOpen, path);
+  if (!S_ISREG(entry.st_mode)) return NotARegularFile(entry, path);
+  if (!IsWritable(entry)) return Status::RefusedEntry(EACCES, Operation::kOpen, path, EntryFault::kReadOnlyFile);
+  if (IsOpenForReading(IdentityOf(entry))) {
+    return Status::RefusedEntry(EACCES, Operation::kOpen, path, EntryFault::kFileBeingRead);
   }
   const int opened = RetryOnInterrupt([&] { return open(path.c_str(), kDirectoryFileOpenFlags); });
+  // The name has no directory part: ELOOP is the link put there since the
+  // look, which the open does not follow.
+  if (opened < 0 && errno == ELOOP) {
+    return Status::RefusedEntry(ELOOP, Operation::kOpen, path, EntryFault::kSymbolicLink);
+  }
   if (opened < 0) return RefusalForEntry(errno, Operation::kOpen, path);
   struct stat status {};
   if (fstat(opened, &status) != 0) return GiveUp(opened, Status::Refused(errno, Operation::kOpen, path));
-  if (IdentityOf(status) != IdentityOf(entry)) return GiveUp(opened, Status::Refused(EACCES, Operation::kOpen, path));
+  if (IdentityOf(status) != IdentityOf(entry)) return GiveUp(opened, Replaced(path));
   *file = std::make_unique<LinuxDirectoryFile>(opened, path);
   return Status();
 }

@@ -15,8 +15,12 @@ bool IsLiveDirectory(const std::string& path) {
 }
 
 Status RefusalForEntry(int errnoValue, Operation operation, std::string_view path) {
-  const bool directoryMissing = errnoValue == ENOENT && !IsLiveDirectory(DirectoryPartOf(path));
-  return Status::Refused(errnoValue, operation, path, directoryMissing);
+  if (errnoValue == ENOENT) {
+    const std::string directory = DirectoryPartOf(path);
+    // The directory is what is missing: the refusal names it.
+    if (!IsLiveDirectory(directory)) return Status::Refused(errnoValue, operation, directory, true);
+  }
+  return Status::Refused(errnoValue, operation, path);
 }
 
 Status RefusalForDirectory(int errnoValue, std::string_view path) {

@@ -12,7 +12,8 @@
 
 namespace zelvane::platform {
 
-// A call on the entry `path` was refused with `errnoValue`.
+// A call on the entry `path` was refused with `errnoValue`; where the
+// directory on the way to it is missing, the refusal names that directory.
 Status RefusalForEntry(int errnoValue, Operation operation, std::string_view path);
 
 // A call on the directory `path` itself was refused with `errnoValue`: a

@@ -1,8 +1,15 @@
 // The conversion through the built binary, on a real terminal and real files.
 #include <gtest/gtest.h>
 
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -11,6 +18,8 @@
 #include "support/requirements.h"
 #include "support/temporary_directory.h"
 #include "support/terminal_runner.h"
+#include "support/tmpfs_mount.h"
+#include "support/unprivileged_scratch.h"
 #include "support/test_files.h"
 #include "support/program_texts.h"
 
@@ -26,10 +35,10 @@ Lines Top(const TerminalRun& run, std::size_t rows) {
   return Lines(run.rows.begin(), run.rows.begin() + static_cast<std::ptrdiff_t>(std::min(rows, run.rows.size())));
 }
 
-RunOptions Options(const TemporaryDirectory& directory, std::vector<std::string> args) {
+RunOptions Options(const std::string& directory, std::vector<std::string> args) {
   RunOptions options;
   options.args = std::move(args);
-  options.workingDirectory = directory.path();
+  options.workingDirectory = directory;
   return options;
 }
 
@@ -48,7 +57,7 @@ TEST(ConversionEndToEndTest, ConvertsEveryIdCodeIntoItsFileByteForByte) {
   });
   WriteFile(directory / "fb.dat", fileBase);
 
-  const TerminalRun run = RunOnTerminal(Options(directory, {"fb.dat"}));
+  const TerminalRun run = RunOnTerminal(Options(directory.path(), {"fb.dat"}));
   EXPECT_EQ(run.exitStatus, 0);
   EXPECT_EQ(Top(run, 15), Concat({kBannerLines, {"Processing FB.DAT", "First Pass...  Building directory name list...", "",
                                       "Second Pass...  Building Quorvex directory files...", "-> Building A.",
@@ -83,7 +92,7 @@ TEST(ConversionEndToEndTest, TheSampleConvertsToTheKeptDirectoryFiles) {
 
   TemporaryDirectory directory;
   WriteFile(directory / "SAMPLE.FB", ReadFile(std::string(ZELVANE_SOURCE_DIR) + "/examples/sample.fb"));
-  const ProcessRun run = RunWithoutTerminal(Options(directory, {"SAMPLE.FB"}));
+  const ProcessRun run = RunWithoutTerminal(Options(directory.path(), {"SAMPLE.FB"}));
   ASSERT_EQ(run.exitStatus, 0) << run.stderrBytes;
   std::map<std::string, std::string> made;
   for (const auto& entry : fs::directory_iterator(directory.path())) {
@@ -92,6 +101,27 @@ TEST(ConversionEndToEndTest, TheSampleConvertsToTheKeptDirectoryFiles) {
   EXPECT_EQ(made, expected);
 }
 
+// The working directory of a case, as its fault needs it.
+enum class Ground : std::uint8_t {
+  kPlain,
+  kUnreadableFileBase,   // FB.DAT root's, and for root alone
+  kUnwritableDirectory,  // the directory root's, and not the user's to write
+  kFullDisk,             // a small disk of its own, full before the run
+};
+
+bool RunsUnprivileged(Ground ground) {
+  return ground == Ground::kUnreadableFileBase || ground == Ground::kUnwritableDirectory;
+}
+
+// Fills the disk of `directory` to the last block, in AREA.
+void FillDisk(const std::string& directory) {
+  struct statvfs disk {};
+  ASSERT_EQ(statvfs(directory.c_str(), &disk), 0) << std::strerror(errno);
+  WriteFile(directory + "/AREA/FILLER", std::string(disk.f_bavail * disk.f_bsize, 'x'));
+}
+
+const std::string kCompleteList = "FILE.ZIP         1234  01-02-93  complete\r\n";
+
 struct FailureCase {
   const char* name;
   std::vector<RecordSource> records;
@@ -99,10 +129,11 @@ struct FailureCase {
   int failure;
   std::string location;
   bool progressShown;  // whether the "Processing " line came before the failure
-  Lines filesAfter;
-  // The line on standard error after the message; none for a refusal of the
-  // system, which carries no reason yet.
+  std::map<std::string, std::string> filesAfter;
+  // The line on standard error after the message; none for a failure that
+  // has no reason to give.
   std::string diagnostic;
+  Ground ground = Ground::kPlain;
 };
 
 class ConversionFailureTest : public ::testing::TestWithParam<FailureCase> {};
@@ -110,15 +141,35 @@ class ConversionFailureTest : public ::testing::TestWithParam<FailureCase> {};
 TEST_P(ConversionFailureTest, EndsWithTheFailureNumberAsExitStatus) {
   ZELVANE_SKIP_WITHOUT_TOOL("tmux");
   const FailureCase& c = GetParam();
-  TemporaryDirectory directory;
+  if (c.ground != Ground::kPlain) {
+    ZELVANE_SKIP_UNLESS_ROOT("to run the program as another user, or to mount a disk of its own");
+  }
+  if (RunsUnprivileged(c.ground)) {
+    ZELVANE_SKIP_WITHOUT_TOOL("setpriv");
+  }
+  const UnprivilegedScratch scratch;
+  const uid_t owner = RunsUnprivileged(c.ground) ? kRoot : geteuid();
+  const std::string directory = scratch.MakeDirectory("board", owner, kOpenDirectory);
+  std::optional<TmpfsMount> disk;
+  if (c.ground == Ground::kFullDisk) {
+    disk.emplace(directory, "size=16k");
+    if (!disk->mounted()) GTEST_SKIP() << "cannot mount a tmpfs here (" << disk->whyNot() << ")";
+  }
   const std::string fileBase = FileBaseOf(c.records);
-  WriteFile(directory / "FB.DAT", fileBase);
-  fs::create_directory(directory / "AREA");
+  WriteFile(directory + "/FB.DAT", fileBase);
+  fs::create_directory(directory + "/AREA");
+  if (c.ground == Ground::kUnreadableFileBase) UnprivilegedScratch::Own(directory + "/FB.DAT", kRoot, kPrivate);
+  if (c.ground == Ground::kFullDisk) FillDisk(directory);
+  const auto options = [&] {
+    RunOptions run = Options(directory, {c.argument});
+    return RunsUnprivileged(c.ground) ? AsUnprivileged(run, scratch.program()) : run;
+  };
+
   // Standard error on the terminal, as from a shell: the screen, then the
   // diagnostic line, then the prompt's place at the start of a line.
-  RunOptions options = Options(directory, {c.argument});
-  options.standardErrorOnTerminal = true;
-  const TerminalRun run = RunOnTerminal(options);
+  RunOptions onTerminal = options();
+  onTerminal.standardErrorOnTerminal = true;
+  const TerminalRun run = RunOnTerminal(onTerminal);
   EXPECT_EQ(run.exitStatus, c.failure);
 
   const std::string message = "Error " + std::to_string(c.failure) + " at pgm-ctr: " + c.location;
@@ -134,18 +185,18 @@ TEST_P(ConversionFailureTest, EndsWithTheFailureNumberAsExitStatus) {
   EXPECT_EQ(run.rows[7] == "Processing " + c.argument, c.progressShown) << run.rows[7];
 
   // Without a terminal the line follows the message on the line log.
-  const ProcessRun logged = RunWithoutTerminal(Options(directory, {c.argument}));
+  const ProcessRun logged = RunWithoutTerminal(options());
   EXPECT_EQ(logged.exitStatus, c.failure);
   EXPECT_TRUE(logged.stderrBytes.ends_with("\n\n" + message + "\n" + c.diagnostic)) << logged.stderrBytes;
 
-  Lines expectedFiles = c.filesAfter;
-  expectedFiles.insert(expectedFiles.end(), {"AREA", "FB.DAT"});
-  std::sort(expectedFiles.begin(), expectedFiles.end());
-  EXPECT_EQ(NamesIn(directory.path()), expectedFiles);
-  for (const std::string& name : c.filesAfter) {
-    EXPECT_EQ(ReadFile(directory / name), "FILE.ZIP         1234  01-02-93  complete\r\n") << name;
+  Lines expectedNames = {"AREA", "FB.DAT"};
+  for (const auto& [name, content] : c.filesAfter) {
+    expectedNames.push_back(name);
+    EXPECT_EQ(ReadFile(directory + "/" + name), content) << name;
   }
-  EXPECT_EQ(ReadFile(directory / "FB.DAT"), fileBase);
+  std::sort(expectedNames.begin(), expectedNames.end());
+  EXPECT_EQ(NamesIn(directory), expectedNames);
+  EXPECT_EQ(ReadFile(directory + "/FB.DAT"), fileBase);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -154,17 +205,25 @@ INSTANTIATE_TEST_SUITE_P(
         // A pattern passes the existence test; the open refuses it.
         FailureCase{"WildcardArgument", {Entry("A")}, "F*", 64, "2101", false, {},
                     "zelvane: F*: name holds a wildcard\n"},
-        FailureCase{"DirectoryAsFileBase", {Entry("A")}, "AREA", 75, "2101", false, {}, ""},
+        FailureCase{"DirectoryAsFileBase", {Entry("A")}, "AREA", 75, "2101", false, {},
+                    "zelvane: AREA: Is a directory\n"},
+        FailureCase{"UnreadableFileBase", {Entry("A")}, "FB.DAT", 75, "2101", false, {},
+                    "zelvane: FB.DAT: Permission denied\n", Ground::kUnreadableFileBase},
         // The earlier files are complete when the empty IdCode's "." is refused.
         FailureCase{"EmptyIdCode",
                     {Entry("A", "FILE.ZIP", "complete"), Entry(""), Entry("B")},
-                    "FB.DAT", 75, "3201", true, {"A."}, ""},
+                    "FB.DAT", 75, "3201", true, {{"A.", kCompleteList}}, "zelvane: .: Is a directory\n"},
+        FailureCase{"UnwritableDirectory", {Entry("A", "FILE.ZIP", "complete")}, "FB.DAT", 75, "3202", true, {},
+                    "zelvane: A.: Permission denied\n", Ground::kUnwritableDirectory},
         FailureCase{"WildcardIdCode",
                     {Entry("A", "FILE.ZIP", "complete"), Entry("X*")},
-                    "FB.DAT", 64, "3201", true, {"A."}, "zelvane: X*.: name holds a wildcard\n"},
+                    "FB.DAT", 64, "3201", true, {{"A.", kCompleteList}}, "zelvane: X*.: name holds a wildcard\n"},
         FailureCase{"IdCodeLeavingTheDirectory",
                     {Entry("A", "FILE.ZIP", "complete"), Entry("../x")},
-                    "FB.DAT", 64, "3201", true, {"A."}, "zelvane: ../X.: name holds a slash\n"}),
+                    "FB.DAT", 64, "3201", true, {{"A.", kCompleteList}}, "zelvane: ../X.: name holds a slash\n"},
+        // Made, then refused its first line.
+        FailureCase{"FullDisk", {Entry("A", "FILE.ZIP", "complete")}, "FB.DAT", 61, "3206", true, {{"A.", ""}},
+                    "zelvane: A.: No space left on device\n", Ground::kFullDisk}),
     [](const ::testing::TestParamInfo<FailureCase>& test) { return std::string(test.param.name); });
 
 }  // namespace

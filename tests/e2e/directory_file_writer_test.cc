@@ -67,6 +67,7 @@ struct RefusedEntry {
   // Puts the FileBase and the entry named B. in `directory`; gives the
   // argument that names the FileBase from there.
   std::function<std::string(const std::string& directory)> setUp;
+  std::string diagnostic;  // the line after the failure message
   // Why the case cannot run here, or "" when it can.
   std::function<std::string()> cannotRun = [] { return std::string(); };
 };
@@ -165,7 +166,8 @@ TEST_P(RefusedEntryTest, EndsWith75BeforeItsBuildingLineAndChangesNothing) {
 
   const ProcessRun run = RunWithoutTerminal(In(directory, {argument}));
   EXPECT_EQ(run.exitStatus, 75) << run.stderrBytes;
-  EXPECT_EQ(LastLines(run, 3), (Lines{"-> Building A.", "", "Error 75 at pgm-ctr: 3201"})) << run.stderrBytes;
+  EXPECT_EQ(LastLines(run, 4), (Lines{"-> Building A.", "", "Error 75 at pgm-ctr: 3201", c.diagnostic}))
+      << run.stderrBytes;
   Files expected = before;
   expected["A."] = clean.at("A.");
   EXPECT_EQ(EntriesOf(directory), expected);
@@ -179,18 +181,19 @@ TEST_P(RefusedEntryTest, EndsWith75BeforeItsBuildingLineAndChangesNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Entries, RefusedEntryTest,
     ::testing::Values(
-        RefusedEntry{"ReadOnlyFileAsRoot", ReadOnlyOldList, NeedsRoot},
-        RefusedEntry{"LinkToAFile", [](const std::string& d) { return FileBaseAndLink(d, kTarget); }},
-        RefusedEntry{"LinkToADirectory", [](const std::string& d) { return FileBaseAndLink(d, "AREA"); }},
-        RefusedEntry{"LinkToNothing", [](const std::string& d) { return FileBaseAndLink(d, "AREA/GONE"); }},
-        RefusedEntry{"LinkToItself", [](const std::string& d) { return FileBaseAndLink(d, "B."); }},
-        RefusedEntry{"LinkToTheFileBase", [](const std::string& d) { return FileBaseAndLink(d, kFileBaseName); }},
-        RefusedEntry{"FifoWithAReader", Fifo},
-        RefusedEntry{"Socket", Socket},
-        RefusedEntry{"CharacterDevice", CharacterDevice, CannotMakeDevices},
-        RefusedEntry{"HardLinkToTheFileBase", HardLinkToFileBase},
-        RefusedEntry{"TheFileBaseThroughALinkedDirectory", FileBaseThroughLinkedDirectory},
-        RefusedEntry{"TheFileBaseThroughTheParent", FileBaseThroughParent}),
+        RefusedEntry{"ReadOnlyFileAsRoot", ReadOnlyOldList, "zelvane: B.: read-only file", NeedsRoot},
+        RefusedEntry{"LinkToAFile", [](const std::string& d) { return FileBaseAndLink(d, kTarget); }, "zelvane: B.: is a symbolic link"},
+        RefusedEntry{"LinkToADirectory", [](const std::string& d) { return FileBaseAndLink(d, "AREA"); }, "zelvane: B.: is a symbolic link"},
+        RefusedEntry{"LinkToNothing", [](const std::string& d) { return FileBaseAndLink(d, "AREA/GONE"); }, "zelvane: B.: is a symbolic link"},
+        RefusedEntry{"LinkToItself", [](const std::string& d) { return FileBaseAndLink(d, "B."); }, "zelvane: B.: is a symbolic link"},
+        RefusedEntry{"LinkToTheFileBase", [](const std::string& d) { return FileBaseAndLink(d, kFileBaseName); },
+                     "zelvane: B.: is a symbolic link"},
+        RefusedEntry{"FifoWithAReader", Fifo, "zelvane: B.: not a regular file"},
+        RefusedEntry{"Socket", Socket, "zelvane: B.: not a regular file"},
+        RefusedEntry{"CharacterDevice", CharacterDevice, "zelvane: B.: not a regular file", CannotMakeDevices},
+        RefusedEntry{"HardLinkToTheFileBase", HardLinkToFileBase, "zelvane: B.: is the FileBase being read"},
+        RefusedEntry{"TheFileBaseThroughALinkedDirectory", FileBaseThroughLinkedDirectory, "zelvane: B.: is the FileBase being read"},
+        RefusedEntry{"TheFileBaseThroughTheParent", FileBaseThroughParent, "zelvane: B.: is the FileBase being read"}),
     CaseName());
 
 // A hard link is the file itself, wherever its other names are: it is
@@ -216,6 +219,7 @@ struct SwappedEntry {
   const char* name;
   const char* swap;  // the shell command that puts the new B. in place
   int failure;
+  std::string diagnostic;
 };
 
 void PrintTo(const SwappedEntry& c, std::ostream* out) { *out << c.name; }
@@ -245,8 +249,9 @@ TEST_P(SwappedEntryTest, TheOpenRefusesWhatIsNoLongerTheEntryLookedAt) {
   options.commandPrefix = {"/bin/sh", "-c", script, "sh"};
   const ProcessRun run = RunWithoutTerminal(options);
   EXPECT_EQ(run.exitStatus, GetParam().failure) << run.stderrBytes << ReadFile(log);
-  EXPECT_EQ(LastLines(run, 3), (Lines{"-> Building A.", "", "Error " + std::to_string(GetParam().failure) +
-                                                                  " at pgm-ctr: 3201"}))
+  EXPECT_EQ(LastLines(run, 4), (Lines{"-> Building A.", "",
+                                      "Error " + std::to_string(GetParam().failure) + " at pgm-ctr: 3201",
+                                      GetParam().diagnostic}))
       << run.stderrBytes;
   EXPECT_EQ(ReadFile(directory / kFileBaseName), FileBaseOf(ThreeIdCodes())) << "written through B.";
   EXPECT_EQ(ReadFile(directory / "A."), clean.at("A."));
@@ -254,9 +259,11 @@ TEST_P(SwappedEntryTest, TheOpenRefusesWhatIsNoLongerTheEntryLookedAt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SwappedEntryTest,
-    ::testing::Values(SwappedEntry{"ForAHardLinkToTheFileBase", "ln -f FB.DAT B.new && mv -f B.new B.", 75},
+    ::testing::Values(SwappedEntry{"ForAHardLinkToTheFileBase", "ln -f FB.DAT B.new && mv -f B.new B.", 75,
+                                   "zelvane: B.: replaced while it was opened"},
                       // The open does not follow it: a link where a file was looked at.
-                      SwappedEntry{"ForASymbolicLinkToTheFileBase", "ln -sf FB.DAT B.new && mv -f B.new B.", 76}),
+                      SwappedEntry{"ForASymbolicLinkToTheFileBase", "ln -sf FB.DAT B.new && mv -f B.new B.", 76,
+                                   "zelvane: B.: is a symbolic link"}),
     CaseName());
 
 // An operator shares one list between two areas: A001. is a hard link of

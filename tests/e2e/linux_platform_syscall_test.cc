@@ -26,6 +26,7 @@ namespace zelvane::testing {
 namespace {
 
 namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
 
 constexpr char kFileBaseName[] = "FB.DAT";
 constexpr char kOldList[] = "an old list\r\n";
@@ -71,7 +72,8 @@ struct SyscallFault {
   Target target;
   bool oldFiles;             // the directory files exist from an earlier run
   int exitStatus;            // 0: the run is what a clean one is
-  std::string lastLine = ""; // for a failure: its message
+  std::string message = "";     // for a failure: its message,
+  std::string diagnostic = "";  // and the line after it
 };
 
 void PrintTo(const SyscallFault& c, std::ostream* out) { *out << c.name; }
@@ -152,7 +154,9 @@ TEST_P(SyscallFaultTest, EndsAsTheCallSays) {
     left.erase(kFileBaseName);
     EXPECT_EQ(left, outputs) << "the directory files are those of a clean run";
   } else {
-    EXPECT_EQ(LogLinesOf(run.stderrBytes).back(), c.lastLine);
+    const Lines lines = LogLinesOf(run.stderrBytes);
+    ASSERT_GE(lines.size(), 2u) << run.stderrBytes;
+    EXPECT_EQ(Lines(lines.end() - 2, lines.end()), (Lines{c.message, c.diagnostic}));
   }
 }
 
@@ -168,20 +172,27 @@ INSTANTIATE_TEST_SUITE_P(
         SyscallFault{"EveryOtherCloseInterrupted", "close", "EINTR", "1+2", Target::kEveryFile, false, 0},
         // Refused.
         SyscallFault{"FirstPassReadFails", "pread64", "EIO", "3", Target::kFileBase, false, 72,
-                     "Error 72 at pgm-ctr: 2104"},
+                     "Error 72 at pgm-ctr: 2104",
+                     "zelvane: FB.DAT: Input/output error"},
         SyscallFault{"SecondPassReadFails", "pread64", "EIO", "40", Target::kFileBase, false, 72,
-                     "Error 72 at pgm-ctr: 2104"},
+                     "Error 72 at pgm-ctr: 2104",
+                     "zelvane: FB.DAT: Input/output error"},
         SyscallFault{"RewindOfAnOldFileFails", "lseek", "EIO", "1", Target::kDirectoryFiles, true, 72,
-                     "Error 72 at pgm-ctr: 3203"},
+                     "Error 72 at pgm-ctr: 3203",
+                     "zelvane: UTIL.: Input/output error"},
         SyscallFault{"EmptyingAnOldFileFails", "ftruncate", "EIO", "1", Target::kDirectoryFiles, true, 72,
-                     "Error 72 at pgm-ctr: 3204"},
+                     "Error 72 at pgm-ctr: 3204",
+                     "zelvane: UTIL.: Input/output error"},
         SyscallFault{"FindingTheEndOfANewFileFails", "lseek", "EIO", "1", Target::kDirectoryFiles, false, 72,
-                     "Error 72 at pgm-ctr: 3208"},
+                     "Error 72 at pgm-ctr: 3208",
+                     "zelvane: UTIL.: Input/output error"},
         SyscallFault{"CuttingANewFileFails", "ftruncate", "EIO", "1", Target::kDirectoryFiles, false, 72,
-                     "Error 72 at pgm-ctr: 3208"},
+                     "Error 72 at pgm-ctr: 3208",
+                     "zelvane: UTIL.: Input/output error"},
         // The first batch of entries came; the next read of the directory fails.
         SyscallFault{"ListingFailsHalfWay", "getdents64", "EIO", "2", Target::kWorkingDirectory, false, 72,
-                     "Error 72 at pgm-ctr: 1101"}),
+                     "Error 72 at pgm-ctr: 1101",
+                     "zelvane: .: Input/output error"}),
     CaseName());
 
 // An entry that matched the search but is gone when the search looks at

@@ -50,11 +50,6 @@ Files NormalRunFiles() {
   return EntriesOf(directory.path());
 }
 
-// The failure message of the line log, whatever comes before it.
-bool EndsWithFailure(const std::string& log, const std::string& number, const std::string& location) {
-  return log.ends_with("\n\nError " + number + " at pgm-ctr: " + location + "\n");
-}
-
 struct ClosedDescriptorsCase {
   const char* name;
   std::vector<int> closed;
@@ -160,6 +155,7 @@ struct FileSizeLimitCase {
   // Where the limit lies in the first directory file, UTIL.
   std::size_t (*limitIn)(const std::string& util);
   const char* location;  // of the write that meets it
+  const char* diagnostic;
 };
 
 class FileSizeLimitTest : public ::testing::TestWithParam<FileSizeLimitCase> {};
@@ -177,7 +173,9 @@ TEST_P(FileSizeLimitTest, EndsWith61AtTheWriteThatMeetsTheLimit) {
   options.commandPrefix = {"prlimit", "--fsize=" + std::to_string(limit)};
   const ProcessRun run = RunWithoutTerminal(options);
   EXPECT_EQ(run.exitStatus, 61);
-  EXPECT_TRUE(EndsWithFailure(run.stderrBytes, "61", GetParam().location)) << run.stderrBytes;
+  EXPECT_TRUE(run.stderrBytes.ends_with(std::string("\n\nError 61 at pgm-ctr: ") + GetParam().location + "\n" +
+                                        GetParam().diagnostic + "\n"))
+      << run.stderrBytes;
   EXPECT_EQ(ReadFile(directory / "UTIL."), util.substr(0, limit));
   EXPECT_FALSE(fs::exists(directory / "GAMES."));
 }
@@ -186,10 +184,11 @@ INSTANTIATE_TEST_SUITE_P(
     ProcessEnvironment, FileSizeLimitTest,
     ::testing::Values(
         FileSizeLimitCase{"AtTheLineEndOfTheFirstLine", [](const std::string& util) { return util.find("\r\n"); },
-                          "3207"},
+                          "3207", "zelvane: UTIL.: File too large"},
         FileSizeLimitCase{"AtTheStartOfTheSecondLine", [](const std::string& util) { return util.find("\r\n") + 2; },
-                          "3206"},
-        FileSizeLimitCase{"InsideTheFirstLine", [](const std::string&) -> std::size_t { return 20; }, "3206"}),
+                          "3206", "zelvane: UTIL.: File too large"},
+        FileSizeLimitCase{"InsideTheFirstLine", [](const std::string&) -> std::size_t { return 20; }, "3206",
+                          "zelvane: UTIL.: only part could be written"}),
     CaseName());
 
 // `cd d && rmdir ../d && zelvane ...`: the directory the files go to is
@@ -208,7 +207,8 @@ TEST(ProcessEnvironment, ARemovedWorkingDirectoryEndsWith76AtTheFirstDirectoryFi
   EXPECT_EQ(run.exitStatus, 76);
   // Refused before its "-> Building " line, at the open of the first
   // directory file: the look at its entry finds the directory gone.
-  EXPECT_TRUE(run.stderrBytes.ends_with("Building Quorvex directory files...\n\nError 76 at pgm-ctr: 3201\n"))
+  EXPECT_TRUE(run.stderrBytes.ends_with(
+      "Building Quorvex directory files...\n\nError 76 at pgm-ctr: 3201\nzelvane: .: No such file or directory\n"))
       << run.stderrBytes;
   EXPECT_FALSE(fs::exists(doomed));
 }

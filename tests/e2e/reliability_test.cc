@@ -22,6 +22,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "support/case_name.h"
@@ -29,6 +30,7 @@
 #include "support/records.h"
 #include "support/requirements.h"
 #include "support/tmpfs_mount.h"
+#include "support/unprivileged_scratch.h"
 #include "support/sanitized.h"
 #include "support/temporary_directory.h"
 #include "support/terminal_runner.h"
@@ -41,8 +43,6 @@ namespace {
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
 
-constexpr uid_t kUnprivileged = 65534;
-constexpr uid_t kRoot = 0;
 constexpr char kBuilding[] = "-> Building ";
 constexpr char kDone[] = " - Done!";
 
@@ -51,44 +51,8 @@ std::size_t CountStartingWith(const Lines& lines, const std::string& start) {
       std::count_if(lines.begin(), lines.end(), [&](const std::string& line) { return line.starts_with(start); }));
 }
 
-// The program, the way the user 65534 runs it.
-RunOptions AsUnprivileged(RunOptions options, const std::string& programCopy) {
-  options.commandPrefix = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
-  options.program = programCopy;
-  return options;
-}
-
-// A scratch directory that the unprivileged user may enter, with a copy of
-// the program it may run wherever the build lies.
-class UnprivilegedScratch {
- public:
-  UnprivilegedScratch() {
-    fs::permissions(root_.path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
-    fs::copy_file(ZELVANE_BINARY, program());
-    fs::permissions(program(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
-  }
-  std::string program() const { return root_ / "zelvane"; }
-  // A directory of the given owner and mode inside the scratch directory.
-  std::string MakeDirectory(const std::string& name, uid_t owner, fs::perms mode) const {
-    const std::string path = root_ / name;
-    fs::create_directory(path);
-    Own(path, owner, mode);
-    return path;
-  }
-  static void Own(const std::string& path, uid_t owner, fs::perms mode) {
-    EXPECT_EQ(lchown(path.c_str(), owner, owner), 0) << path << ": " << std::strerror(errno);
-    fs::permissions(path, mode);
-  }
-
- private:
-  TemporaryDirectory root_;
-};
-
-constexpr auto kPrivate = fs::perms::owner_read | fs::perms::owner_write;
 constexpr auto kReadable = kPrivate | fs::perms::group_read | fs::perms::others_read;
 constexpr auto kReadOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
-constexpr auto kOpenDirectory = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                fs::perms::others_read | fs::perms::others_exec;
 
 const std::string kLongText =
     "A long description that goes on and on, with words enough for several lines of the directory file, so "
@@ -177,15 +141,18 @@ TEST(HandleLimitTest, EndsWith67AtTheStepThatNeededOne) {
   if (kSanitized) GTEST_SKIP() << "a sanitized program cannot run with every handle taken; the plain build runs this";
   ZELVANE_SKIP_WITHOUT_TOOL("prlimit");
   ZELVANE_SKIP_WITHOUT_TOOL("bash");
-  const std::pair<int, std::string> cases[] = {{4, "Error 67 at pgm-ctr: 3212"}, {5, "Error 67 at pgm-ctr: 3202"}};
-  for (const auto& [limit, message] : cases) {
+  const std::tuple<int, std::string, std::string> cases[] = {
+      {4, "Error 67 at pgm-ctr: 3212", "zelvane: .: Too many open files"},
+      {5, "Error 67 at pgm-ctr: 3202", "zelvane: A.: Too many open files"}};
+  for (const auto& [limit, message, diagnostic] : cases) {
     SCOPED_TRACE("at most " + std::to_string(limit) + " handles");
     TemporaryDirectory directory;
     const std::string fileBase = FileBaseOf(ThreeIdCodes(1));
     WriteFile(directory / kFileBaseName, fileBase);
     const ProcessRun run = RunWithoutTerminal(WithHandleLimit(In(directory.path(), {kFileBaseName}), limit));
     EXPECT_EQ(run.exitStatus, 67) << run.stderrBytes;
-    EXPECT_EQ(LastLines(run, 3), (Lines{"Second Pass...  Building Quorvex directory files...", "", message}))
+    EXPECT_EQ(LastLines(run, 4),
+              (Lines{"Second Pass...  Building Quorvex directory files...", "", message, diagnostic}))
         << run.stderrBytes;
     EXPECT_EQ(EntriesOf(directory.path()), (Files{{kFileBaseName, fileBase}}));
   }
@@ -197,6 +164,7 @@ struct UnwritableFileCase {
   const char* name;
   uid_t owner;
   fs::perms mode;
+  std::string diagnostic;
 };
 
 class UnwritableOutputFileTest : public ::testing::TestWithParam<UnwritableFileCase> {};
@@ -218,7 +186,8 @@ TEST_P(UnwritableOutputFileTest, EndsWith75BeforeItsBuildingLine) {
 
   const ProcessRun run = RunWithoutTerminal(AsUnprivileged(In(directory, {kFileBaseName}), scratch.program()));
   EXPECT_EQ(run.exitStatus, 75) << run.stderrBytes;
-  EXPECT_EQ(LastLines(run, 3), (Lines{"-> Building A.", "", "Error 75 at pgm-ctr: 3201"})) << run.stderrBytes;
+  EXPECT_EQ(LastLines(run, 4), (Lines{"-> Building A.", "", "Error 75 at pgm-ctr: 3201", GetParam().diagnostic}))
+      << run.stderrBytes;
   EXPECT_EQ(EntriesOf(directory), (Files{{kFileBaseName, fileBase},
                                          {"A.", clean.at("A.")},
                                          {"B.", "the list of an earlier run\r\n"}}));
@@ -226,9 +195,10 @@ TEST_P(UnwritableOutputFileTest, EndsWith75BeforeItsBuildingLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     PermissionTest, UnwritableOutputFileTest,
-    ::testing::Values(UnwritableFileCase{"ReadOnlyForEveryone", kUnprivileged, kReadOnly},
+    ::testing::Values(UnwritableFileCase{"ReadOnlyForEveryone", kUnprivileged, kReadOnly, "zelvane: B.: read-only file"},
                       UnwritableFileCase{"WritableByItsOwnerAndGroupOnly", kRoot,
-                                         kReadOnly | fs::perms::owner_write | fs::perms::group_write}),
+                                         kReadOnly | fs::perms::owner_write | fs::perms::group_write,
+                                         "zelvane: B.: Permission denied"}),
     CaseName());
 
 TEST(PermissionTest, AWorkingDirectoryTheUserMayNotWriteFailsAtTheFirstCreate) {
@@ -242,8 +212,8 @@ TEST(PermissionTest, AWorkingDirectoryTheUserMayNotWriteFailsAtTheFirstCreate) {
 
   const ProcessRun run = RunWithoutTerminal(AsUnprivileged(In(directory, {kFileBaseName}), scratch.program()));
   EXPECT_EQ(run.exitStatus, 75) << run.stderrBytes;
-  EXPECT_EQ(LastLines(run, 3), (Lines{"Second Pass...  Building Quorvex directory files...", "",
-                                      "Error 75 at pgm-ctr: 3202"}))
+  EXPECT_EQ(LastLines(run, 4), (Lines{"Second Pass...  Building Quorvex directory files...", "",
+                                      "Error 75 at pgm-ctr: 3202", "zelvane: A.: Permission denied"}))
       << run.stderrBytes;
   EXPECT_EQ(EntriesOf(directory), (Files{{kFileBaseName, fileBase}}));
 }
@@ -259,6 +229,7 @@ struct StrangeFileBase {
   std::string lastLine;
   // Runs the program through this (after the unprivileged user's prefix).
   std::vector<std::string> commandPrefix = {};
+  std::string diagnostic = {};  // for a failure: the line after its message
 };
 
 class StrangeFileBaseTest : public ::testing::TestWithParam<StrangeFileBase> {};
@@ -284,10 +255,12 @@ TEST_P(StrangeFileBaseTest, EndsCleanlyAndChangesNothing) {
   EXPECT_EQ(run.exitStatus, c.exitStatus) << run.stderrBytes;
   const Lines lines = LogLinesOf(run.stderrBytes);
   ASSERT_GE(lines.size(), 2u) << run.stderrBytes;
-  EXPECT_EQ(lines.back(), c.lastLine) << run.stderrBytes;
   EXPECT_EQ(CountStartingWith(lines, "Error "), c.exitStatus == 0 ? 0u : 1u) << run.stderrBytes;
-  if (c.exitStatus != 0) {
-    EXPECT_EQ(lines[lines.size() - 2], "");
+  if (c.exitStatus == 0) {
+    EXPECT_EQ(lines.back(), c.lastLine) << run.stderrBytes;
+  } else {
+    ASSERT_GE(lines.size(), 3u) << run.stderrBytes;
+    EXPECT_EQ(Lines(lines.end() - 3, lines.end()), (Lines{"", c.lastLine, c.diagnostic})) << run.stderrBytes;
   }
   EXPECT_EQ(CountStartingWith(lines, kBuilding), 0u) << "no directory file for what holds no records";
   EXPECT_EQ(EntriesOf(directory), before);
@@ -322,17 +295,18 @@ INSTANTIATE_TEST_SUITE_P(
                           fs::create_directory(directory + "/AREA");
                           return std::string("AREA");
                         },
-                        false, 75, "Error 75 at pgm-ctr: 2101"},
+                        false, 75, "Error 75 at pgm-ctr: 2101", {}, "zelvane: AREA: Is a directory"},
         // Not regular files: no length to count records by, and a pipe
         // cannot be read twice. Refused at the open, before the first pass.
-        StrangeFileBase{"Fifo", MakeFifo, false, 75, "Error 75 at pgm-ctr: 2101"},
+        StrangeFileBase{"Fifo", MakeFifo, false, 75, "Error 75 at pgm-ctr: 2101", {},
+                        "zelvane: FB.DAT: not a regular file"},
         StrangeFileBase{"DevNull", [](const std::string&) { return std::string("/dev/null"); }, false, 75,
-                        "Error 75 at pgm-ctr: 2101"},
+                        "Error 75 at pgm-ctr: 2101", {}, "zelvane: /dev/null: not a regular file"},
         // The runner's standard input is /dev/null, a character device.
         StrangeFileBase{"DevStdin", [](const std::string&) { return std::string("/dev/stdin"); }, false, 75,
-                        "Error 75 at pgm-ctr: 2101"},
+                        "Error 75 at pgm-ctr: 2101", {}, "zelvane: /dev/stdin: not a regular file"},
         StrangeFileBase{"ProcessSubstitution", FileBaseForProcessSubstitution, false, 75,
-                        "Error 75 at pgm-ctr: 2101", kThroughProcessSubstitution},
+                        "Error 75 at pgm-ctr: 2101", kThroughProcessSubstitution, "zelvane: /dev/fd/63: not a regular file"},
         // A regular file of no length holds no record: nothing to convert.
         StrangeFileBase{"EmptyFile",
                         [](const std::string& directory) {
@@ -342,15 +316,17 @@ INSTANTIATE_TEST_SUITE_P(
                         false, 0, kDone},
         StrangeFileBase{"ThroughAMissingDirectory",
                         [](const std::string&) { return std::string("nodir/fb.dat"); }, false, 76,
-                        "Error 76 at pgm-ctr: 1101"},
+                        "Error 76 at pgm-ctr: 1101", {}, "zelvane: NODIR: No such file or directory"},
         // A FileBase that is gone is a failure: nothing is made in its place.
         StrangeFileBase{"LinkToNothing",
                         [](const std::string& directory) {
                           fs::create_symlink("gone.dat", directory + "/" + kFileBaseName);
                           return std::string(kFileBaseName);
                         },
-                        false, 53, "Error 53 at pgm-ctr: 2101"},
-        StrangeFileBase{"UnreadableByTheUser", MakeUnreadableFileBase, true, 75, "Error 75 at pgm-ctr: 2101"}),
+                        false, 53, "Error 53 at pgm-ctr: 2101", {},
+                        "zelvane: FB.DAT: No such file or directory"},
+        StrangeFileBase{"UnreadableByTheUser", MakeUnreadableFileBase, true, 75, "Error 75 at pgm-ctr: 2101", {},
+                        "zelvane: FB.DAT: Permission denied"}),
     [](const ::testing::TestParamInfo<StrangeFileBase>& test) { return std::string(test.param.name); });
 
 // --- A successful run ---

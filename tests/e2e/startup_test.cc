@@ -173,11 +173,14 @@ TEST(Startup, WithoutATerminalTheLineLogGoesToStandardError) {
   const ProcessRun failed = RunWithoutTerminal(In(directory, {"nodir/fb.dat"}));
   EXPECT_EQ(failed.exitStatus, 76);
   EXPECT_EQ(failed.stdoutBytes, "");
-  // The unfinished message line gets its line end.
+  // The unfinished message line gets its line end; the diagnostic line
+  // follows it.
   const std::string banner = LogOf(kBannerLines) + "\n";
+  const std::string diagnostic = "\nzelvane: NODIR: No such file or directory\n";
   ASSERT_TRUE(failed.stderrBytes.starts_with(banner)) << failed.stderrBytes;
-  ASSERT_TRUE(failed.stderrBytes.ends_with("\n")) << failed.stderrBytes;
-  const std::string message = failed.stderrBytes.substr(banner.size(), failed.stderrBytes.size() - banner.size() - 1);
+  ASSERT_TRUE(failed.stderrBytes.ends_with(diagnostic)) << failed.stderrBytes;
+  const std::string message =
+      failed.stderrBytes.substr(banner.size(), failed.stderrBytes.size() - banner.size() - diagnostic.size());
   const long location = LocationIn(message, 76);
   EXPECT_NE(location, -1) << "the log ends in \"" << message << "\"";
 

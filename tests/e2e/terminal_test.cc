@@ -378,7 +378,7 @@ TEST(Terminal, UnderNohupTheLinesAfterTheTerminalWentAreInNohupOut) {
   EXPECT_GE(first, 2);
   std::string expected;
   for (int idCode = first; idCode < kToBeDisturbed.idCodes; ++idCode) expected += BuildingLine(idCode) + "\n";
-  EXPECT_EQ(log, expected + "\nError 75 at pgm-ctr: 3201\n");
+  EXPECT_EQ(log, expected + "\nError 75 at pgm-ctr: 3201\nzelvane: .: Is a directory\n");
   ExpectAllFilesComplete(directory);
 }
 

@@ -5,6 +5,8 @@
 
 #include <functional>
 #include <ostream>
+#include <string>
+#include <utility>
 
 #include "failure/failure.h"
 
@@ -16,11 +18,21 @@ inline void PrintTo(const Failure& failure, std::ostream* out) {
   if (failure.location) *out << " at " << static_cast<unsigned>(*failure.location);
   if (!failure.subject.empty()) *out << ", " << failure.subject;
   if (failure.reason) *out << ": " << ReasonText(*failure.reason);
+  if (failure.systemError != 0) *out << ": errno " << failure.systemError;
 }
 
 }  // namespace zelvane::failure
 
 namespace zelvane::testing {
+
+// The failure a refusal of the system ends a step with: its number and
+// location, and the name and errno of the refused call.
+inline failure::Failure SystemRefusal(failure::FailureNumber number, failure::FailureLocation location,
+                                      std::string subject, int errnoValue) {
+  failure::Failure refusal(number, location, std::move(subject));
+  refusal.systemError = errnoValue;
+  return refusal;
+}
 
 // Runs the step and returns the failure it raised; fails the test when it
 // raised none.

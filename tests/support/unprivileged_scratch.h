@@ -1,0 +1,64 @@
+// Where a test runs the program as the unprivileged user 65534: tests run
+// as root, and root may read and write anything, so every permission case
+// drops to that user (through setpriv).
+#pragma once
+
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "support/temporary_directory.h"
+#include "support/terminal_runner.h"
+
+namespace zelvane::testing {
+
+inline constexpr uid_t kUnprivileged = 65534;
+inline constexpr uid_t kRoot = 0;
+
+inline constexpr auto kPrivate = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
+// Anyone may list and enter it; only its owner may write in it.
+inline constexpr auto kOpenDirectory =
+    std::filesystem::perms::owner_all | std::filesystem::perms::group_read | std::filesystem::perms::group_exec |
+    std::filesystem::perms::others_read | std::filesystem::perms::others_exec;
+
+// The program, the way the user 65534 runs it.
+inline RunOptions AsUnprivileged(RunOptions options, const std::string& programCopy) {
+  options.commandPrefix = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+  options.program = programCopy;
+  return options;
+}
+
+// A scratch directory that the unprivileged user may enter, with a copy of
+// the program it may run wherever the build lies.
+class UnprivilegedScratch {
+ public:
+  UnprivilegedScratch() {
+    namespace fs = std::filesystem;
+    fs::permissions(root_.path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    fs::copy_file(ZELVANE_BINARY, program());
+    fs::permissions(program(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+  }
+  std::string program() const { return root_ / "zelvane"; }
+  // A directory of the given owner and mode inside the scratch directory.
+  std::string MakeDirectory(const std::string& name, uid_t owner, std::filesystem::perms mode) const {
+    const std::string path = root_ / name;
+    std::filesystem::create_directory(path);
+    Own(path, owner, mode);
+    return path;
+  }
+  static void Own(const std::string& path, uid_t owner, std::filesystem::perms mode) {
+    EXPECT_EQ(lchown(path.c_str(), owner, owner), 0) << path << ": " << std::strerror(errno);
+    std::filesystem::permissions(path, mode);
+  }
+
+ private:
+  TemporaryDirectory root_;
+};
+
+}  // namespace zelvane::testing
