@@ -21,19 +21,28 @@ bool WaitUntilWritable(int fd) {
   return ready == 1 && (writable.revents & POLLOUT) != 0;
 }
 
-void WriteWhole(int fd, std::string_view text) {
+// The errno of the write that ended it, 0 when every byte went out.
+int WriteWhole(int fd, std::string_view text) {
   while (!text.empty()) {
     const ssize_t written = write(fd, text.data(), text.size());
     if (written < 0 && errno == EINTR) continue;
     if (written < 0 && WouldBlock(errno) && WaitUntilWritable(fd)) continue;
-    if (written <= 0) return;
+    if (written < 0) return errno;
+    // A write that takes nothing and says no more: the same refusal as a full device.
+    if (written == 0) return ENOSPC;
     text.remove_prefix(static_cast<std::size_t>(written));
   }
+  return 0;
 }
+
+constexpr std::string_view kStandardOutputName = "standard output";
 
 }  // namespace
 
-void WriteStandardOutput(std::string_view text) { WriteWhole(STDOUT_FILENO, text); }
+Status WriteStandardOutput(std::string_view text) {
+  const int refused = WriteWhole(STDOUT_FILENO, text);
+  return refused == 0 ? Status() : Status::Refused(refused, Operation::kWrite, kStandardOutputName);
+}
 
 void WriteStandardError(std::string_view text) { WriteWhole(linux_flags::kStandardError, text); }
 

@@ -5,13 +5,17 @@
 
 #include <string_view>
 
+#include "platform/status.h"
+
 namespace zelvane::platform {
 
 // Write every byte, across interrupted and partial writes. A descriptor
 // that another process set non-blocking (a pipe it reads late) and that is
-// full is waited for until it takes more; any other refused write ends it,
-// as nowhere is left to tell of it.
-void WriteStandardOutput(std::string_view text);
+// full is waited for until it takes more; any other refused write ends it.
+// Standard output tells of that refusal (the answer to an option did not
+// arrive, which its exit status must say); for standard error nowhere is
+// left to tell of it.
+Status WriteStandardOutput(std::string_view text);
 void WriteStandardError(std::string_view text);
 
 }  // namespace zelvane::platform

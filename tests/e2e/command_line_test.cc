@@ -54,6 +54,22 @@ TEST(CommandLine, AnOptionOnAPipeAnswersOnStandardOutputAlone) {
   }
 }
 
+// An answer that does not arrive is no success: a script that asked for
+// the version must not read an empty one as given.
+TEST(CommandLine, AnAnswerThatCannotBeWrittenEndsWithTheWritesFailure) {
+  for (const OptionCase& c : Options()) {
+    SCOPED_TRACE(c.option);
+    TemporaryDirectory directory;
+    RunOptions options = In(directory, c.option);
+    options.commandPrefix = {"/bin/sh", "-c", "exec \"$@\" >/dev/full", "sh"};
+
+    const ProcessRun run = RunWithoutTerminal(options);
+
+    EXPECT_EQ(run.exitStatus, 61) << "a full device";
+    EXPECT_EQ(run.stderrBytes, "zelvane: standard output: No space left on device\n");
+  }
+}
+
 // The screen is neither cleared nor drawn on: what the terminal showed
 // before stays, and the cursor where it was.
 TEST(CommandLine, AnOptionOnATerminalLeavesTheScreenAlone) {
