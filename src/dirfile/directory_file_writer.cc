@@ -5,6 +5,7 @@
 
 #include "failure/failure.h"
 #include "failure/refusal.h"
+#include "platform/dos_names.h"
 
 namespace zelvane::dirfile {
 namespace {
@@ -22,17 +23,6 @@ constexpr std::array<RefusedCharacters, 2> kRefusedCharacters = {{
     {"/", failure::OwnRefusal::kSlashInName},
 }};
 
-// Control bytes (a line end, ESC, DEL) in a file name break every script
-// that lists the directory. Bytes from 0x80 up are letters of code page
-// 437 and stay allowed.
-constexpr unsigned char kLastControlByte = 0x1F;
-constexpr unsigned char kDelete = 0x7F;
-
-bool IsControlByte(char c) {
-  const auto byte = static_cast<unsigned char>(c);
-  return byte <= kLastControlByte || byte == kDelete;
-}
-
 void RefuseUnsafeName(const std::string& diskName) {
   if (diskName.empty()) failure::RaiseFailure(failure::kBadFileName, FailureLocation::kDirectoryFileOpen);
   for (const RefusedCharacters& refused : kRefusedCharacters) {
@@ -40,14 +30,13 @@ void RefuseUnsafeName(const std::string& diskName) {
       failure::RaiseOwnRefusal(failure::kBadFileName, FailureLocation::kDirectoryFileOpen, refused.reason, diskName);
     }
   }
-  if (std::ranges::any_of(diskName, IsControlByte)) {
+  // Control bytes (a line end, ESC) in a file name break every script that
+  // lists the directory.
+  if (std::ranges::any_of(diskName, platform::IsControlByte)) {
     failure::RaiseOwnRefusal(failure::kBadFileName, FailureLocation::kDirectoryFileOpen,
                              failure::OwnRefusal::kControlByteInName, diskName);
   }
 }
-
-// The directory the directory files go to, as the diagnostic line names it.
-constexpr std::string_view kCurrentDirectory = ".";
 
 }  // namespace
 
@@ -79,28 +68,14 @@ void DirectoryFileWriter::Create(std::string_view name) {
   // close it without a cut: the file may hold entries gathered earlier in
   // the run, or be another run's, written while the lock was not ours.
   cutWhenClosed_ = false;
-  Lock(diskName);
+  failure::CheckCall(file_->Lock(), FailureLocation::kDirectoryFileLock);
   const bool writtenBefore = !writtenThisRun_.insert(IdentityOfTheFile()).second;
   if (!absent) MoveToWhereWritingGoesOn(writtenBefore);
   cutWhenClosed_ = true;
 }
 
 void DirectoryFileWriter::LockDirectory() {
-  const platform::Status locked = fileSystem_.LockWorkingDirectory();
-  if (!locked.ok() && failure::IsLockHeldElsewhere(locked)) {
-    failure::RaiseOwnRefusal(failure::FailureForRefusal(locked), FailureLocation::kDirectoryLock,
-                             failure::OwnRefusal::kDirectoryFileHeld, kCurrentDirectory);
-  }
-  failure::CheckCall(locked, FailureLocation::kDirectoryLock);
-}
-
-void DirectoryFileWriter::Lock(const std::string& diskName) {
-  const platform::Status locked = file_->Lock();
-  if (!locked.ok() && failure::IsLockHeldElsewhere(locked)) {
-    failure::RaiseOwnRefusal(failure::FailureForRefusal(locked), FailureLocation::kDirectoryFileLock,
-                             failure::OwnRefusal::kDirectoryFileHeld, diskName);
-  }
-  failure::CheckCall(locked, FailureLocation::kDirectoryFileLock);
+  failure::CheckCall(fileSystem_.LockWorkingDirectory(), FailureLocation::kDirectoryLock);
 }
 
 platform::FileIdentity DirectoryFileWriter::IdentityOfTheFile() {

@@ -51,8 +51,6 @@ class DirectoryFileWriter {
   void Close();
 
  private:
-  // Locks the open file; a lock another run holds is told as such.
-  void Lock(const std::string& diskName);
   platform::FileIdentity IdentityOfTheFile();
   void MoveToWhereWritingGoesOn(bool writtenBefore);
   void WritePiece(std::string_view bytes, failure::FailureLocation location);

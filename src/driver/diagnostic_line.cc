@@ -3,20 +3,18 @@
 #include <cstring>
 
 #include "driver/program_texts.h"
+#include "platform/dos_names.h"
 
 namespace zelvane::driver {
 namespace {
 
 constexpr std::string_view kSeparator = ": ";
 constexpr std::string_view kLineEnd = "\n";
-constexpr char kDelete = 0x7F;
 constexpr std::string_view kHexDigits = "0123456789ABCDEF";
-
-bool IsControlByte(char c) { return static_cast<unsigned char>(c) < 0x20 || c == kDelete; }
 
 void AppendShown(std::string& line, std::string_view subject) {
   for (const char c : subject) {
-    if (!IsControlByte(c)) {
+    if (!platform::IsControlByte(c)) {
       line += c;
       continue;
     }

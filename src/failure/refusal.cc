@@ -56,16 +56,17 @@ constexpr std::array kFaultReasons = {
     FaultReason{platform::EntryFault::kReplaced, OwnRefusal::kReplacedWhileOpened},
 };
 
+bool IsLockHeldElsewhere(const platform::Status& status) {
+  return status.operation() == platform::Operation::kLock && status.errnoValue() == EWOULDBLOCK;
+}
+
 }  // namespace
 
 std::optional<OwnRefusal> OwnReasonFor(const platform::Status& status) {
+  if (IsLockHeldElsewhere(status)) return OwnRefusal::kDirectoryFileHeld;
   const auto found = std::ranges::find(kFaultReasons, status.entryFault(), &FaultReason::fault);
   if (found == kFaultReasons.end()) return std::nullopt;
   return found->reason;
-}
-
-bool IsLockHeldElsewhere(const platform::Status& status) {
-  return status.operation() == platform::Operation::kLock && status.errnoValue() == EWOULDBLOCK;
 }
 
 FailureNumber FailureForRefusal(const platform::Status& status) {

@@ -15,12 +15,10 @@ namespace zelvane::failure {
 // another process holds is 70, and an errno without a closer match 75.
 FailureNumber FailureForRefusal(const platform::Status& status);
 
-// The reason of a refusal the platform made by itself, where the text of
-// its errno would mislead; none for a refusal of Linux.
+// The program's own reason for a refusal, where the text of its errno
+// would mislead: an entry the platform refused by what it is, or a lock
+// another run holds; none for any other refusal of Linux.
 std::optional<OwnRefusal> OwnReasonFor(const platform::Status& status);
-
-// Whether the refusal is a lock that another process holds.
-bool IsLockHeldElsewhere(const platform::Status& status);
 
 // Whether the refusal says "no such file" (failure 53): the callers that
 // take that for absence rather than a failure use this.

@@ -73,6 +73,13 @@ bool SameFoldedName(std::string_view a, std::string_view b) {
   return true;
 }
 
+bool IsControlByte(char c) {
+  constexpr unsigned char kFirstPrintable = 0x20;
+  constexpr unsigned char kDelete = 0x7F;
+  const auto byte = static_cast<unsigned char>(c);
+  return byte < kFirstPrintable || byte == kDelete;
+}
+
 bool HasWildcard(std::string_view text) { return text.find_first_of("*?") != std::string_view::npos; }
 
 bool DosWildcardMatch(std::string_view pattern, std::string_view name) {

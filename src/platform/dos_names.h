@@ -18,6 +18,10 @@ bool SameFoldedName(std::string_view a, std::string_view b);
 
 bool HasWildcard(std::string_view text);
 
+// A control byte: below 0x20 (a line end, ESC) or DEL. Bytes from 0x80 up
+// are letters of code page 437, not control bytes.
+bool IsControlByte(char c);
+
 // Whether `name` matches the search pattern: "*" matches any run of
 // characters (dots included), "?" exactly one, every other character its
 // folded self. A pattern ending in ".*" also matches names without a dot, so
