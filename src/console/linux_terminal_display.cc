@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <cstddef>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -16,6 +15,7 @@
 #include "console/linux_terminal_signals.h"
 #include "console/screen_window.h"
 #include "console/terminal_frame.h"
+#include "platform/linux_standard_output.h"
 
 namespace zelvane::console {
 namespace {
@@ -56,18 +56,12 @@ constexpr std::array<int, 2> kTerminalGoneErrors = {EIO, ENXIO};
 
 enum class Written { kAll, kFailed, kTerminalGone };
 
-// Hands every byte to the terminal, across interrupted and partial writes.
+// Hands every byte to the terminal.
 Written WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return std::ranges::find(kTerminalGoneErrors, errno) != kTerminalGoneErrors.end() ? Written::kTerminalGone
-                                                                                          : Written::kFailed;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return Written::kAll;
+  const int refused = platform::WriteWhole(fd, bytes);
+  if (refused == 0) return Written::kAll;
+  return std::ranges::find(kTerminalGoneErrors, refused) != kTerminalGoneErrors.end() ? Written::kTerminalGone
+                                                                                       : Written::kFailed;
 }
 
 class TerminalDisplay final : public Display {

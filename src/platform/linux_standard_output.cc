@@ -21,7 +21,10 @@ bool WaitUntilWritable(int fd) {
   return ready == 1 && (writable.revents & POLLOUT) != 0;
 }
 
-// The errno of the write that ended it, 0 when every byte went out.
+constexpr std::string_view kStandardOutputName = "standard output";
+
+}  // namespace
+
 int WriteWhole(int fd, std::string_view text) {
   while (!text.empty()) {
     const ssize_t written = write(fd, text.data(), text.size());
@@ -34,10 +37,6 @@ int WriteWhole(int fd, std::string_view text) {
   }
   return 0;
 }
-
-constexpr std::string_view kStandardOutputName = "standard output";
-
-}  // namespace
 
 Status WriteStandardOutput(std::string_view text) {
   const int refused = WriteWhole(STDOUT_FILENO, text);

@@ -1,6 +1,7 @@
 // Standard output, which only the answers to --help and --version use (the
 // console never writes there, see console/linux_console_device.h), and
-// standard error, which takes the line log.
+// standard error, which takes the line log; and the one loop that writes a
+// text whole, which the terminal display uses too.
 #pragma once
 
 #include <string_view>
@@ -8,6 +9,11 @@
 #include "platform/status.h"
 
 namespace zelvane::platform {
+
+// Writes every byte of `text` to `fd`, across interrupted and partial
+// writes, waiting where a non-blocking descriptor is full; the errno of the
+// write that ended it, 0 when every byte went out.
+int WriteWhole(int fd, std::string_view text);
 
 // Write every byte, across interrupted and partial writes. A descriptor
 // that another process set non-blocking (a pipe it reads late) and that is
