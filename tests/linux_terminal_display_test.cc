@@ -11,18 +11,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <functional>
+#include <optional>
 #include <random>
+#include <string>
 #include <string_view>
 #include <utility>
-#include <string>
 #include <vector>
 
 #include "console/screen_grid.h"
+#include "support/pseudo_terminal.h"
 #include "support/terminal_model.h"
 
 namespace zelvane::console {
@@ -41,12 +41,10 @@ struct TerminalOutcome {
 // `use` begins, as when a connection drops under a program run with nohup.
 TerminalOutcome OnPseudoTerminal(winsize window, const std::function<void(Display&)>& use, bool hangUp = false) {
   TerminalOutcome outcome;
-  const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
-    ADD_FAILURE() << "no pseudo terminal: " << std::strerror(errno);
-    return outcome;
-  }
-  const std::string slave = ptsname(master);
+  const std::optional<testing::PseudoTerminal> pseudoTerminal = testing::OpenPseudoTerminal();
+  if (!pseudoTerminal) return outcome;
+  const int master = pseudoTerminal->master;
+  const std::string& slave = pseudoTerminal->slave;
   EXPECT_EQ(ioctl(master, TIOCSWINSZ, &window), 0);
   int report[2];
   EXPECT_EQ(pipe(report), 0);

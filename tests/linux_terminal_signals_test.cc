@@ -7,15 +7,15 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
+#include <optional>
 #include <string>
+
+#include "support/pseudo_terminal.h"
 
 namespace zelvane::console {
 namespace {
@@ -28,12 +28,10 @@ struct Ending {
 // A child watches a new pseudo terminal, then gets `signalNumber`.
 Ending EndedBy(int signalNumber) {
   Ending ending;
-  const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
-    ADD_FAILURE() << "no pseudo terminal: " << std::strerror(errno);
-    return ending;
-  }
-  const std::string slave = ptsname(master);
+  const std::optional<testing::PseudoTerminal> pseudoTerminal = testing::OpenPseudoTerminal();
+  if (!pseudoTerminal) return ending;
+  const int master = pseudoTerminal->master;
+  const std::string& slave = pseudoTerminal->slave;
   std::fflush(nullptr);  // nothing buffered is written twice
   const pid_t child = fork();
   if (child == 0) {
