@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "console/screen_grid.h"
+#include "support/child_environment.h"
 #include "support/pseudo_terminal.h"
 #include "support/terminal_model.h"
 
@@ -57,6 +58,8 @@ TerminalOutcome OnPseudoTerminal(winsize window, const std::function<void(Displa
     close(report[0]);
     close(resume[1]);
     signal(SIGHUP, SIG_IGN);
+    // A terminal that takes control sequences, whatever the caller's is.
+    testing::UseChildEnvironment({"TERM=xterm"});
     // A new session: the first terminal it opens is its controlling one.
     setsid();
     const int terminal = open(slave.c_str(), O_RDWR);
@@ -78,6 +81,16 @@ TerminalOutcome OnPseudoTerminal(winsize window, const std::function<void(Displa
   int size[2] = {0, 0};
   outcome.opened = read(report[0], size, sizeof size) == static_cast<ssize_t>(sizeof size);
   outcome.size = ScreenSize{size[0], size[1]};
+  if (!outcome.opened) {
+    // The child is gone (or never got the display): nobody would read.
+    close(master);
+    close(resume[1]);
+    close(report[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ADD_FAILURE() << "the child opened no display; it ended with status " << status;
+    return outcome;
+  }
   if (hangUp) close(master);
   EXPECT_EQ(write(resume[1], "g", 1), 1);
   close(resume[1]);

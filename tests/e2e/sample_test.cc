@@ -17,11 +17,10 @@
 
 #include "filebase/file_base_record.h"
 #include "filebase_source.h"
+#include "support/child_environment.h"
 #include "support/temporary_directory.h"
 #include "support/terminal_runner.h"
 #include "support/test_files.h"
-
-extern char** environ;
 
 namespace zelvane::filebase_source {
 namespace {
@@ -48,9 +47,13 @@ class MakeFilebaseTest : public ::testing::Test {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorsPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<std::string> environment = zelvane::testing::ChildEnvironment();
+    std::vector<char*> envp;
+    for (std::string& entry : environment) envp.push_back(entry.data());
+    envp.push_back(nullptr);
     pid_t pid = 0;
     ToolRun run;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     EXPECT_EQ(spawned, 0) << "cannot start " << argv[0];
     if (spawned != 0) return run;

@@ -21,21 +21,14 @@
 #include <thread>
 #include <utility>
 
+#include "support/child_environment.h"
 #include "support/temporary_directory.h"
 #include "support/test_files.h"
-
-extern char** environ;
 
 namespace zelvane::testing {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// The locale every run gets, so that tmux takes and shows UTF-8.
-constexpr std::string_view kLocale = "LANG=C.UTF-8";
-// Variables of the test's own environment that would change what tmux or
-// the program make of the locale, or make tmux believe it is nested.
-constexpr std::string_view kDroppedVariables[] = {"LANG", "LC_ALL", "LC_CTYPE", "TMUX", "TMUX_PANE"};
 
 // Everything comes from this file before the session exists, so nothing
 // races the program: no status bar takes a row, a dead pane stays for
@@ -49,28 +42,6 @@ constexpr std::string_view kSessionName = "run";
 constexpr auto kPollInterval = std::chrono::milliseconds(20);
 // For tmux's own commands, which answer at once.
 constexpr int kTmuxCommandSeconds = 10;
-
-std::string VariableName(std::string_view entry) { return std::string(entry.substr(0, entry.find('='))); }
-
-bool IsDropped(const std::string& name, const std::vector<std::string>& extra) {
-  for (std::string_view dropped : kDroppedVariables) {
-    if (name == dropped) return true;
-  }
-  for (const std::string& entry : extra) {
-    if (name == VariableName(entry)) return true;
-  }
-  return false;
-}
-
-std::vector<std::string> RunEnvironment(const std::vector<std::string>& extra) {
-  std::vector<std::string> environment;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    if (!IsDropped(VariableName(*entry), extra)) environment.emplace_back(*entry);
-  }
-  environment.emplace_back(kLocale);
-  environment.insert(environment.end(), extra.begin(), extra.end());
-  return environment;
-}
 
 std::vector<char*> NullTerminated(std::vector<std::string>& texts) {
   std::vector<char*> pointers;
@@ -400,7 +371,7 @@ std::string ClosingPaneScript(const RunOptions& options, const std::string& stat
 class TmuxServer {
  public:
   TmuxServer(const std::string& socketFile, const std::string& configFile)
-      : socketFile_(socketFile), configFile_(configFile), environment_(RunEnvironment({})) {}
+      : socketFile_(socketFile), configFile_(configFile), environment_(ChildEnvironment({})) {}
   TmuxServer(const TmuxServer&) = delete;
   TmuxServer& operator=(const TmuxServer&) = delete;
 
@@ -758,7 +729,7 @@ TerminalRun RunOnTerminal(const RunOptions& options) {
 ProcessRun RunWithoutTerminal(const RunOptions& options) {
   ProcessRun run;
   const Spawned spawned =
-      Spawn(ProgramCommand(options), RunEnvironment(options.environment), options.workingDirectory,
+      Spawn(ProgramCommand(options), ChildEnvironment(options.environment), options.workingDirectory,
             options.timeoutSeconds,
             {options.closedDescriptors, options.standardErrorReaderGone, options.standardErrorReadLate},
             {options.onStderr, options.whileRunning});
