@@ -129,11 +129,11 @@ dist:
 
 # Installs what make built (never builds: run make first, as yourself).
 install:
-	DESTDIR="$(DESTDIR)" scripts/install.sh install $(BUILD) "$(PREFIX)"
+	DESTDIR="$(DESTDIR)" scripts/install.sh install "$(BUILD)" "$(PREFIX)"
 
 # Removes what install put under the same DESTDIR and PREFIX.
 uninstall:
-	DESTDIR="$(DESTDIR)" scripts/install.sh uninstall $(BUILD) "$(PREFIX)"
+	DESTDIR="$(DESTDIR)" scripts/install.sh uninstall "$(BUILD)" "$(PREFIX)"
 
 lint:
 	shellcheck -x scripts/*.sh .ci/run

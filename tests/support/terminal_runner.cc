@@ -301,16 +301,18 @@ std::string CurrentDirectory() {
   return std::filesystem::current_path(error).string();
 }
 
-// The words of ZELVANE_PROGRAM_PREFIX, split at blanks: the test suite run
-// once more under a checker (valgrind) puts them before every run of the
-// converter, inside any prefix of the test's own.
+// The arguments in the file ZELVANE_PROGRAM_PREFIX_FILE names, one a line
+// (so that a path in them may hold blanks): the test suite run once more
+// under a checker (valgrind) puts them before every run of the converter,
+// inside any prefix of the test's own.
 std::vector<std::string> SuitePrefix(const std::string& program) {
-  const char* prefix = getenv("ZELVANE_PROGRAM_PREFIX");
-  if (prefix == nullptr || program != ZELVANE_BINARY) return {};
-  std::vector<std::string> words;
-  std::istringstream stream(prefix);
-  for (std::string word; stream >> word;) words.push_back(word);
-  return words;
+  const char* prefixFile = getenv("ZELVANE_PROGRAM_PREFIX_FILE");
+  if (prefixFile == nullptr || program != ZELVANE_BINARY) return {};
+  std::vector<std::string> arguments;
+  std::istringstream lines(ReadFile(prefixFile));
+  for (std::string argument; std::getline(lines, argument);) arguments.push_back(argument);
+  if (arguments.empty()) ADD_FAILURE() << "no command in " << prefixFile;
+  return arguments;
 }
 
 std::vector<std::string> ProgramCommand(const RunOptions& options) {
