@@ -21,7 +21,7 @@ namespace {
 
 // What a child found on each of 0, 1 and 2 after PrepareProcessEnvironment.
 struct Found {
-  bool prepared = false;
+  platform::PreparedEnvironment prepared;
   std::array<int, 3> accessMode{-1, -1, -1};  // O_RDONLY, O_WRONLY, O_RDWR; -1: closed
   std::array<bool, 3> nullDevice{};
 };
@@ -78,7 +78,8 @@ TEST(PrepareProcessEnvironment, FillsEachClosedStandardDescriptorWithTheNullDevi
     }
     SCOPED_TRACE("closed: " + ::testing::PrintToString(closed));
     const Found found = PreparedAfterClosing(closed);
-    EXPECT_TRUE(found.prepared);
+    EXPECT_TRUE(found.prepared.ready);
+    EXPECT_EQ(found.prepared.standardOutputWasClosed, ((set >> 1) & 1U) != 0);
     for (std::size_t fd = 0; fd < 3; ++fd) {
       const bool wasClosed = (set >> fd) & 1U;
       EXPECT_EQ(found.nullDevice[fd], wasClosed) << "descriptor " << fd;

@@ -1,17 +1,24 @@
-// The two options of the command line. A command tail that is exactly
+// The options of the command line. A command line that is exactly
 // "--help" or "--version" asks for a text on standard output and nothing
-// else: no screen, no file. Any other tail names the FileBase, so a
-// FileBase named --help is reached as ./--help.
+// else: no screen, no file. A first argument that is exactly "--" ends the
+// options: it is dropped, and what follows names the FileBase, even
+// "--help". Any other command line names the FileBase, so a FileBase named
+// --help is also reached as ./--help.
 #pragma once
 
 #include <optional>
 #include <string>
-#include <string_view>
 
 namespace zelvane::driver {
 
-// The text that answers the option, each line ended by "\n"; none when the
-// tail is no option.
-std::optional<std::string> OptionAnswer(std::string_view commandTail);
+struct CommandLine {
+  // The text that answers an option, each line ended by "\n".
+  std::optional<std::string> answer;
+  // Without an answer: the command tail, which names the FileBase.
+  std::string commandTail;
+};
+
+// `argv` as main gets it: `argc` words, the program's own name first.
+CommandLine ReadCommandLine(int argc, const char* const* argv);
 
 }  // namespace zelvane::driver

@@ -12,7 +12,6 @@
 #include "driver/run_converter.h"
 #include "failure/failure_number.h"
 #include "failure/refusal.h"
-#include "platform/command_tail.h"
 #include "platform/linux_file_system.h"
 #include "platform/linux_process_environment.h"
 #include "platform/linux_standard_output.h"
@@ -25,10 +24,15 @@ namespace {
 constexpr int kExitWithoutStandardDescriptors = failure::kTooManyOpenFiles;
 
 // The answer to an option goes to standard output; one that cannot be
-// written there ends as a refused write does, with its failure number.
-int Answer(const std::string& answer) {
-  const platform::Status written = platform::WriteStandardOutput(answer);
+// written there (standard output was closed at start, a full device) ends
+// as a refused write does, with its failure number. A reader that went
+// away wants no more: the answer ends quietly, by the broken pipe's
+// signal, as a command-line tool does at the head of a pipeline.
+int Answer(const std::string& answer, bool standardOutputWasClosed) {
+  const platform::Status written = standardOutputWasClosed ? platform::StandardOutputClosedAtStart()
+                                                           : platform::WriteStandardOutput(answer);
   if (written.ok()) return kExitSuccess;
+  if (platform::ReaderWentAway(written)) platform::EndByBrokenPipe();
   platform::WriteStandardError(DiagnosticLine(written.name(), std::strerror(written.errnoValue())));
   return failure::FailureForRefusal(written);
 }
@@ -36,13 +40,14 @@ int Answer(const std::string& answer) {
 }  // namespace
 
 int RunOnThisSystem(int argc, const char* const* argv) {
-  if (!platform::PrepareProcessEnvironment()) return kExitWithoutStandardDescriptors;
+  const platform::PreparedEnvironment environment = platform::PrepareProcessEnvironment();
+  if (!environment.ready) return kExitWithoutStandardDescriptors;
   EndWithFailure7WhereNothingCanBeThrown();
-  std::string commandTail = platform::CommandTailOf(argc, argv);
-  if (const std::optional<std::string> answer = OptionAnswer(commandTail)) return Answer(*answer);
+  CommandLine commandLine = ReadCommandLine(argc, argv);
+  if (commandLine.answer) return Answer(*commandLine.answer, environment.standardOutputWasClosed);
   platform::LinuxFileSystem fileSystem;
   console::LinuxConsoleDevice consoleDevice;
-  return RunConverter(fileSystem, consoleDevice, commandTail);
+  return RunConverter(fileSystem, consoleDevice, commandLine.commandTail);
 }
 
 }  // namespace zelvane::driver

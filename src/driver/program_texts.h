@@ -1,5 +1,5 @@
 // The program's own texts: the banner every run shows, the usage text, and
-// what --version tells.
+// what --help and --version tell.
 #pragma once
 
 #include <array>
@@ -35,7 +35,28 @@ inline constexpr std::array<std::string_view, 9> kUsage = {
     "",
 };
 
-// "zelvane 2.0.0": the program's name and the project version.
-inline constexpr std::string_view kVersionLine = ZELVANE_PROGRAM_NAME " " ZELVANE_PROJECT_VERSION;
+// The answer to --help, in the form command-line tools on Linux give it.
+inline constexpr std::array<std::string_view, 12> kHelp = {
+    "Usage: " ZELVANE_PROGRAM_NAME " FILEBASE",
+    "Convert the UltraBBS 2.x FileBase file FILEBASE into Quorvex 14.x directory",
+    "files, one per ID code, each named after its ID code with a full stop and",
+    "written to the current directory.",
+    "",
+    "      --help     display this help and exit",
+    "      --version  display the version and exit",
+    "      --         end the options: what follows is the FILEBASE, even --help",
+    "",
+    "Exit status: 0 done, 2 usage shown, 128+N signal N, else the failure number.",
+    "",
+    "Manual: man " ZELVANE_PROGRAM_NAME,
+};
+
+// The answer to --version: the program's name and the project version,
+// then the banner's notice of rights and licence.
+inline constexpr std::array<std::string_view, 3> kVersion = {
+    ZELVANE_PROGRAM_NAME " " ZELVANE_PROJECT_VERSION,
+    kBanner[1],
+    kBanner[2],
+};
 
 }  // namespace zelvane::driver

@@ -50,12 +50,16 @@ bool FillWithPlaceholder(const StandardDescriptor& standard) {
 
 }  // namespace
 
-bool PrepareProcessEnvironment() {
+PreparedEnvironment PrepareProcessEnvironment() {
+  PreparedEnvironment prepared;
   for (const StandardDescriptor& standard : kStandardDescriptors) {
-    if (IsClosed(standard.fd) && !FillWithPlaceholder(standard)) return false;
+    if (!IsClosed(standard.fd)) continue;
+    if (!FillWithPlaceholder(standard)) return prepared;
+    if (standard.fd == STDOUT_FILENO) prepared.standardOutputWasClosed = true;
   }
   for (const int signalNumber : kIgnoredSignals) signal(signalNumber, SIG_IGN);
-  return true;
+  prepared.ready = true;
+  return prepared;
 }
 
 void EndProcessNow(int exitStatus) { _exit(exitStatus); }

@@ -12,9 +12,15 @@ namespace zelvane::platform {
 // end the run without a word: SIGPIPE (a line log whose reader went away is
 // then lost quietly) and SIGXFSZ (a write over the file-size limit then
 // fails, and is reported as a full disk). Called first thing in main.
-// False when a descriptor could not be filled (the system's table of open
-// files is full): then nothing may be opened.
-[[nodiscard]] bool PrepareProcessEnvironment();
+// Not ready when a descriptor could not be filled (the system's table of
+// open files is full): then nothing may be opened.
+struct PreparedEnvironment {
+  bool ready = false;
+  // Standard output was closed when the process started: what looks like
+  // it now is the placeholder, which nothing the program writes reaches.
+  bool standardOutputWasClosed = false;
+};
+[[nodiscard]] PreparedEnvironment PrepareProcessEnvironment();
 
 // Ends the process at once with `exitStatus`: no destructor, no exit
 // handler, no buffer flushed; for a state where nothing more can run.

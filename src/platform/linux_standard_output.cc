@@ -1,6 +1,7 @@
 #include "platform/linux_standard_output.h"
 
 #include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -44,5 +45,19 @@ Status WriteStandardOutput(std::string_view text) {
 }
 
 void WriteStandardError(std::string_view text) { WriteWhole(linux_flags::kStandardError, text); }
+
+Status StandardOutputClosedAtStart() { return Status::Refused(EBADF, Operation::kWrite, kStandardOutputName); }
+
+bool ReaderWentAway(const Status& written) { return written.errnoValue() == EPIPE; }
+
+void EndByBrokenPipe() {
+  signal(SIGPIPE, SIG_DFL);
+  sigset_t brokenPipe;
+  sigemptyset(&brokenPipe);
+  sigaddset(&brokenPipe, SIGPIPE);
+  sigprocmask(SIG_UNBLOCK, &brokenPipe, nullptr);
+  raise(SIGPIPE);
+  _exit(128 + SIGPIPE);  // only where the signal could not end it
+}
 
 }  // namespace zelvane::platform

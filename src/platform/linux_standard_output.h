@@ -24,4 +24,18 @@ int WriteWhole(int fd, std::string_view text);
 Status WriteStandardOutput(std::string_view text);
 void WriteStandardError(std::string_view text);
 
+// The refusal of a write to a standard output that was closed when the
+// process started (see PrepareProcessEnvironment): nothing written there
+// would reach anyone.
+Status StandardOutputClosedAtStart();
+
+// Whether a refused write to standard output says that its reader went
+// away (the other end of a pipe was closed).
+bool ReaderWentAway(const Status& written);
+
+// Ends the process by SIGPIPE, as a program ends that does not ignore it
+// when its reader goes away: its parent sees status 128 + SIGPIPE and no
+// message is written.
+[[noreturn]] void EndByBrokenPipe();
+
 }  // namespace zelvane::platform

@@ -1,8 +1,12 @@
-// The two options of the command line through the built program: --help and
+// The options of the command line through the built program: --help and
 // --version answer on standard output and touch nothing else, on a pipe and
-// on a terminal; a FileBase that is named like an option is still reached.
+// on a terminal; a FileBase that is named like an option is still reached,
+// through its directory or behind "--".
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -22,7 +26,7 @@ struct OptionCase {
 };
 
 std::vector<OptionCase> Options() {
-  return {{"--help", LogOf(kUsageLines)}, {"--version", std::string("zelvane ") + ZELVANE_VERSION + "\n"}};
+  return {{"--help", LogOf(kHelpLines)}, {"--version", LogOf(VersionLines())}};
 }
 
 // A directory holding a FileBase named like the option: asking for the
@@ -70,6 +74,39 @@ TEST(CommandLine, AnAnswerThatCannotBeWrittenEndsWithTheWritesFailure) {
   }
 }
 
+// A reader that went away wants no more: the answer ends as command-line
+// tools end at the head of a pipeline (`zelvane --help | true`), by the
+// broken pipe's signal and without a word.
+TEST(CommandLine, AnAnswerWhoseReaderWentAwayEndsQuietlyByTheBrokenPipe) {
+  for (const OptionCase& c : Options()) {
+    SCOPED_TRACE(c.option);
+    TemporaryDirectory directory;
+    RunOptions options = In(directory, c.option);
+    options.standardOutputReaderGone = true;
+
+    const ProcessRun run = RunWithoutTerminal(options);
+
+    EXPECT_EQ(run.exitStatus, 128 + SIGPIPE);
+    EXPECT_EQ(run.stderrBytes, "");
+  }
+}
+
+// A standard output closed at start (`zelvane --version >&-`) takes no
+// answer: the placeholder on its number is no reader.
+TEST(CommandLine, AnAnswerForAStandardOutputClosedAtStartIsAFailure) {
+  for (const OptionCase& c : Options()) {
+    SCOPED_TRACE(c.option);
+    TemporaryDirectory directory;
+    RunOptions options = In(directory, c.option);
+    options.closedDescriptors = {1};
+
+    const ProcessRun run = RunWithoutTerminal(options);
+
+    EXPECT_EQ(run.exitStatus, 51) << "a descriptor that is not open";
+    EXPECT_EQ(run.stderrBytes, "zelvane: standard output: Bad file descriptor\n");
+  }
+}
+
 // The screen is neither cleared nor drawn on: what the terminal showed
 // before stays, and the cursor where it was.
 TEST(CommandLine, AnOptionOnATerminalLeavesTheScreenAlone) {
@@ -105,6 +142,32 @@ TEST(CommandLine, AFileBaseNamedLikeAnOptionIsReachedThroughItsDirectory) {
   EXPECT_EQ(run.stdoutBytes, "");
   EXPECT_TRUE(run.stderrBytes.ends_with("\n - Done!\n")) << run.stderrBytes;
   EXPECT_EQ(NamesIn(directory.path()), (std::vector<std::string>{"--help", "A."}));
+}
+
+// "--" first ends the options: what follows names the FileBase, even an
+// option's name; "--" alone names none.
+TEST(CommandLine, AFirstDoubleDashIsDroppedAndWhatFollowsNamesTheFileBase) {
+  for (const std::string& name : {std::string("--help"), std::string("--version"), std::string("fb.dat")}) {
+    SCOPED_TRACE(name);
+    TemporaryDirectory directory;
+    DirectoryWithAFileBaseNamed(directory, name);
+    RunOptions options = In(directory, "--");
+    options.args.push_back(name);
+
+    const ProcessRun run = RunWithoutTerminal(options);
+
+    EXPECT_EQ(run.exitStatus, 0) << run.stderrBytes;
+    EXPECT_EQ(run.stdoutBytes, "");
+    EXPECT_TRUE(run.stderrBytes.ends_with("\n - Done!\n")) << run.stderrBytes;
+    std::vector<std::string> expected = {name, "A."};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(NamesIn(directory.path()), expected);
+  }
+
+  TemporaryDirectory empty;
+  const ProcessRun alone = RunWithoutTerminal(In(empty, "--"));
+  EXPECT_EQ(alone.exitStatus, 2);
+  EXPECT_TRUE(alone.stderrBytes.ends_with(LogOf(kUsageLines))) << alone.stderrBytes;
 }
 
 }  // namespace

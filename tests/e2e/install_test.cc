@@ -189,7 +189,7 @@ TEST_F(Install, TheInstalledBinaryShowsItsUsageAndTellsItsVersion) {
   options.args = {"--version"};
   const ProcessRun version = RunWithoutTerminal(options);
   EXPECT_EQ(version.exitStatus, 0);
-  EXPECT_EQ(version.stdoutBytes, std::string("zelvane ") + ZELVANE_VERSION + "\n");
+  EXPECT_EQ(version.stdoutBytes, LogOf(VersionLines()));
 
   options.args = {};
   const ProcessRun run = RunWithoutTerminal(options);

@@ -30,6 +30,26 @@ inline const std::vector<std::string> kUsageLines = {
     "",
 };
 
+// The answers to --help and --version.
+inline const std::vector<std::string> kHelpLines = {
+    "Usage: zelvane FILEBASE",
+    "Convert the UltraBBS 2.x FileBase file FILEBASE into Quorvex 14.x directory",
+    "files, one per ID code, each named after its ID code with a full stop and",
+    "written to the current directory.",
+    "",
+    "      --help     display this help and exit",
+    "      --version  display the version and exit",
+    "      --         end the options: what follows is the FILEBASE, even --help",
+    "",
+    "Exit status: 0 done, 2 usage shown, 128+N signal N, else the failure number.",
+    "",
+    "Manual: man zelvane",
+};
+
+inline std::vector<std::string> VersionLines() {
+  return {std::string("zelvane ") + ZELVANE_VERSION, kBannerLines[1], kBannerLines[2]};
+}
+
 // The parts one after the other.
 inline std::vector<std::string> Concat(std::initializer_list<std::vector<std::string>> parts) {
   std::vector<std::string> all;

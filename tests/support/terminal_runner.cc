@@ -173,6 +173,7 @@ struct ChildDescriptors {
   std::vector<int> closed;
   bool standardErrorReaderGone = false;
   bool standardErrorReadLate = false;
+  bool standardOutputReaderGone = false;
 };
 
 // The fields of /proc/PID/stat from the third on (after the name in
@@ -234,7 +235,7 @@ Spawned Spawn(std::vector<std::string> argv, std::vector<std::string> environmen
   if (descriptors.standardErrorReadLate && !MakeNonBlockingPage(errWrite.get())) return spawned;
   // A pipe with no reader left: what the program writes to it is refused.
   int unreadPipe[2] = {-1, -1};
-  if (descriptors.standardErrorReaderGone) {
+  if (descriptors.standardErrorReaderGone || descriptors.standardOutputReaderGone) {
     if (pipe2(unreadPipe, O_CLOEXEC) != 0) return spawned;
     close(unreadPipe[0]);
   }
@@ -253,7 +254,8 @@ Spawned Spawn(std::vector<std::string> argv, std::vector<std::string> environmen
     // The program gets /dev/null as its stdin and no other handle of it.
     if (devNull != STDIN_FILENO) close(devNull);
     const int errTarget = descriptors.standardErrorReaderGone ? unreadWrite.get() : errWrite.get();
-    if (dup2(outWrite.get(), STDOUT_FILENO) < 0 || dup2(errTarget, STDERR_FILENO) < 0) _exit(126);
+    const int outTarget = descriptors.standardOutputReaderGone ? unreadWrite.get() : outWrite.get();
+    if (dup2(outTarget, STDOUT_FILENO) < 0 || dup2(errTarget, STDERR_FILENO) < 0) _exit(126);
     if (directory != nullptr && chdir(directory) != 0) {
       constexpr char kMessage[] = "runner: cannot change to the working directory\n";
       [[maybe_unused]] ssize_t ignored = write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
@@ -733,7 +735,8 @@ ProcessRun RunWithoutTerminal(const RunOptions& options) {
   const Spawned spawned =
       Spawn(ProgramCommand(options), ChildEnvironment(options.environment), options.workingDirectory,
             options.timeoutSeconds,
-            {options.closedDescriptors, options.standardErrorReaderGone, options.standardErrorReadLate},
+            {options.closedDescriptors, options.standardErrorReaderGone, options.standardErrorReadLate,
+             options.standardOutputReaderGone},
             {options.onStderr, options.whileRunning});
   run.stdoutBytes = spawned.stdoutBytes;
   run.stderrBytes = spawned.stderrBytes;

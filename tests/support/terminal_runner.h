@@ -65,6 +65,8 @@ struct RunOptions {
   // Without a terminal: standard error is a pipe whose reader is gone
   // before the program starts, so every write to it is refused.
   bool standardErrorReaderGone = false;
+  // Without a terminal: the same for standard output.
+  bool standardOutputReaderGone = false;
   // Without a terminal: standard error is a non-blocking pipe of one page
   // (kLatePipeBytes), as a parent that set O_NONBLOCK on a pipe it shares
   // leaves it, and nothing reads it before it is full or the program has
