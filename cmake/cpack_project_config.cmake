@@ -5,3 +5,7 @@
 if(CPACK_INSTALLED_DIRECTORIES)
   message(FATAL_ERROR "CPack's source package is switched off: `make dist` makes the source tarball")
 endif()
+# Every time stamp in the packages (see cmake/package.cmake).
+if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
+  set(ENV{SOURCE_DATE_EPOCH} "${CPACK_ZELVANE_SOURCE_DATE_EPOCH}")
+endif()

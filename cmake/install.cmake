@@ -4,9 +4,24 @@
 #   share/man/man1/zelvane.1.gz        its manual page
 #   share/doc/zelvane/copyright        the licence
 #   share/doc/zelvane/changelog.gz     the changes, in Debian's changelog form
+#   share/doc/zelvane/installed-files  what was installed, in an install
+#                                      that is not staged (cmake/install_record.cmake)
 # Pages and changelogs are compressed with gzip -9n, as Debian's policy asks:
 # no name and no time stamp inside, so every build gives the same bytes.
 include(GNUInstallDirs)
+
+# CMake's install step writes its own list of the installed files into the
+# build, as whoever installs: after `sudo make install` a file of root's
+# there. That list goes to /dev/null; the record below is the one kept.
+file(REMOVE ${PROJECT_BINARY_DIR}/install_manifest.txt)
+file(CREATE_LINK /dev/null ${PROJECT_BINARY_DIR}/install_manifest.txt SYMBOLIC)
+
+set(ZELVANE_INSTALL_RECORD_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/install_record.cmake)
+install(CODE "include(\"${ZELVANE_INSTALL_RECORD_SCRIPT}\")
+  zelvane_install_is_staged(staged)
+  if(NOT staged)
+    zelvane_note_missing_directories(\"${CMAKE_INSTALL_BINDIR};${CMAKE_INSTALL_MANDIR}/man1;${CMAKE_INSTALL_DOCDIR}\")
+  endif()")
 
 install(TARGETS zelvane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
@@ -32,3 +47,6 @@ else()
   install(FILES ${PROJECT_BINARY_DIR}/changelog DESTINATION ${CMAKE_INSTALL_DOCDIR})
 endif()
 install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
+
+# Last, in an install that is not staged: the record of what it did.
+install(CODE "zelvane_write_install_record()")

@@ -1,8 +1,10 @@
 # The .deb and the .tar.gz of what cmake/install.cmake installs: `cpack`
-# in the build directory, or make package, which builds the preset package
-# with Debian's flags and checks the .deb with lintian. With
-# SOURCE_DATE_EPOCH set (make package sets it from the last commit) every
-# time stamp in them is that one, so two builds give the same bytes.
+# in the build directory, or the workflow package (make package), which
+# builds with Debian's flags, packs and checks the .deb with lintian (the
+# target lintian). Every time stamp in them is SOURCE_DATE_EPOCH, from the
+# environment or else the last commit's time (out of a source tarball: the
+# time of its CMakeLists.txt), so two builds of one commit give the same
+# bytes.
 set(CPACK_PACKAGE_NAME zelvane)
 set(CPACK_PACKAGE_VENDOR "The ZELVANE Authors")
 set(CPACK_PACKAGE_CONTACT "${ZELVANE_MAINTAINER}")
@@ -25,7 +27,28 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # Depends: computed from the binary's libraries by dpkg-shlibdeps.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 
+if(DEFINED ENV{SOURCE_DATE_EPOCH})
+  set(CPACK_ZELVANE_SOURCE_DATE_EPOCH $ENV{SOURCE_DATE_EPOCH})
+else()
+  find_program(ZELVANE_GIT git)
+  if(ZELVANE_GIT)
+    execute_process(COMMAND ${ZELVANE_GIT} -C ${PROJECT_SOURCE_DIR} log -1 --format=%ct
+      OUTPUT_VARIABLE CPACK_ZELVANE_SOURCE_DATE_EPOCH OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  endif()
+  if(NOT CPACK_ZELVANE_SOURCE_DATE_EPOCH)
+    file(TIMESTAMP ${PROJECT_SOURCE_DIR}/CMakeLists.txt CPACK_ZELVANE_SOURCE_DATE_EPOCH "%s" UTC)
+  endif()
+endif()
+
 # The source tarball is make dist's; CPack's own is switched off there.
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/cpack_project_config.cmake)
 
 include(CPack)
+
+# lintian on the .deb of this version (the workflow package runs it after
+# packing), with its temporary files in the build.
+find_program(ZELVANE_LINTIAN lintian)
+add_custom_target(lintian
+  COMMAND ${CMAKE_COMMAND} -DBUILD=${PROJECT_BINARY_DIR} -DVERSION=${PROJECT_VERSION} -DLINTIAN=${ZELVANE_LINTIAN}
+    -P ${PROJECT_SOURCE_DIR}/cmake/lintian.cmake
+  VERBATIM)

@@ -17,12 +17,18 @@
 # each in an empty directory holding only the FileBase, and prints per size
 # the median times, converter / floor, the peak resident memory of each and
 # the records read per second. Results go to BUILD_DIR/bench/results.csv
-# and a chart of time against R x (n + 1) to BUILD_DIR/bench/results.svg
-# (`make bench-results` copies both over the committed bench/results.*);
-# then scripts/bench_extras.sh (allocations, large terminals, the static
-# runtime) and the micro benchmarks. First of all,
-# scripts/floor_check.sh makes sure that the floor's calls are the
-# converter's, and the output files of both are compared for every size.
+# (the target bench-run then draws the chart of time against R x (n + 1),
+# BUILD_DIR/bench/results.svg, with gnuplot; `make bench-results` copies
+# both over the committed bench/results.*); then scripts/bench_extras.sh
+# (allocations, large terminals, the static runtime) and the micro
+# benchmarks. Before it, the workflow bench runs the floor check
+# (scripts/floor_check.sh, a CTest test), which makes sure that the floor's
+# calls are the converter's; the output files of both are compared here
+# for every size.
+#
+# A shell script, not CMake: it times processes run thousands of times in
+# a scratch directory, which a CMake script can only do one
+# execute_process at a time, each costing a process of its own.
 #
 # Environment: BENCH_REPEATS runs of each program per size (default 5; three
 # times as many for the short runs, 3 for the longest and for the million
@@ -48,10 +54,6 @@ for tool in "$converter" "$floor" "$measure" "$generate"; do
     exit 1
   fi
 done
-if ! command -v gnuplot >/dev/null 2>&1; then
-  echo "bench: needs gnuplot for the fit and the chart (Debian package gnuplot-nox; scripts/install-deps.sh bench)" >&2
-  exit 1
-fi
 
 repeats=${BENCH_REPEATS:-5}
 big_repeats=${BENCH_REPEATS:-3}
@@ -59,7 +61,6 @@ big_records=1000000
 sizes=${BENCH_SIZES:-"0:0 1000:1 1000:10 1000:100 1000:200 10000:1 10000:10 10000:100 10000:200
   100000:1 100000:10 100000:100 100000:200 $big_records:1"}
 csv=$build_dir/bench/results.csv
-svg=$build_dir/bench/results.svg
 fb=FB.DAT
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/zelvane-bench.XXXXXX")
@@ -72,8 +73,6 @@ cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
 machine="$(nproc) cores, ${cpu:-unknown CPU}, Linux $(uname -r)"
 echo "bench: $machine"
 echo "bench: scratch directory on $(df -P -- "$scratch" | awk 'NR == 2 { print $1 }'); runs per size in the runs column"
-
-"$script_dir/floor_check.sh" "$build_dir"
 
 # Names and checksums of the files a run wrote.
 outputs() {
@@ -187,9 +186,7 @@ awk -F, -v big="$big_records" 'NR > 1 && $2 == 1 && $1 == 1000 { small = $10; sm
     if (small && large) printf "Peak RSS, 1,000 against %d records: %d KiB and %d KiB (%+.1f%%); on a terminal %d and %d KiB (%+.1f%%)\n", big, small, large, 100 * (large - small) / small, smallT, largeT, 100 * (largeT - smallT) / smallT
   }' "$csv"
 
-# The fit of time against the calls and the chart: bench/results.gp.
-gnuplot -e "csv='$csv'; svg='$svg'; machine='$machine'" "$source_dir/bench/results.gp"
-
+echo "$machine" >"$build_dir/bench/machine.txt"
 echo
 "$script_dir/bench_extras.sh" "$build_dir"
 
@@ -201,4 +198,4 @@ if [ -x "$micro" ]; then
 fi
 
 echo
-echo "bench: results in $csv, chart in $svg ($(($(date +%s) - started)) s in all)"
+echo "bench: results in $csv ($(($(date +%s) - started)) s in all)"

@@ -19,6 +19,8 @@
 # of the per-round ratios. Results also go to BUILD_DIR/bench/results-extras.csv
 # (`make bench-results` copies it over the committed bench/results-extras.csv).
 # Environment: BENCH_EXTRA_ROUNDS (default 15), TMPDIR.
+#
+# A shell script, not CMake, for the reason scripts/bench.sh gives.
 set -eu
 
 script_dir=$(CDPATH='' cd -- "$(dirname -- "$0")" && pwd)

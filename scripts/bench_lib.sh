@@ -1,6 +1,7 @@
 # shellcheck shell=sh
 # Sourced by the bench scripts: helpers over measure_run's reports and the
 # run directory ($run, holding the FileBase $fb), which the scripts set.
+# Shell, as the scripts that source it are.
 # shellcheck disable=SC2154
 
 # The number after NAME= in the last line of $2 that has one.

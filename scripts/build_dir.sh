@@ -1,5 +1,5 @@
 # shellcheck shell=sh
-# Sourced by the scripts that take a BUILD_DIR argument: sets source_dir
+# Sourced by the bench scripts, which take a BUILD_DIR argument: sets source_dir
 # (the top of the tree) and build_dir (absolute). A relative BUILD_DIR is
 # taken from the current directory, or else from the top of the tree (what
 # make passes), so the scripts run from anywhere.

@@ -14,7 +14,12 @@
 # bundled sample in an empty directory and again over its own output, a
 # generated FileBase with multi-line descriptions, IdCodes that differ only
 # in letter case (one file gathers both), a part record at the end, and an
-# empty FileBase. Exits 1 on the first difference, showing it.
+# empty FileBase. Exits 1 on the first difference, showing it. A CTest
+# test of the bench build (label bench).
+#
+# A shell script, not CMake: it compares strace's traces line by line with
+# awk and sed, which CMake's string commands would do at a crawl and less
+# plainly.
 set -eu
 
 script_dir=$(CDPATH='' cd -- "$(dirname -- "$0")" && pwd)

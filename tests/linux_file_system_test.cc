@@ -303,7 +303,9 @@ TEST_F(LinuxFileSystemTest, AFileOpenAsTheFileBaseIsRefusedForWritingUntilItIsCl
 TEST_F(LinuxFileSystemTest, AFileIsTheFileBaseOnlyOnTheFileBasesOwnFileSystem) {
   const testing::TmpfsMount one(Path("one"), "size=64k");
   const testing::TmpfsMount two(Path("two"), "size=64k");
-  if (!one.mounted() || !two.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here (" << one.whyNot() << two.whyNot() << ")";
+  if (!one.mounted() || !two.mounted()) {
+    GTEST_SKIP() << "cannot mount a tmpfs here (" << (one.mounted() ? two.whyNot() : one.whyNot()) << ")";
+  }
   MakeFile("one/FB.", "records");
   MakeFile("two/B.", "an old list");
   struct stat fileBase {};
@@ -340,7 +342,7 @@ TEST_F(LinuxFileSystemTest, TheLockIsExclusive) {
 
 // A file with a write bit for someone is not read-only: root may write it.
 TEST_F(LinuxFileSystemTest, AFileWritableByGroupOrOthersOnlyIsNotReadOnlyForRoot) {
-  ZELVANE_SKIP_UNLESS_ROOT("only root may write a file whose owner may not");
+  ZELVANE_SKIP_UNLESS_ROOT("to write a file whose owner may not (only root may)");
   for (const std::string_view name : {"GROUP.", "OTHERS."}) {
     MakeFile(name, "old");
     fs::permissions(Path(name), name == "GROUP." ? fs::perms(0464) : fs::perms(0446));

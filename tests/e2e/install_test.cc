@@ -12,10 +12,12 @@
 #include <vector>
 
 #include "support/program_texts.h"
+#include "support/requirements.h"
 #include "support/sample_conversion.h"
 #include "support/temporary_directory.h"
 #include "support/terminal_runner.h"
 #include "support/test_files.h"
+#include "support/unprivileged_scratch.h"
 
 namespace zelvane::testing {
 namespace {
@@ -59,16 +61,27 @@ std::string GzipHeaderProblem(const std::string& bytes) {
   return "";
 }
 
-// make install or make uninstall (`action`) from `build` into DESTDIR `staging`.
-ProcessRun InstallStep(const std::string& action, const std::string& build, const std::string& staging) {
+// make install or make uninstall (`action`) with the make variables
+// `variables` (BUILD=..., PREFIX=..., DESTDIR=...), through `prefix` (to
+// run it as another user).
+ProcessRun InstallStep(const std::string& action, const std::vector<std::string>& variables,
+                       const std::vector<std::string>& prefix = {}) {
   RunOptions step;
   step.program = "make";
-  step.args = {"--no-print-directory", "-C", ZELVANE_SOURCE_DIR, action, "BUILD=" + build, "DESTDIR=" + staging,
-               std::string("PREFIX=") + kPrefix};
+  step.args = {"--no-print-directory", "-C", ZELVANE_SOURCE_DIR, action};
+  step.args.insert(step.args.end(), variables.begin(), variables.end());
+  step.commandPrefix = prefix;
   return RunWithoutTerminal(step);
 }
 
-ProcessRun Uninstall(const std::string& staging) { return InstallStep("uninstall", BuildDirectory(), staging); }
+// Every entry under `root`, directories included, by its path from there.
+std::set<std::string> EntriesUnder(const fs::path& root) {
+  std::set<std::string> entries;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root)) {
+    entries.insert(fs::relative(entry.path(), root).string());
+  }
+  return entries;
+}
 
 class Install : public ::testing::Test {
  protected:
@@ -122,61 +135,116 @@ TEST_F(Install, TheManualPageAndChangelogCarryTheProjectsVersion) {
 }
 
 // Files of other programs in the same prefix stay; the converter's own
-// directory goes; a second run finds nothing left to do.
-TEST_F(Install, UninstallRemovesWhatTheInstallPutThereAndNothingElse) {
+// directory goes; a second run finds nothing left to do. The record the
+// install keeps is enough: the build may be gone by then.
+TEST(InstallStep, UninstallRemovesWhatTheInstallPutThereAndNothingElseWithoutTheBuild) {
+  TemporaryDirectory root;
+  const std::string prefix = root / "usr/local";
   const std::set<std::string> others = {"usr/local/bin/other", "usr/local/share/man/man1/other.1.gz",
                                         "usr/local/share/doc/other/copyright"};
   for (const std::string& other : others) {
-    fs::create_directories(fs::path(staging_ / other).parent_path());
-    WriteFile(staging_ / other, "another program's file");
+    fs::create_directories(fs::path(root / other).parent_path());
+    WriteFile(root / other, "another program's file");
   }
+  const ProcessRun install = InstallStep("install", {"BUILD=" + BuildDirectory(), "PREFIX=" + prefix});
+  ASSERT_EQ(install.exitStatus, 0) << install.stdoutBytes << install.stderrBytes;
+  ASSERT_TRUE(fs::is_regular_file(prefix + "/bin/zelvane"));
 
+  TemporaryDirectory goneBuild;
   for (int round = 1; round <= 2; ++round) {
     SCOPED_TRACE("uninstall run " + std::to_string(round));
-    const ProcessRun run = Uninstall(staging_.path());
+    const ProcessRun run = InstallStep("uninstall", {"BUILD=" + goneBuild / "build", "PREFIX=" + prefix});
     EXPECT_EQ(run.exitStatus, 0) << run.stdoutBytes << run.stderrBytes;
-    EXPECT_EQ(FilesUnder(staging_.path()), others);
-    EXPECT_FALSE(fs::exists(Installed("share/doc/zelvane")));
+    EXPECT_EQ(FilesUnder(root.path()), others);
+    EXPECT_FALSE(fs::exists(prefix + "/share/doc/zelvane"));
   }
 }
 
-// A DESTDIR where some of the prefix's directories are there already (as
+// Where some of the prefix's directories are there already (as
 // /usr/local/bin is on Debian): make uninstall takes away what make install
 // made, directories included, and leaves what was there before.
 TEST(InstallStep, UninstallRemovesTheDirectoriesInstallMadeAndKeepsTheOthers) {
   const std::vector<std::set<std::string>> before = {{}, {"usr"}, {"usr", "usr/local", "usr/local/bin"}};
   for (const std::set<std::string>& existing : before) {
-    TemporaryDirectory staging;
-    for (const std::string& directory : existing) fs::create_directories(staging / directory);
+    TemporaryDirectory root;
+    for (const std::string& directory : existing) fs::create_directories(root / directory);
     SCOPED_TRACE(std::to_string(existing.size()) + " directories before");
+    const std::vector<std::string> variables = {"BUILD=" + BuildDirectory(), "PREFIX=" + root / "usr/local"};
 
-    const ProcessRun install = InstallStep("install", BuildDirectory(), staging.path());
+    const ProcessRun install = InstallStep("install", variables);
     ASSERT_EQ(install.exitStatus, 0) << install.stdoutBytes << install.stderrBytes;
-    ASSERT_TRUE(fs::is_regular_file(staging / "usr/local/bin/zelvane"));
-    const ProcessRun uninstall = Uninstall(staging.path());
+    ASSERT_TRUE(fs::is_regular_file(root / "usr/local/bin/zelvane"));
+    const ProcessRun uninstall = InstallStep("uninstall", variables);
     EXPECT_EQ(uninstall.exitStatus, 0) << uninstall.stdoutBytes << uninstall.stderrBytes;
 
-    std::set<std::string> left;
-    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(staging.path())) {
-      left.insert(fs::relative(entry.path(), staging.path()).string());
-    }
-    EXPECT_EQ(left, existing);
+    EXPECT_EQ(EntriesUnder(root.path()), existing);
   }
 }
 
-// Neither step configures or builds: from a build directory that holds no
-// build they say so, fail, and leave the directory as it was (empty).
+// A staged install is packed or copied elsewhere: it holds the installed
+// files and nothing that speaks of the staging machine.
+TEST(InstallStep, AStagedInstallHoldsTheInstalledFilesAlone) {
+  TemporaryDirectory staging;
+  const ProcessRun install =
+      InstallStep("install", {"BUILD=" + BuildDirectory(), "DESTDIR=" + staging.path(), "PREFIX=/usr"});
+  ASSERT_EQ(install.exitStatus, 0) << install.stdoutBytes << install.stderrBytes;
+  EXPECT_EQ(FilesUnder(staging.path()),
+            (std::set<std::string>{"usr/bin/zelvane", "usr/share/man/man1/zelvane.1.gz",
+                                   "usr/share/doc/zelvane/copyright", "usr/share/doc/zelvane/changelog.gz"}));
+}
+
+// The install never configures or builds: from a build directory that
+// holds no build it says so, fails, and leaves the directory as it was.
 TEST(InstallStep, WithNothingBuiltSaysSoAndBuildsNothing) {
-  for (const char* action : {"install", "uninstall"}) {
-    SCOPED_TRACE(action);
-    TemporaryDirectory build;
-    TemporaryDirectory staging;
-    const ProcessRun run = InstallStep(action, build.path(), staging.path());
-    EXPECT_NE(run.exitStatus, 0);
-    EXPECT_NE(run.stderrBytes.find("nothing is built in " + build.path()), std::string::npos) << run.stderrBytes;
-    EXPECT_TRUE(fs::is_empty(build.path())) << "something was configured or built there";
-    EXPECT_TRUE(fs::is_empty(staging.path()));
-  }
+  TemporaryDirectory build;
+  TemporaryDirectory staging;
+  const ProcessRun run = InstallStep("install", {"BUILD=" + build.path(), "DESTDIR=" + staging.path()});
+  EXPECT_NE(run.exitStatus, 0);
+  EXPECT_NE(run.stderrBytes.find("nothing is built in " + build.path()), std::string::npos) << run.stderrBytes;
+  EXPECT_TRUE(fs::is_empty(build.path())) << "something was configured or built there";
+  EXPECT_TRUE(fs::is_empty(staging.path()));
+}
+
+// An ordinary user installing where only root may write is told what was
+// refused and the two ways out.
+TEST(InstallStep, ARefusedInstallSaysWhatWasRefusedAndWhatToDoInstead) {
+  ZELVANE_SKIP_UNLESS_ROOT("to install as another user into root's directory");
+  TemporaryDirectory root;
+  fs::permissions(root.path(), kOpenDirectory);
+  const std::string prefix = root / "usr";
+  fs::create_directories(prefix);
+  fs::permissions(prefix, kOpenDirectory);
+
+  const ProcessRun run = InstallStep("install", {"BUILD=" + BuildDirectory(), "PREFIX=" + prefix},
+                                     {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+
+  EXPECT_NE(run.exitStatus, 0);
+  EXPECT_NE(run.stderrBytes.find("install: refused: "), std::string::npos) << run.stderrBytes;
+  EXPECT_NE(run.stderrBytes.find(prefix + "/"), std::string::npos) << run.stderrBytes;
+  EXPECT_NE(run.stderrBytes.find("sudo make install"), std::string::npos) << run.stderrBytes;
+  EXPECT_NE(run.stderrBytes.find("make install PREFIX=$HOME/.local"), std::string::npos) << run.stderrBytes;
+  EXPECT_EQ(run.stderrBytes.find("run make first"), std::string::npos) << run.stderrBytes;
+  EXPECT_EQ(EntriesUnder(prefix), std::set<std::string>{});
+}
+
+// CMake's install step leaves no file in the build (as root a file of
+// root's there, in the build of an ordinary user).
+TEST_F(Install, LeavesNoNewFileInTheBuild) {
+  const auto filesOfTheBuild = [] {
+    std::map<std::string, fs::file_time_type> files;
+    for (const fs::directory_entry& entry : fs::directory_iterator(BuildDirectory())) {
+      if (entry.is_regular_file()) files[entry.path().filename().string()] = entry.last_write_time();
+    }
+    return files;
+  };
+  const auto before = filesOfTheBuild();
+  TemporaryDirectory staging;
+  RunOptions install;
+  install.program = "cmake";
+  install.args = {"--install", BuildDirectory(), "--prefix", kPrefix};
+  install.environment = {"DESTDIR=" + staging.path()};
+  ASSERT_EQ(RunWithoutTerminal(install).exitStatus, 0);
+  EXPECT_EQ(filesOfTheBuild(), before);
 }
 
 // Without a terminal the banner and usage text go to the line log; the
