@@ -101,7 +101,8 @@ TEST(ReadmeCommands, EveryCmakeCommandNamesABuildDirectoryOrAnExistingPreset) {
         EXPECT_TRUE(presets.contains(words[i + 1])) << "no preset " << words[i + 1];
         placed = true;
       }
-      if (word == "-B" || word == "--build" || word == "--install" || word == "--list-presets" || word == "-P") {
+      if (word == "-B" || word == "--build" || word == "--install" || word.starts_with("--list-presets") ||
+          word == "-P") {
         placed = true;
       }
     }
