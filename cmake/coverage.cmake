@@ -1,11 +1,11 @@
-# The coverage build (preset coverage): every build starts the counts
-# afresh (counts of an earlier run would add up with the next one's), and
-# coverage-report prints the line and then the branch coverage of every
+# The coverage build (preset coverage): coverage-reset removes the counts
+# of earlier runs (they would add up with the next one's; the workflow
+# coverage runs it before the tests), and coverage-report prints the line and then the branch coverage of every
 # file of src/ over the last test run: a way to find behaviour that no test
 # exercises, not a figure to reach. Branches that only the compiler made
 # (exception clean-up, calls that cannot throw) are left out. The reports
 # stay in the build as coverage-lines.txt and coverage-branches.txt.
-add_custom_target(coverage_counts_reset ALL
+add_custom_target(coverage-reset
   COMMAND ${CMAKE_COMMAND} -DBUILD=${PROJECT_BINARY_DIR} -P ${PROJECT_SOURCE_DIR}/cmake/coverage_reset.cmake
   VERBATIM)
 find_program(ZELVANE_GCOVR gcovr)

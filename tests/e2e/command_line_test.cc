@@ -7,6 +7,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -58,52 +59,41 @@ TEST(CommandLine, AnOptionOnAPipeAnswersOnStandardOutputAlone) {
   }
 }
 
-// An answer that does not arrive is no success: a script that asked for
-// the version must not read an empty one as given.
-TEST(CommandLine, AnAnswerThatCannotBeWrittenEndsWithTheWritesFailure) {
-  for (const OptionCase& c : Options()) {
-    SCOPED_TRACE(c.option);
-    TemporaryDirectory directory;
-    RunOptions options = In(directory, c.option);
-    options.commandPrefix = {"/bin/sh", "-c", "exec \"$@\" >/dev/full", "sh"};
+// Where the answer cannot go. An answer that does not arrive is no
+// success: a script that asked for the version must not read an empty one
+// as given (a full device; a standard output closed at start, as by
+// `zelvane --version >&-`, whose placeholder reaches no one). A reader that
+// went away wants no more: the answer ends as command-line tools end at the
+// head of a pipeline (`zelvane --help | true`), by the broken pipe's signal
+// and without a word.
+struct BrokenOutputCase {
+  std::string name;
+  std::function<void(RunOptions&)> arrange;
+  int exitStatus;
+  std::string stderrBytes;
+};
 
-    const ProcessRun run = RunWithoutTerminal(options);
+TEST(CommandLine, AnAnswerThatCannotBeWrittenEndsAsToolsDo) {
+  const BrokenOutputCase cases[] = {
+      {"FullDevice",
+       [](RunOptions& options) { options.commandPrefix = {"/bin/sh", "-c", "exec \"$@\" >/dev/full", "sh"}; }, 61,
+       "zelvane: standard output: No space left on device\n"},
+      {"ClosedAtStart", [](RunOptions& options) { options.closedDescriptors = {1}; }, 51,
+       "zelvane: standard output: Bad file descriptor\n"},
+      {"ReaderGone", [](RunOptions& options) { options.standardOutputReaderGone = true; }, 128 + SIGPIPE, ""},
+  };
+  for (const BrokenOutputCase& c : cases) {
+    for (const OptionCase& option : Options()) {
+      SCOPED_TRACE(c.name + " " + option.option);
+      TemporaryDirectory directory;
+      RunOptions options = In(directory, option.option);
+      c.arrange(options);
 
-    EXPECT_EQ(run.exitStatus, 61) << "a full device";
-    EXPECT_EQ(run.stderrBytes, "zelvane: standard output: No space left on device\n");
-  }
-}
+      const ProcessRun run = RunWithoutTerminal(options);
 
-// A reader that went away wants no more: the answer ends as command-line
-// tools end at the head of a pipeline (`zelvane --help | true`), by the
-// broken pipe's signal and without a word.
-TEST(CommandLine, AnAnswerWhoseReaderWentAwayEndsQuietlyByTheBrokenPipe) {
-  for (const OptionCase& c : Options()) {
-    SCOPED_TRACE(c.option);
-    TemporaryDirectory directory;
-    RunOptions options = In(directory, c.option);
-    options.standardOutputReaderGone = true;
-
-    const ProcessRun run = RunWithoutTerminal(options);
-
-    EXPECT_EQ(run.exitStatus, 128 + SIGPIPE);
-    EXPECT_EQ(run.stderrBytes, "");
-  }
-}
-
-// A standard output closed at start (`zelvane --version >&-`) takes no
-// answer: the placeholder on its number is no reader.
-TEST(CommandLine, AnAnswerForAStandardOutputClosedAtStartIsAFailure) {
-  for (const OptionCase& c : Options()) {
-    SCOPED_TRACE(c.option);
-    TemporaryDirectory directory;
-    RunOptions options = In(directory, c.option);
-    options.closedDescriptors = {1};
-
-    const ProcessRun run = RunWithoutTerminal(options);
-
-    EXPECT_EQ(run.exitStatus, 51) << "a descriptor that is not open";
-    EXPECT_EQ(run.stderrBytes, "zelvane: standard output: Bad file descriptor\n");
+      EXPECT_EQ(run.exitStatus, c.exitStatus);
+      EXPECT_EQ(run.stderrBytes, c.stderrBytes);
+    }
   }
 }
 

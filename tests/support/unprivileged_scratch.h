@@ -13,7 +13,6 @@
 #include <filesystem>
 #include <string>
 
-#include "support/sanitized.h"
 #include "support/temporary_directory.h"
 #include "support/terminal_runner.h"
 
@@ -28,12 +27,9 @@ inline constexpr auto kOpenDirectory =
     std::filesystem::perms::owner_all | std::filesystem::perms::group_read | std::filesystem::perms::group_exec |
     std::filesystem::perms::others_read | std::filesystem::perms::others_exec;
 
-// The program, the way the user 65534 runs it. In a coverage build its
-// counts cannot go into the files of root's runs, and gcov's complaint
-// would stand in its standard error: that run's counts are left out.
+// The program, the way the user 65534 runs it.
 inline RunOptions AsUnprivileged(RunOptions options, const std::string& programCopy) {
   options.commandPrefix = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
-  if (kCoverageBuild) options.environment.push_back("GCOV_ERROR_FILE=/dev/null");
   options.program = programCopy;
   return options;
 }
