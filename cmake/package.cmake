@@ -19,8 +19,6 @@ set(CPACK_GENERATOR DEB TGZ)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-# The directories cpack makes itself follow the umask: set after the install.
-set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/cpack_directory_modes.cmake)
 
 # A native package (no Debian revision): its changelog is changelog.gz.
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -47,8 +45,17 @@ set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/cpack_project_config.c
 
 include(CPack)
 
-# lintian on the .deb of this version (the workflow package runs it after
-# packing), with its temporary files in the build.
+# The packages (the workflow package builds this target, then lintian's):
+# cpack under umask 022 whatever the caller's, as the files and
+# directories cpack makes itself take the umask's modes, inside the .deb
+# and in its archive's headers, so two builds would differ.
+find_program(ZELVANE_SH sh)
+add_custom_target(packages
+  COMMAND ${ZELVANE_SH} -c "umask 022 && exec \"$0\" --config \"$1\"" ${CMAKE_CPACK_COMMAND}
+    ${PROJECT_BINARY_DIR}/CPackConfig.cmake
+  WORKING_DIRECTORY ${PROJECT_BINARY_DIR} VERBATIM)
+
+# lintian on the .deb of this version, with its temporary files in the build.
 find_program(ZELVANE_LINTIAN lintian)
 add_custom_target(lintian
   COMMAND ${CMAKE_COMMAND} -DBUILD=${PROJECT_BINARY_DIR} -DVERSION=${PROJECT_VERSION} -DLINTIAN=${ZELVANE_LINTIAN}

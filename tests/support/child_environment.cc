@@ -5,19 +5,12 @@
 #include <array>
 #include <string_view>
 
-#include "support/sanitized.h"
-
 extern char** environ;
 
 namespace zelvane::testing {
 namespace {
 
 constexpr std::string_view kLocale = "LANG=C.UTF-8";
-// A coverage build's program writes its counts when it ends; as another
-// user (a test that drops privileges) it may not write into the files of
-// root's runs, and gcov's complaint would stand in its standard error,
-// which the test reads. That run's counts are left out instead.
-constexpr std::string_view kCoverageErrors = "GCOV_ERROR_FILE=/dev/null";
 
 constexpr std::array<std::string_view, 8> kDroppedVariables = {"TERM", "COLUMNS",  "LINES", "NO_COLOR",
                                                                "LANG", "LANGUAGE", "TMUX",  "TMUX_PANE"};
@@ -44,7 +37,6 @@ std::vector<std::string> ChildEnvironment(const std::vector<std::string>& extra)
     if (!IsDropped(VariableName(*entry), extra)) environment.emplace_back(*entry);
   }
   environment.emplace_back(kLocale);
-  if (kCoverageBuild) environment.emplace_back(kCoverageErrors);
   environment.insert(environment.end(), extra.begin(), extra.end());
   return environment;
 }

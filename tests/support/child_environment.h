@@ -11,9 +11,8 @@ namespace zelvane::testing {
 
 // The test process's own environment without the variables that change
 // what a program shows (TERM, COLUMNS, LINES, NO_COLOR, LANG, LANGUAGE,
-// every LC_*, and tmux's TMUX and TMUX_PANE), then LANG=C.UTF-8 (and in a
-// coverage build, gcov's complaints sent nowhere), then `extra`
-// ("VAR=value" entries, which replace any of the same name).
+// every LC_*, and tmux's TMUX and TMUX_PANE), then LANG=C.UTF-8, then
+// `extra` ("VAR=value" entries, which replace any of the same name).
 std::vector<std::string> ChildEnvironment(const std::vector<std::string>& extra = {});
 
 // The same, for a forked child of the test before it runs code of the

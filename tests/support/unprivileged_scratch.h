@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <string>
 
+#include "support/sanitized.h"
 #include "support/temporary_directory.h"
 #include "support/terminal_runner.h"
 
@@ -27,9 +28,19 @@ inline constexpr auto kOpenDirectory =
     std::filesystem::perms::owner_all | std::filesystem::perms::group_read | std::filesystem::perms::group_exec |
     std::filesystem::perms::others_read | std::filesystem::perms::others_exec;
 
+// Where a coverage build's copy of the program, run by that user, writes
+// its counts: it may not write into the files of root's runs, and gcov's
+// complaint would stand in the standard error the test reads. Those counts
+// are left out of the report.
+inline constexpr const char* kUnprivilegedCounts = "counts";
+
 // The program, the way the user 65534 runs it.
 inline RunOptions AsUnprivileged(RunOptions options, const std::string& programCopy) {
   options.commandPrefix = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+  if (kCoverageBuild) {
+    const std::filesystem::path counts = std::filesystem::path(programCopy).parent_path() / kUnprivilegedCounts;
+    options.environment.push_back("GCOV_PREFIX=" + counts.string());
+  }
   options.program = programCopy;
   return options;
 }
@@ -43,6 +54,10 @@ class UnprivilegedScratch {
     fs::permissions(root_.path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
     fs::copy_file(ZELVANE_BINARY, program());
     fs::permissions(program(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    if (kCoverageBuild) {
+      fs::create_directory(root_ / kUnprivilegedCounts);
+      fs::permissions(root_ / kUnprivilegedCounts, fs::perms::all);
+    }
   }
   std::string program() const { return root_ / "zelvane"; }
   // A directory of the given owner and mode inside the scratch directory.
