@@ -39,7 +39,7 @@ int Answer(const std::string& answer, bool standardOutputWasClosed) {
 
 }  // namespace
 
-int RunOnThisSystem(int argc, const char* const* argv) {
+int StartOnLinux(int argc, const char* const* argv) {
   const platform::PreparedEnvironment environment = platform::PrepareProcessEnvironment();
   if (!environment.ready) return kExitWithoutStandardDescriptors;
   EndWithFailure7WhereNothingCanBeThrown();
@@ -47,7 +47,7 @@ int RunOnThisSystem(int argc, const char* const* argv) {
   if (commandLine.answer) return Answer(*commandLine.answer, environment.standardOutputWasClosed);
   platform::LinuxFileSystem fileSystem;
   console::LinuxConsoleDevice consoleDevice;
-  return RunConverter(fileSystem, consoleDevice, commandLine.commandTail);
+  return ConvertAndReport(fileSystem, consoleDevice, commandLine.commandTail);
 }
 
 }  // namespace zelvane::driver
