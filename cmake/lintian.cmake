@@ -1,5 +1,6 @@
 # Checks the .deb of this version with lintian: no error and no warning.
-# Its temporary files go to a directory of the build, removed after.
+# Its temporary files go to a directory of the build (not the system's
+# temporary directory, where it would leave some behind), removed after.
 #   cmake -DBUILD=... -DVERSION=... -DLINTIAN=... -P cmake/lintian.cmake
 cmake_minimum_required(VERSION 3.20)
 if(NOT LINTIAN)
@@ -14,9 +15,28 @@ endif()
 set(scratch "${BUILD}/lintian-tmp")
 file(REMOVE_RECURSE "${scratch}")
 file(MAKE_DIRECTORY "${scratch}")
-execute_process(COMMAND ${CMAKE_COMMAND} -E env "TMPDIR=${scratch}"
-    "${LINTIAN}" --fail-on error,warning --display-info -- ${debs}
+file(COPY ${debs} DESTINATION "${scratch}")
+get_filename_component(deb_name ${debs} NAME)
+# lintian cannot open files whose path holds bytes beyond ASCII: where the
+# build's does, it works through a link of a plain name to that directory.
+set(seen "${scratch}")
+if(NOT scratch MATCHES "^[A-Za-z0-9/._+-]+$")
+  if(DEFINED ENV{TMPDIR} AND "$ENV{TMPDIR}" MATCHES "^[A-Za-z0-9/._+-]+$")
+    set(temporary "$ENV{TMPDIR}")
+  else()
+    set(temporary /tmp)
+  endif()
+  string(MD5 tag "${scratch}")
+  set(seen "${temporary}/zelvane-lintian-${tag}")
+  file(REMOVE "${seen}")
+  file(CREATE_LINK "${scratch}" "${seen}" SYMBOLIC)
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} -E env "TMPDIR=${seen}"
+    "${LINTIAN}" --fail-on error,warning --display-info -- "${seen}/${deb_name}"
   RESULT_VARIABLE status)
+if(NOT seen STREQUAL scratch)
+  file(REMOVE "${seen}")
+endif()
 file(REMOVE_RECURSE "${scratch}")
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "lintian: the .deb has errors or warnings (above)")
