@@ -13,3 +13,8 @@ foreach(kind CPPFLAGS CXXFLAGS LDFLAGS)
 endforeach()
 set(CMAKE_CXX_FLAGS "${debian_CPPFLAGS} ${debian_CXXFLAGS} ${CMAKE_CXX_FLAGS}")
 set(CMAKE_EXE_LINKER_FLAGS "${debian_LDFLAGS} ${CMAKE_EXE_LINKER_FLAGS}")
+# dpkg-buildflags leaves out its map of the build's path (which keeps the
+# path out of the binary, so that two trees build the same bytes) where the
+# path holds a blank, which its flags cannot carry: given here as one
+# argument of its own, whatever the path.
+add_compile_options("-ffile-prefix-map=${PROJECT_SOURCE_DIR}=.")
