@@ -97,6 +97,17 @@ void ExpectSettingsGivenBack(const TemporaryDirectory& directory) {
 
 // --- Signals ---
 
+// Runs the program from `script` in a shell with job control, as at a
+// prompt: the program its job, in a process group of its own. The shell
+// writes on the terminal (it needs it as its standard error to control
+// jobs at all).
+std::vector<std::string> JobControlShell(const TemporaryDirectory& directory, const std::string& script) {
+  const std::string file = directory / "job.sh";
+  WriteFile(file, script);
+  return {"sh", "-c", "script=$1; shift; exec bash --norc -m \"$script\" \"$@\" >/dev/tty 2>&1", "sh", file};
+}
+
+
 // A FileBase of `records` records spread over `idCodes` ID codes.
 struct SlowRun {
   int records;
@@ -210,6 +221,27 @@ INSTANTIATE_TEST_SUITE_P(Terminal, TerminalSignalTest,
                                            SignalCase{"HangUp", SIGHUP}, SignalCase{"Quit", SIGQUIT}),
                          CaseName());
 
+// timeout, run from a shell with job control, signals the program and then
+// its whole process group at once: two SIGTERMs close together. The shell
+// goes on with the terminal's own settings and colours.
+TEST(TerminalSignalTest, RunUnderTimeoutGivesTheTerminalBackToTheShell) {
+  constexpr int kTimedOut = 124;  // timeout's status when it ended the command
+  TemporaryDirectory directory;
+  WriteFile(directory / "FB.DAT", SlowFileBase());
+  RunOptions options;
+  options.workingDirectory = directory.path();
+  options.args = {"FB.DAT"};
+  options.commandPrefix = JobControlShell(directory, "stty -g >" + std::string(kSettingsBefore) +
+                                                         "; timeout 1 \"$@\"; status=$?; stty -g >" + kSettingsAfter +
+                                                         "; printf " + kAfter + "; exit $status\n");
+  const TerminalRun run = RunOnTerminal(options);
+
+  EXPECT_EQ(run.exitStatus, kTimedOut) << "the run was cut short by timeout";
+  EXPECT_EQ(ColoursAt(run.styledRows, kAfter), Colours{}) << "after the run the terminal still has its colours:\n"
+                                                           << ::testing::PrintToString(run.styledRows);
+  ExpectSettingsGivenBack(directory);
+}
+
 // A signal ignored when the program starts (nohup, or a shell's trap) stays
 // ignored: it neither ends the run nor touches the terminal.
 TEST(TerminalSignalTest, AHangUpIgnoredAtTheStartIsStillIgnored) {
@@ -232,16 +264,6 @@ TEST(TerminalSignalTest, AHangUpIgnoredAtTheStartIsStillIgnored) {
 }
 
 // --- Job control, the window, the keyboard, a terminal that goes ---
-
-// Runs the program from `script` in a shell with job control, as at a
-// prompt: the program its job, in a process group of its own. The shell
-// writes on the terminal (it needs it as its standard error to control
-// jobs at all).
-std::vector<std::string> JobControlShell(const TemporaryDirectory& directory, const std::string& script) {
-  const std::string file = directory / "job.sh";
-  WriteFile(file, script);
-  return {"sh", "-c", "script=$1; shift; exec bash --norc -m \"$script\" \"$@\" >/dev/tty 2>&1", "sh", file};
-}
 
 // Ctrl-Z, the shell writes, then fg: while stopped the terminal has its own
 // colours, cursor and settings; after fg the whole screen is drawn again,
