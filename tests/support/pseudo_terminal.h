@@ -19,6 +19,8 @@
 #include <optional>
 #include <string>
 
+#include "support/run_watchdog.h"
+
 namespace zelvane::testing {
 
 struct PseudoTerminal {
@@ -80,12 +82,14 @@ inline pid_t StartOnTerminal(const PseudoTerminal& terminal, const std::function
     ADD_FAILURE() << "pipe: " << std::strerror(errno);
     return -1;
   }
+  const int watchdog = WatchdogDescriptor();
   std::fflush(nullptr);  // nothing buffered is written twice
   const pid_t child = fork();
   if (child == 0) {
     close(terminal.master);
     close(ready[0]);
     setsid();  // the first terminal a session leader opens is its controlling one
+    AnnounceOwnSession(watchdog);
     const int fd = open(terminal.slave.c_str(), O_RDWR);
     if (fd < 0) _exit(120);
     prepare(fd);
@@ -104,6 +108,7 @@ inline pid_t StartOnTerminal(const PseudoTerminal& terminal, const std::function
   if (child > 0) {
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
+    ForgetSession(child);
   }
   return -1;
 }
@@ -126,15 +131,18 @@ inline std::string ReadUntilClosed(int master) {
 // The child's wait status once it has ended; the child is killed, the test
 // failed, when it does not end within the bound.
 inline int WaitForEnd(pid_t child) {
-  for (int waited = 0; waited < kPseudoTerminalWaitMs; waited += 10) {
-    int status = 0;
-    if (waitpid(child, &status, WNOHANG) == child) return status;
-    poll(nullptr, 0, 10);
-  }
-  ADD_FAILURE() << "the child did not end in time";
-  kill(child, SIGKILL);
   int status = 0;
-  waitpid(child, &status, 0);
+  bool ended = false;
+  for (int waited = 0; !ended && waited < kPseudoTerminalWaitMs; waited += 10) {
+    ended = waitpid(child, &status, WNOHANG) == child;
+    if (!ended) poll(nullptr, 0, 10);
+  }
+  if (!ended) {
+    ADD_FAILURE() << "the child did not end in time";
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+  }
+  ForgetSession(child);
   return status;
 }
 
