@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -20,6 +21,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "support/case_name.h"
 #include "support/pseudo_terminal.h"
@@ -176,6 +178,132 @@ INSTANTIATE_TEST_SUITE_P(LinuxTerminalSignals, SecondSignalDuringTheResetTest,
                          ::testing::Values(SignalPair{"TerminateThenInterrupt", SIGTERM, SIGINT},
                                            SignalPair{"QuitThenHangUp", SIGQUIT, SIGHUP}),
                          testing::CaseName());
+
+bool Echoes(int fd) {
+  termios settings{};
+  return tcgetattr(fd, &settings) == 0 && (settings.c_lflag & ECHO) != 0;
+}
+
+// What a child saw of its terminal's echo, one letter per look ('e' on,
+// '-' off), and what the terminal got.
+struct Looks {
+  std::string echo;
+  std::string received;
+  TerminalSettings settingsBefore;
+  TerminalSettings settingsAfter;
+};
+
+// A child runs `steps` on a new pseudo terminal, noting the echo by `look`,
+// then ends.
+Looks LooksOf(const std::function<void(int fd, const std::function<void()>& look)>& steps) {
+  Looks looks;
+  const std::optional<PseudoTerminal> terminal = testing::OpenPseudoTerminal();
+  if (!terminal) return looks;
+  looks.settingsBefore = testing::SettingsOf(terminal->master);
+  int seen[2];
+  EXPECT_EQ(pipe2(seen, O_CLOEXEC), 0);
+  const pid_t child = testing::StartOnTerminal(
+      *terminal,
+      [&](int fd) {
+        close(seen[0]);
+        steps(fd, [&] { [[maybe_unused]] const ssize_t ignored = write(seen[1], Echoes(fd) ? "e" : "-", 1); });
+        close(seen[1]);
+      },
+      [](int) {});
+  close(seen[1]);
+  if (child > 0) {
+    looks.received = testing::ReadUntilClosed(terminal->master);
+    testing::WaitForEnd(child);
+  }
+  char buffer[16];
+  for (ssize_t got; (got = read(seen[0], buffer, sizeof buffer)) > 0;) looks.echo.append(buffer, static_cast<std::size_t>(got));
+  close(seen[0]);
+  looks.settingsAfter = testing::SettingsOf(terminal->master);
+  close(terminal->master);
+  return looks;
+}
+
+// Ctrl-Z gives the terminal back, fg takes it again (no echo), and so on
+// for every stop. This child's process group has no parent in its session
+// to continue it, so the kernel lets its stops pass (as it does for any such
+// group) and the child continues itself, as fg would.
+TEST(LinuxTerminalSignals, EveryStopGivesTheTerminalBackAndEveryContinueTakesItAgain) {
+  const Looks looks = LooksOf([](int fd, const std::function<void()>& look) {
+    WatchTerminal(fd);
+    look();
+    for (int stop = 0; stop < 2; ++stop) {
+      raise(SIGTSTP);
+      look();
+      raise(SIGCONT);
+      look();
+    }
+    StopWatchingTerminal();
+  });
+  EXPECT_EQ(looks.echo, "-e-e-");
+  EXPECT_EQ(looks.received, std::string(kReset) + kReset);
+  EXPECT_EQ(looks.settingsAfter, looks.settingsBefore);
+}
+
+// Started with Ctrl-Z ignored (by a shell without job control, say), the
+// program is not to be stopped, and so keeps the terminal.
+TEST(LinuxTerminalSignals, AStopIgnoredAtTheStartStaysIgnored) {
+  const Looks looks = LooksOf([](int fd, const std::function<void()>& look) {
+    signal(SIGTSTP, SIG_IGN);
+    WatchTerminal(fd);
+    raise(SIGTSTP);
+    look();
+    StopWatchingTerminal();
+  });
+  EXPECT_EQ(looks.echo, "-");
+  EXPECT_EQ(looks.received, "") << "the terminal was given back for a stop that never came";
+  EXPECT_EQ(looks.settingsAfter, looks.settingsBefore);
+}
+
+// A SIGCONT that follows no stop (kill -CONT) takes the terminal again; the
+// settings given back at the end are still those found at the start.
+TEST(LinuxTerminalSignals, AStrayContinueLeavesTheSettingsAsFoundAtTheEnd) {
+  const Looks looks = LooksOf([](int fd, const std::function<void()>& look) {
+    WatchTerminal(fd);
+    raise(SIGCONT);
+    look();
+    StopWatchingTerminal();
+    look();
+  });
+  EXPECT_EQ(looks.echo, "-e");
+  EXPECT_EQ(looks.settingsAfter, looks.settingsBefore);
+}
+
+// Keys typed before the program took the terminal wait, as typed, for
+// whoever reads the terminal next: the settings change without discarding
+// the input.
+TEST(LinuxTerminalSignals, KeysTypedBeforeTheTerminalIsTakenStayQueued) {
+  constexpr std::string_view kTyped = "typed ahead\n";
+  const std::optional<PseudoTerminal> terminal = testing::OpenPseudoTerminal();
+  ASSERT_TRUE(terminal);
+  const int reader = open(terminal->slave.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0) << std::strerror(errno);
+  ASSERT_EQ(write(terminal->master, kTyped.data(), kTyped.size()), static_cast<ssize_t>(kTyped.size()));
+  const auto queued = [&] {
+    int bytes = 0;
+    return ioctl(reader, FIONREAD, &bytes) == 0 ? bytes : -1;
+  };
+  for (int waited = 0; queued() < static_cast<int>(kTyped.size()) && waited < testing::kPseudoTerminalWaitMs; waited += 5) {
+    poll(nullptr, 0, 5);
+  }
+  ASSERT_EQ(queued(), static_cast<int>(kTyped.size())) << "the typed line never reached the terminal";
+
+  const pid_t child = testing::StartOnTerminal(*terminal, [](int fd) { WatchTerminal(fd); });
+  ASSERT_GT(child, 0);
+  EXPECT_EQ(queued(), static_cast<int>(kTyped.size())) << "the input was discarded";
+  std::string read(kTyped.size(), '\0');
+  EXPECT_EQ(::read(reader, read.data(), read.size()), static_cast<ssize_t>(kTyped.size()));
+  EXPECT_EQ(read, kTyped);
+  close(reader);
+  kill(child, SIGTERM);
+  testing::ReadUntilClosed(terminal->master);
+  EXPECT_TRUE(EndedBy(testing::WaitForEnd(child), SIGTERM));
+  close(terminal->master);
+}
 
 }  // namespace
 }  // namespace zelvane::console

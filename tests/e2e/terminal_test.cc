@@ -254,7 +254,7 @@ TEST(TerminalSignalTest, AHangUpIgnoredAtTheStartIsStillIgnored) {
   options.commandPrefix = {"/bin/sh", "-c", "trap '' HUP; exec \"$@\"", "sh"};
   options.signalWhenShown = "-> Building I1.";
   options.signal = SIGHUP;
-  options.timeoutSeconds = 120;
+  options.timeoutSeconds = 60;
   const TerminalRun run = RunOnTerminal(options);
 
   EXPECT_EQ(run.exitStatus, 0);
