@@ -17,7 +17,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -25,6 +24,7 @@
 
 #include "support/case_name.h"
 #include "support/pseudo_terminal.h"
+#include "support/run_watchdog.h"
 
 namespace zelvane::console {
 namespace {
@@ -124,20 +124,11 @@ INSTANTIATE_TEST_SUITE_P(LinuxTerminalSignals, TwoEndingSignalsTest,
                                            SignalPair{"TerminateThenInterrupt", SIGTERM, SIGINT}),
                          testing::CaseName());
 
-// The process's state letter, from /proc/PID/stat ('S': it waits).
-char StateOf(pid_t pid) {
-  std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
-  std::string stat;
-  std::getline(file, stat);
-  const std::size_t nameEnd = stat.rfind(')');
-  return nameEnd == std::string::npos || nameEnd + 2 >= stat.size() ? '?' : stat[nameEnd + 2];
-}
-
 // Until the working child waits (in its handler's write to the held
 // terminal); false when it does not within the bound.
 bool WaitsInItsHandler(pid_t child) {
   for (int waited = 0; waited < testing::kPseudoTerminalWaitMs; waited += 5) {
-    if (StateOf(child) == 'S') return true;
+    if (testing::IsWaiting(child)) return true;
     poll(nullptr, 0, 5);
   }
   return false;

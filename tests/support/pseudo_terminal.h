@@ -133,9 +133,9 @@ inline std::string ReadUntilClosed(int master) {
 inline int WaitForEnd(pid_t child) {
   int status = 0;
   bool ended = false;
-  for (int waited = 0; !ended && waited < kPseudoTerminalWaitMs; waited += 10) {
+  for (int waited = 0; !ended && waited < kPseudoTerminalWaitMs; ++waited) {
     ended = waitpid(child, &status, WNOHANG) == child;
-    if (!ended) poll(nullptr, 0, 10);
+    if (!ended) poll(nullptr, 0, 1);
   }
   if (!ended) {
     ADD_FAILURE() << "the child did not end in time";

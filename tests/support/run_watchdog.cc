@@ -220,4 +220,9 @@ bool IsRunning(pid_t pid) {
   return status && status->state != 'Z';
 }
 
+bool IsWaiting(pid_t pid) {
+  const std::optional<ProcessStatus> status = StatusOf(pid);
+  return status && status->state == 'S';
+}
+
 }  // namespace zelvane::testing

@@ -43,5 +43,8 @@ void KillSession(pid_t session);
 
 // True while process `pid` exists and is no zombie.
 bool IsRunning(pid_t pid);
+// True while it waits for something (state S), such as a pipe that takes
+// no more.
+bool IsWaiting(pid_t pid);
 
 }  // namespace zelvane::testing

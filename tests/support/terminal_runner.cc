@@ -171,14 +171,6 @@ std::string StatFieldsOf(const std::string& pid) {
   return nameEnd == std::string::npos ? std::string() : stat.substr(nameEnd + 1);
 }
 
-// Whether the process waits for something (state S), such as a pipe that
-// takes no more.
-bool IsWaiting(pid_t pid) {
-  std::istringstream fields(StatFieldsOf(std::to_string(pid)));
-  std::string state;
-  return fields >> state && state == "S";
-}
-
 // A pipe of one page whose writing end does not block.
 bool MakeNonBlockingPage(int writeEnd) {
   return fcntl(writeEnd, F_SETPIPE_SZ, kLatePipeBytes) == kLatePipeBytes &&
