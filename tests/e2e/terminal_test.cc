@@ -358,14 +358,20 @@ TEST(Terminal, KeysTypedDuringTheRunAreNotEchoedAndStayQueued) {
   ExpectAllFilesComplete(directory);
 }
 
+// tmux starts its panes with SIGTTOU and SIGTTIN ignored, where a program
+// in the background that changed the terminal's settings would go on
+// unseen; a shell at a prompt leaves them at their default actions, which
+// stop it for trying.
+const std::string kDefaultTerminalStops = "env --default-signal=TTOU,TTIN";
+
 // Started in the background of a shell with job control: the terminal's
 // settings are not the program's to change, and trying would stop it.
 TEST(Terminal, ARunInTheBackgroundLeavesTheSettingsAloneAndIsNotStopped) {
   TemporaryDirectory directory;
   RunOptions options = SampleRunIn(directory);
-  options.commandPrefix = JobControlShell(directory, "stty -g >" + std::string(kSettingsBefore) +
-                                                         "; \"$@\" & wait $!; status=$?; stty -g >" + kSettingsAfter +
-                                                         "; exit $status\n");
+  options.commandPrefix = JobControlShell(directory, "stty -g >" + std::string(kSettingsBefore) + "; " +
+                                                         kDefaultTerminalStops + " \"$@\" & wait $!; status=$?; stty -g >" +
+                                                         kSettingsAfter + "; exit $status\n");
   const TerminalRun run = RunOnTerminal(options);
 
   EXPECT_EQ(run.exitStatus, 0) << "not stopped (128 + SIGTTOU) on the way";
@@ -373,6 +379,24 @@ TEST(Terminal, ARunInTheBackgroundLeavesTheSettingsAloneAndIsNotStopped) {
   TemporaryDirectory withoutTerminal;
   RunWithoutTerminal(SampleRunIn(withoutTerminal));
   EXPECT_EQ(ReadFile(directory / "UTIL."), ReadFile(withoutTerminal / "UTIL."));
+}
+
+// Ctrl-Z, then bg: the terminal was given back at the stop, and the run,
+// in the background now, neither takes it again nor writes its settings at
+// its end (the shell's, which it may have changed meanwhile).
+TEST(Terminal, ARunStoppedAndSentToTheBackgroundLeavesTheSettingsAlone) {
+  TemporaryDirectory directory;
+  RunOptions options = SlowRunIn(directory);
+  options.commandPrefix = JobControlShell(directory, "stty -g >" + std::string(kSettingsBefore) + "; " +
+                                                         kDefaultTerminalStops + " \"$@\"; bg %1 >/dev/null; wait %1;"
+                                                         " status=$?; stty -g >" + kSettingsAfter + "; exit $status\n");
+  options.actWhenShown = "-> Building I2.";
+  options.act = [](RunningTerminal& terminal) { terminal.Type({"C-z"}); };
+  const TerminalRun run = RunOnTerminal(options);
+
+  EXPECT_EQ(run.exitStatus, 0) << "not stopped (128 + SIGTTOU) on the way";
+  ExpectSettingsGivenBack(directory);
+  ExpectAllFilesComplete(directory);
 }
 
 // Under nohup the run outlives its terminal: what it shows from then on,
