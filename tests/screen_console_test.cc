@@ -38,6 +38,7 @@ TEST_P(ScreenConsoleTest, FollowsTheWriteRules) {
   ScreenConsole console(*display);
   console.ConsoleClear();
   Apply(console, c.steps);
+  console.ConsoleFlush();
 
   std::vector<std::string> expected = c.lines;
   expected.resize(static_cast<std::size_t>(c.height));

@@ -80,6 +80,11 @@ class RunConsole final : public console::Console {
     line_.clear();
   }
 
+  void ConsoleFlush() override {
+    console_->ConsoleFlush();
+    LeaveTheScreenIfGone();
+  }
+
   void ConsoleFinish() override { console_->ConsoleFinish(); }
 
   // Where the screen has no memory left to show the message, the line log
