@@ -27,7 +27,9 @@ ScreenWindow VisibleWindow(const ScreenGrid& grid, ScreenSize terminal);
 
 // `view` becomes the window's part of `grid`: its cells, the cursor where
 // it stands in the window, and the lines marked as changed in `grid` that
-// lie in the window, marked.
+// lie in the window, marked; its scroll, where the window holds part of the
+// scrolled lines, as the window's own (the view must then have held the
+// same window of the grid before).
 void CopyWindow(const ScreenGrid& grid, const ScreenWindow& window, ScreenGrid* view);
 
 }  // namespace zelvane::console
