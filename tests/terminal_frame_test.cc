@@ -16,6 +16,7 @@
 namespace zelvane::console {
 namespace {
 
+using testing::ShowsGrid;
 using testing::TerminalModel;
 
 // A grid from its rows of text (each as wide as the grid) and its cursor.
@@ -168,24 +169,6 @@ TEST(BuildFrame, InTheTerminalsColoursSetsNoColour) {
 TEST(BuildReleaseFrame, RestoresTheTerminalColoursAndNothingElse) {
   EXPECT_EQ(BuildReleaseFrame(false), "\x1b[0m");
   EXPECT_EQ(BuildReleaseFrame(true), "\x1b[0m\a");
-}
-
-// The terminal shows `grid` at its top left, cursor included, and nothing
-// below it.
-::testing::AssertionResult ShowsGrid(const ScreenGrid& terminal, const ScreenGrid& grid) {
-  if (terminal.cursorLine != grid.cursorLine || terminal.cursorColumn != grid.cursorColumn) {
-    return ::testing::AssertionFailure() << "the cursor at " << terminal.cursorLine << ";" << terminal.cursorColumn;
-  }
-  for (int line = 1; line <= terminal.height; ++line) {
-    for (int column = 1; column <= grid.width; ++column) {
-      const std::uint8_t wanted = line <= grid.height ? grid.At(line, column) : kBlankCell;
-      if (terminal.At(line, column) != wanted) {
-        return ::testing::AssertionFailure() << "line " << line << ", column " << column << " shows "
-                                             << int{terminal.At(line, column)} << ", not " << int{wanted};
-      }
-    }
-  }
-  return ::testing::AssertionSuccess();
 }
 
 // Random screens of every byte but 0x00 (which looks like a blank and so

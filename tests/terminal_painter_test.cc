@@ -24,30 +24,11 @@
 namespace zelvane::console {
 namespace {
 
+using testing::ShowsGrid;
 using testing::TerminalModel;
 
 // What the signal handler sends at a stop, before the shell writes.
 constexpr std::string_view kResetAtStop = "\x18\x1b[0m\x1b[?25h";
-
-// The terminal shows `grid` at its top left, cursor included, and nothing
-// right of it or below it.
-::testing::AssertionResult ShowsGrid(const ScreenGrid& terminal, const ScreenGrid& grid) {
-  if (terminal.cursorLine != grid.cursorLine || terminal.cursorColumn != grid.cursorColumn) {
-    return ::testing::AssertionFailure() << "the cursor at " << terminal.cursorLine << ";" << terminal.cursorColumn
-                                         << ", not " << grid.cursorLine << ";" << grid.cursorColumn;
-  }
-  for (int line = 1; line <= terminal.height; ++line) {
-    for (int column = 1; column <= terminal.width; ++column) {
-      const bool inGrid = line <= grid.height && column <= grid.width;
-      const std::uint8_t wanted = inGrid ? grid.At(line, column) : kBlankCell;
-      if (terminal.At(line, column) != wanted) {
-        return ::testing::AssertionFailure() << "line " << line << ", column " << column << " shows '"
-                                             << terminal.At(line, column) << "', not '" << wanted << "'";
-      }
-    }
-  }
-  return ::testing::AssertionSuccess();
-}
 
 // A display whose terminal is the model: it checks the model after every
 // frame, and counts what was sent.

@@ -215,4 +215,24 @@ class TerminalModel {
   int bells_ = 0;
 };
 
+// The terminal shows `grid` at its top left, cursor included, and nothing
+// right of it or below it (a terminal larger than the screen).
+inline ::testing::AssertionResult ShowsGrid(const console::ScreenGrid& terminal, const console::ScreenGrid& grid) {
+  if (terminal.cursorLine != grid.cursorLine || terminal.cursorColumn != grid.cursorColumn) {
+    return ::testing::AssertionFailure() << "the cursor at " << terminal.cursorLine << ";" << terminal.cursorColumn
+                                         << ", not " << grid.cursorLine << ";" << grid.cursorColumn;
+  }
+  for (int line = 1; line <= terminal.height; ++line) {
+    for (int column = 1; column <= terminal.width; ++column) {
+      const bool inGrid = line <= grid.height && column <= grid.width;
+      const std::uint8_t wanted = inGrid ? grid.At(line, column) : console::kBlankCell;
+      if (terminal.At(line, column) != wanted) {
+        return ::testing::AssertionFailure() << "line " << line << ", column " << column << " shows '"
+                                             << terminal.At(line, column) << "', not '" << wanted << "'";
+      }
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
 }  // namespace zelvane::testing
