@@ -92,5 +92,31 @@ TEST(CopyWindowTest, AScrollBringsTheLineBelowTheWindowIntoIt) {
   EXPECT_EQ(terminal.screen().At(2, 1), '4');
 }
 
+// The cursor moves down past the window's bottom over lines that hold
+// text: the window follows it, the terminal scrolls with it, and the line
+// that comes into view is sent, though the grid did not change it.
+TEST(FollowWindowTest, AWindowThatMovesDownScrollsTheTerminal) {
+  ScreenGrid grid(4, 6);
+  for (int line = 1; line <= 5; ++line) grid.At(line, 1) = static_cast<std::uint8_t>('0' + line);
+  grid.cursorLine = 2;
+  const ScreenSize terminal{4, 2};
+  ScreenGrid before;
+  const ScreenWindow first = VisibleWindow(grid, terminal);
+  CopyWindow(grid, first, &before);
+  testing::TerminalModel model(4, 2);
+  model.Replay(BuildFrame(std::nullopt, before, false));
+
+  grid.ClearChangeMarks();
+  grid.cursorLine = 3;  // as by the console's cursor-down byte
+  const ScreenWindow next = VisibleWindow(grid, terminal);
+  ASSERT_EQ(next.firstLine, first.firstLine + 1);
+  ScreenGrid after = before;
+  CopyWindow(grid, next, &after);
+  FollowWindow(first, next, grid, &after);
+  ASSERT_EQ(after.scroll.lines, 1);
+  model.Replay(BuildFrame(before, after, false));
+  EXPECT_TRUE(testing::ShowsGrid(model.screen(), after));
+}
+
 }  // namespace
 }  // namespace zelvane::console

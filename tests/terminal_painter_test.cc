@@ -150,6 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RunCase{"On300By100", {300, 100}, 300, {}},
                       RunCase{"On80By25With5000IdCodes", {80, 25}, 5000, {}},
                       RunCase{"OnATerminalMadeSmaller", {80, 25}, 300, {{50, ResizeTo(60, 15)}}},
+                      RunCase{"OnATerminalMadeSmallerBeforeTheScreenIsFull", {80, 25}, 300, {{1, ResizeTo(60, 15)}}},
                       RunCase{"OnATerminalMadeShorter", {80, 25}, 300, {{50, ResizeTo(80, 10)}}},
                       RunCase{"OnATerminalMadeNarrower", {80, 25}, 300, {{50, ResizeTo(12, 25)}}},
                       RunCase{"OnATerminalMadeLarger", {80, 25}, 300, {{50, ResizeTo(100, 30)}}},

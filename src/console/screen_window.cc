@@ -55,4 +55,21 @@ void CopyWindow(const ScreenGrid& grid, const ScreenWindow& window, ScreenGrid* 
   CopyScroll(grid, window, view);
 }
 
+void FollowWindow(const ScreenWindow& before, const ScreenWindow& now, const ScreenGrid& grid, ScreenGrid* view) {
+  if (now == before) return;
+  const int down = now.firstLine - before.firstLine;
+  const bool scrollsTheView = down > 0 && down < now.height && grid.scroll.lines == 0 &&
+                              now.firstColumn == before.firstColumn && now.width == before.width &&
+                              now.height == before.height;
+  if (!scrollsTheView) {
+    view->MarkAllChanged();
+    return;
+  }
+  const int comeIn = now.height - down + 1;
+  const int firstChanged =
+      view->firstChangedLine <= view->lastChangedLine ? std::min(view->firstChangedLine, comeIn) : comeIn;
+  view->MarkAllChanged();
+  view->scroll = {down, now.height, firstChanged, now.height};
+}
+
 }  // namespace zelvane::console

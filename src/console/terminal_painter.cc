@@ -11,8 +11,7 @@ void TerminalPainter::Paint(const ScreenGrid& grid, ScreenSize terminal, bool be
     return;
   }
   CopyWindow(grid, window, &view_);
-  // Another part of the screen: every line of the terminal may change.
-  if (window != window_) view_.MarkAllChanged();
+  FollowWindow(window_, window, grid, &view_);
   window_ = window;
   Draw(view_, view_.height == terminal.height, bell, send);
 }
