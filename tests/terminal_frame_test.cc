@@ -85,6 +85,15 @@ ScreenGrid TwoLinesEndedAtTheBottom(const ScreenGrid& shown) {
   return wanted;
 }
 
+// The one console line of a screen of two scrolled, and written.
+ScreenGrid OneLineScrolled(const ScreenGrid& shown) {
+  ScreenGrid wanted = After(shown);
+  ScrollUp(wanted, 1);
+  Write(wanted, 1, "x");
+  wanted.cursorColumn = 2;
+  return wanted;
+}
+
 // A tall screen scrolled clean, and one line written.
 ScreenGrid ScrolledClean(const ScreenGrid& shown) {
   ScreenGrid wanted = After(shown);
@@ -142,6 +151,8 @@ std::vector<FrameCase> FrameCases() {
        TwoLinesEndedAtTheBottom(kBottomShown), false, inForce, "x\x1b" "E\n\n\x1b" "M\x1b" "My\x1b" "E"},
       {"on a taller terminal the scroll region is the console's lines, and given back", kBottomShown,
        LineEndedAtTheBottom(kBottomShown), false, taller, kGrey + "three\x1b[1;3r\x1b[3;1H\n\x1b[r\x1b[3;1H"},
+      {"a scroll region of one line is no region: the line is written anew", Grid({"ab  ", "    "}, 1, 3),
+       OneLineScrolled(Grid({"ab  ", "    "}, 1, 3)), false, taller, kGrey + "\rx \x1b[D"},
       {"scrolls that cost more than the screen drawn anew: drawn anew", kTallShown, ScrolledClean(kTallShown), false,
        inForce, kGrey + kClear + "\x1b[29;1Hnew"},
   };

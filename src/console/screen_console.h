@@ -5,10 +5,11 @@
 // is never written: only the lines above it (the console lines) scroll.
 //
 // The display is shown the grid at each line end, at a clear, at a bell, at
-// a flush and at the finish, not at every text: a line written in pieces goes out as one
-// frame. Every text the program writes is followed by its line end before
-// the program next waits on the disk, so the screen shows then what it
-// would show with a frame per text.
+// a flush and at the finish, not at every text: a line written in pieces
+// goes out as one frame. Every text the program writes is followed by its
+// line end (or the failure message by a flush) before the program next
+// waits on the disk, so the screen shows then what it would show with a
+// frame per text.
 #pragma once
 
 #include <cstdint>

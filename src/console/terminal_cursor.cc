@@ -5,7 +5,6 @@
 namespace zelvane::console {
 namespace {
 
-constexpr std::string_view kControlSequenceIntroducer = "\x1b[";
 constexpr std::string_view kCarriageReturn = "\r";
 // To column 1 of the next line, and never translated by the terminal's
 // driver (a line feed may go out as CR LF).

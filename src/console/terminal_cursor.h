@@ -8,8 +8,12 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace zelvane::console {
+
+// Opens every control sequence of a frame.
+inline constexpr std::string_view kControlSequenceIntroducer = "\x1b[";
 
 // Where the terminal's cursor stands while a frame is built, lines and
 // columns from 1; 0 where it is not known (after a glyph whose width the
@@ -17,7 +21,6 @@ namespace zelvane::console {
 struct TerminalCursor {
   int line = 0;
   int column = 0;
-  bool Known() const { return line > 0 && column > 0; }
   bool At(int l, int c) const { return line == l && column == c; }
 };
 

@@ -11,7 +11,6 @@
 namespace zelvane::console {
 namespace {
 
-constexpr std::string_view kControlSequenceIntroducer = "\x1b[";
 // Light grey on black, the normal colours of the PC text display.
 constexpr std::string_view kNormalColours = "\x1b[0;37;40m";
 constexpr std::string_view kTerminalColours = "\x1b[0m";
@@ -149,11 +148,22 @@ int ScrolledLines(const ScreenGrid& wanted) {
   return std::min(scroll.lines, scroll.lastLine);
 }
 
+// The terminal's line on which a line feed scrolls the grid's scrolled
+// lines and nothing else: its bottom line, where the grid is as high as the
+// terminal and the lines below the scrolled ones are blank; else 0.
+int LineFeedLine(const ScreenGrid& shown, const ScreenGrid& wanted, const FrameTerminal& terminal) {
+  if (!terminal.gridFillsItsHeight) return 0;
+  for (int line = wanted.scroll.lastLine + 1; line <= wanted.height; ++line) {
+    if (!Blank(shown.Line(line))) return 0;
+  }
+  return wanted.height;
+}
+
 // Where the grid scrolled: the changed lines that stand on the terminal
 // before the scroll are written there first (the line just written,
 // mostly, where the cursor already is), then the terminal scrolls, then the
 // lines that came in at the bottom are written.
-void ScrolledCells(const ScreenGrid& shown, const ScreenGrid& wanted, const FrameTerminal& terminal, int lines,
+void ScrolledCells(const ScreenGrid& shown, const ScreenGrid& wanted, int lines, int lineFeedLine,
                    FrameWriter& frame) {
   const GridScroll& scroll = wanted.scroll;
   const int last = scroll.lastLine;
@@ -162,11 +172,7 @@ void ScrolledCells(const ScreenGrid& shown, const ScreenGrid& wanted, const Fram
   for (int line = first; line <= std::min(lastChanged, last - lines); ++line) {
     frame.Cells(wanted.Line(line), shown.Line(line + lines), line + lines);
   }
-  // A line feed on the terminal's bottom line moves the lines below the
-  // scrolled ones as well: right where they are blank.
-  bool belowBlank = terminal.gridFillsItsHeight;
-  for (int line = last + 1; line <= wanted.height && belowBlank; ++line) belowBlank = Blank(shown.Line(line));
-  frame.Scroll(lines, last, belowBlank ? wanted.height : 0);
+  frame.Scroll(lines, last, lineFeedLine);
   const std::vector<std::uint8_t> blankLine(static_cast<std::size_t>(wanted.width), kBlankCell);
   for (int line = std::max(first, last - lines + 1); line <= lastChanged; ++line) {
     frame.Cells(wanted.Line(line), line <= last ? Line(blankLine) : shown.Line(line), line);
@@ -182,8 +188,10 @@ std::string BuildFrame(const std::optional<ScreenGrid>& shown, const ScreenGrid&
   // The terminal's cursor stands where the last frame put it.
   FrameWriter cells({shown->cursorLine, shown->cursorColumn}, true);
   const int scrolled = ScrolledLines(wanted);
-  if (scrolled > 0) {
-    ScrolledCells(*shown, wanted, terminal, scrolled, cells);
+  const int lineFeedLine = scrolled > 0 ? LineFeedLine(*shown, wanted, terminal) : 0;
+  // A scroll region needs two lines at least; one line is written anew.
+  if (scrolled > 0 && (lineFeedLine > 0 || wanted.scroll.lastLine >= 2)) {
+    ScrolledCells(*shown, wanted, scrolled, lineFeedLine, cells);
   } else {
     // Of a trusted screen only the lines marked as changed can differ.
     for (int line = std::max(wanted.firstChangedLine, 1); line <= std::min(wanted.lastChangedLine, wanted.height);
