@@ -136,6 +136,7 @@ TEST_P(TerminalPainterRunTest, EveryFrameLeavesTheTerminalShowingTheScreen) {
   ScreenConsole console(display);
   PrintRun(console, c, display);
   EXPECT_FALSE(display.failed());
+  EXPECT_EQ(display.model().bells(), c.bellAt > 0 ? 1 : 0);
 }
 
 Event ResizeTo(int width, int height) {
