@@ -305,9 +305,9 @@ INSTANTIATE_TEST_SUITE_P(
                                                      "-> Building A.\n - Done!\n"}),
     testing::CaseName());
 
-// A console device whose display goes with the frame after the first that
-// shows `text`: each write and each line end draws a frame, so after a
-// line's last write it goes exactly at that line's end.
+// A console device whose display goes with the first frame that shows
+// `text` with the cursor at the start of the next line: at that line's end,
+// whether a frame is drawn for each text or only for the line.
 class GoneAtTheLineEndDevice final : public console::ConsoleDevice {
  public:
   explicit GoneAtTheLineEndDevice(std::string text) : text_(std::move(text)) {}
@@ -322,11 +322,10 @@ class GoneAtTheLineEndDevice final : public console::ConsoleDevice {
     explicit GoingDisplay(GoneAtTheLineEndDevice& device) : device_(device) {}
     console::ScreenSize Size() const override { return {}; }
     void Show(const console::ScreenGrid& grid) override {
-      if (device_.textShown_) device_.gone_ = true;
-      for (int line = 1; line <= grid.height && !device_.gone_; ++line) {
-        const auto cells = grid.Line(line);
-        if (std::string(cells.begin(), cells.end()).find(device_.text_) != std::string::npos) device_.textShown_ = true;
-      }
+      const int line = grid.cursorLine - 1;
+      if (device_.gone_ || grid.cursorColumn != 1 || line < 1) return;
+      const auto cells = grid.Line(line);
+      device_.gone_ = std::string(cells.begin(), cells.end()).find(device_.text_) != std::string::npos;
     }
     void Bell() override {}
     void Release() override {}
@@ -337,7 +336,6 @@ class GoneAtTheLineEndDevice final : public console::ConsoleDevice {
   };
 
   std::string text_;
-  bool textShown_ = false;
   bool gone_ = false;
   std::string lineLog_;
 };
@@ -347,7 +345,7 @@ TEST(ConverterTest, ADisplayThatGoesAtALineEndLeavesThatLineWholeOnTheLineLog) {
   MemoryPlatform platform;
   platform.AddFile("FB.DAT", FileBaseOf({Entry("A"), Entry("B"), Entry("C")}));
   GoneAtTheLineEndDevice device("-> Building B.");
-  EXPECT_EQ(RunConverter(platform, device, "FB.DAT"), 0);
+  EXPECT_EQ(ConvertAndReport(platform, device, "FB.DAT"), 0);
   EXPECT_EQ(device.lineLog(), "-> Building B.\n-> Building C.\n - Done!\n");
 }
 

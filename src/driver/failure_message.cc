@@ -27,10 +27,10 @@ void ShowFailure(console::Console& console, const failure::Failure& failure) {
   console.ConsoleEndLine();
   console.ConsoleWrite("Error");
   console.ConsoleWrite(SpaceAndNumber(failure.number, number));
-  if (failure.location) {
-    console.ConsoleWrite(" at pgm-ctr:");
-    console.ConsoleWrite(SpaceAndNumber(static_cast<std::uint32_t>(*failure.location), number));
-  }
+  console.ConsoleWrite(" at pgm-ctr:");
+  console.ConsoleWrite(SpaceAndNumber(static_cast<std::uint32_t>(failure.location), number));
+  // On the screen now, where the screen can still take it.
+  console.ConsoleFlush();
 }
 
 }  // namespace zelvane::driver
