@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "console/screen_grid.h"
+#include "support/case_name.h"
 #include "support/pseudo_terminal.h"
 #include "support/terminal_model.h"
 
@@ -125,16 +126,36 @@ TEST(TerminalDisplayResizeTest, AWindowAtLeastTheScreensSizeGetsTheWholeScreenAg
   EXPECT_EQ(shown.cursorColumn, 1);
 }
 
+struct WindowMove {
+  const char* name;
+  int cursorBefore;
+  int cursorAfter;
+  int firstLineBefore;  // of the screen, at the terminal's top
+  int firstLineAfter;
+};
+
+class WindowMoveTest : public ::testing::TestWithParam<WindowMove> {};
+
 // On a terminal smaller than the screen, the cursor going to another part
 // of the screen moves the window that shows: every line of the terminal
 // then shows another line of the screen, though no line changed.
-TEST(TerminalDisplayResizeTest, AWindowThatMovesWithNoChangedLineGetsEveryLineDrawn) {
-  const std::vector<std::string> frames =
-      FramesAfterResize(NumberedLines(24), winsize{10, 80, 0, 0}, {CursorMovedTo(24), CursorMovedTo(1)});
+TEST_P(WindowMoveTest, AWindowThatMovesWithNoChangedLineShowsItsNewLines) {
+  constexpr int kHeight = 10;
+  const WindowMove& move = GetParam();
+  const std::vector<std::string> frames = FramesAfterResize(
+      NumberedLines(24), winsize{kHeight, 80, 0, 0}, {CursorMovedTo(move.cursorBefore), CursorMovedTo(move.cursorAfter)});
   ASSERT_EQ(frames.size(), 2u);
-  EXPECT_EQ(ShownAfter({frames[0]}, 80, 10), Window(NumberedLines(24), 15, 10, 10)) << "the lower part first";
-  EXPECT_EQ(ShownAfter(frames, 80, 10), Window(NumberedLines(1), 1, 10, 1)) << "then the top";
+  EXPECT_EQ(ShownAfter({frames[0]}, 80, kHeight),
+            Window(NumberedLines(move.cursorBefore), move.firstLineBefore, kHeight,
+                   move.cursorBefore - move.firstLineBefore + 1));
+  EXPECT_EQ(ShownAfter(frames, 80, kHeight),
+            Window(NumberedLines(move.cursorAfter), move.firstLineAfter, kHeight,
+                   move.cursorAfter - move.firstLineAfter + 1));
 }
+
+INSTANTIATE_TEST_SUITE_P(TerminalDisplayResizeTest, WindowMoveTest,
+                         ::testing::Values(WindowMove{"Up", 24, 1, 15, 1}, WindowMove{"Down", 1, 14, 1, 5}),
+                         testing::CaseName());
 
 }  // namespace
 }  // namespace zelvane::console
