@@ -226,8 +226,9 @@ INSTANTIATE_TEST_SUITE_P(Terminal, TerminalSignalTest,
 // goes on with the terminal's own settings and colours.
 TEST(TerminalSignalTest, RunUnderTimeoutGivesTheTerminalBackToTheShell) {
   constexpr int kTimedOut = 124;  // timeout's status when it ended the command
+  constexpr SlowRun kOutlastsTheTimeout = {60000, 600};  // seconds, where kCutShort's first lines take a fraction of one
   TemporaryDirectory directory;
-  WriteFile(directory / "FB.DAT", SlowFileBase());
+  WriteFile(directory / "FB.DAT", SlowFileBase(kOutlastsTheTimeout));
   RunOptions options;
   options.workingDirectory = directory.path();
   options.args = {"FB.DAT"};
