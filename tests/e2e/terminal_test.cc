@@ -401,7 +401,9 @@ TEST(Terminal, ARunStoppedAndSentToTheBackgroundLeavesTheSettingsAlone) {
 }
 
 // Under nohup the run outlives its terminal: what it shows from then on,
-// the failure message included, goes to nohup.out, whole lines only.
+// the failure message included, goes to nohup.out, whole lines only. The
+// program finds the terminal gone at its next frame, and frames come at
+// line ends: the line whose end found it gone starts the log, its end kept.
 TEST(Terminal, UnderNohupTheLinesAfterTheTerminalWentAreInNohupOut) {
   TemporaryDirectory directory;
   std::vector<RecordSource> records;
