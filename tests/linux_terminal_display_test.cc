@@ -379,7 +379,12 @@ void PrintRun(Console& console, const std::function<void(int)>& before) {
   for (int line = 1; line <= 11; ++line) PrintLine(console, {"banner line " + std::to_string(line)});
   for (int n = 1; n <= 300; ++n) {
     before(n);
-    PrintLine(console, {"-> Building ", n == 180 ? std::string("BE\aL.") : "A" + std::to_string(n) + "."});
+    // Appended piece by piece: `"A" + std::to_string(n)` trips a false
+    // -Wrestrict of GCC 12 in optimised builds.
+    std::string name = "A";
+    name += std::to_string(n);
+    name += '.';
+    PrintLine(console, {"-> Building ", n == 180 ? std::string("BE\aL.") : name});
   }
   PrintLine(console, {" - Done!"});
   console.ConsoleFinish();

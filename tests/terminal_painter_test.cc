@@ -89,7 +89,14 @@ class ReplayedDisplay final : public Display {
   bool failed_ = false;
 };
 
-std::string IdCodeName(int i) { return "A" + std::to_string(i) + "."; }
+// Appended piece by piece: `"A" + std::to_string(i)` trips a false
+// -Wrestrict of GCC 12 in optimised builds.
+std::string IdCodeName(int i) {
+  std::string name = "A";
+  name += std::to_string(i);
+  name += '.';
+  return name;
+}
 
 // What happens to the terminal before progress line n is printed.
 using Event = std::function<void(ReplayedDisplay&)>;
