@@ -10,6 +10,7 @@
 #include "platform/linux_directory_listing.h"
 #include "platform/linux_name_resolver.h"
 #include "platform/linux_refusals.h"
+#include "platform/linux_retry.h"
 #include "platform/paths.h"
 
 namespace zelvane::platform {
@@ -17,7 +18,7 @@ namespace {
 
 Status CheckIsDirectory(const std::string& directory) {
   struct stat status {};
-  if (stat(directory.c_str(), &status) != 0) return RefusalForDirectory(errno, directory);
+  if (RetryOnInterrupt([&] { return stat(directory.c_str(), &status); }) != 0) return RefusalForDirectory(errno, directory);
   if (!S_ISDIR(status.st_mode)) return Status::Refused(ENOTDIR, Operation::kSearch, directory);
   return Status();
 }
@@ -27,7 +28,7 @@ bool IsDirectoryItself(const std::string& name) { return name == "." || name == 
 // An entry that vanished since the listing is no longer a match.
 bool StillThere(const std::string& path) {
   struct stat status {};
-  return lstat(path.c_str(), &status) == 0;
+  return RetryOnInterrupt([&] { return lstat(path.c_str(), &status); }) == 0;
 }
 
 }  // namespace

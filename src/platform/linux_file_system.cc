@@ -62,12 +62,12 @@ Status LinuxFileSystem::OpenFileBase(std::string_view name, std::unique_ptr<File
   if (HoldsNul(name)) return NamesNothing(Operation::kOpen, name);
   const std::string path = ResolveFoldedName(name);
   struct stat entry {};
-  if (stat(path.c_str(), &entry) != 0) return RefusalForEntry(errno, Operation::kOpen, path);
+  if (RetryOnInterrupt([&] { return stat(path.c_str(), &entry); }) != 0) return RefusalForEntry(errno, Operation::kOpen, path);
   if (!S_ISREG(entry.st_mode)) return NotARegularFile(entry, path);
   const int opened = RetryOnInterrupt([&] { return open(path.c_str(), kFileBaseOpenFlags); });
   if (opened < 0) return RefusalForEntry(errno, Operation::kOpen, path);
   struct stat status {};
-  if (fstat(opened, &status) != 0) return GiveUp(opened, Status::Refused(errno, Operation::kOpen, path));
+  if (RetryOnInterrupt([&] { return fstat(opened, &status); }) != 0) return GiveUp(opened, Status::Refused(errno, Operation::kOpen, path));
   if (!S_ISREG(status.st_mode)) return GiveUp(opened, NotARegularFile(status, path));
   if (IdentityOf(status) != IdentityOf(entry)) return GiveUp(opened, Replaced(path));
   const auto length = static_cast<std::uint64_t>(status.st_size);
@@ -82,7 +82,7 @@ Status LinuxFileSystem::OpenDirectoryFile(std::string_view name, std::unique_ptr
   if (HoldsNul(name)) return NamesNothing(Operation::kOpen, name);
   const std::string path(name);
   struct stat entry {};
-  if (lstat(path.c_str(), &entry) != 0) return RefusalForEntry(errno, Operation::kOpen, path);
+  if (RetryOnInterrupt([&] { return lstat(path.c_str(), &entry); }) != 0) return RefusalForEntry(errno, Operation::kOpen, path);
   if (!S_ISREG(entry.st_mode)) return NotARegularFile(entry, path);
   if (!IsWritable(entry)) return Status::RefusedEntry(EACCES, Operation::kOpen, path, EntryFault::kReadOnlyFile);
   if (IsOpenForReading(IdentityOf(entry))) {
@@ -96,7 +96,7 @@ Status LinuxFileSystem::OpenDirectoryFile(std::string_view name, std::unique_ptr
   }
   if (opened < 0) return RefusalForEntry(errno, Operation::kOpen, path);
   struct stat status {};
-  if (fstat(opened, &status) != 0) return GiveUp(opened, Status::Refused(errno, Operation::kOpen, path));
+  if (RetryOnInterrupt([&] { return fstat(opened, &status); }) != 0) return GiveUp(opened, Status::Refused(errno, Operation::kOpen, path));
   if (IdentityOf(status) != IdentityOf(entry)) return GiveUp(opened, Replaced(path));
   *file = std::make_unique<LinuxDirectoryFile>(opened, path);
   return Status();

@@ -90,13 +90,13 @@ Status LinuxDirectoryFile::Lock() {
 
 Status LinuxDirectoryFile::Identify(FileIdentity* identity) {
   struct stat status {};
-  if (fstat(descriptor_, &status) != 0) return Refused(Operation::kOpen);
+  if (RetryOnInterrupt([&] { return fstat(descriptor_, &status); }) != 0) return Refused(Operation::kOpen);
   *identity = IdentityOf(status);
   return Status();
 }
 
 Status LinuxDirectoryFile::MoveTo(int whence) {
-  if (lseek(descriptor_, 0, whence) < 0) return Refused(Operation::kPosition);
+  if (RetryOnInterrupt([&] { return lseek(descriptor_, 0, whence); }) < 0) return Refused(Operation::kPosition);
   return Status();
 }
 
@@ -114,7 +114,7 @@ Status LinuxDirectoryFile::Write(std::string_view bytes, std::size_t* stored) {
 }
 
 Status LinuxDirectoryFile::CutHere() {
-  const off_t current = lseek(descriptor_, 0, SEEK_CUR);
+  const off_t current = RetryOnInterrupt([&] { return lseek(descriptor_, 0, SEEK_CUR); });
   if (current < 0) return Refused(Operation::kCut);
   if (RetryOnInterrupt([&] { return ftruncate(descriptor_, current); }) != 0) return Refused(Operation::kCut);
   return Status();

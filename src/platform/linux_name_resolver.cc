@@ -7,6 +7,7 @@
 
 #include "platform/linux_directory_listing.h"
 #include "platform/dos_names.h"
+#include "platform/linux_retry.h"
 #include "platform/paths.h"
 
 namespace zelvane::platform {
@@ -16,7 +17,7 @@ bool PassesUnchanged(std::string_view component) { return component.empty() || c
 
 bool EntryExists(const std::string& path) {
   struct stat status {};
-  return lstat(path.c_str(), &status) == 0;
+  return RetryOnInterrupt([&] { return lstat(path.c_str(), &status); }) == 0;
 }
 
 // `names` come in byte order, so the first folded match is the first in

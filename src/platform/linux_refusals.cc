@@ -5,13 +5,14 @@
 #include <cerrno>
 #include <string>
 
+#include "platform/linux_retry.h"
 #include "platform/paths.h"
 
 namespace zelvane::platform {
 
 bool IsLiveDirectory(const std::string& path) {
   struct stat status {};
-  return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode) && status.st_nlink > 0;
+  return RetryOnInterrupt([&] { return stat(path.c_str(), &status); }) == 0 && S_ISDIR(status.st_mode) && status.st_nlink > 0;
 }
 
 Status RefusalForEntry(int errnoValue, Operation operation, std::string_view path) {
