@@ -169,7 +169,7 @@ class PlanningPlatform : public platform::FileSystem, public console::ConsoleDev
     Add({.kind = CallKind::kFstat, .slot = slot});
     fileBase_ = std::make_unique<MappedFile>(path);
     fileBaseSlot_ = slot;
-    *file = std::make_unique<FileBaseFile>(*this, slot);
+    *file = std::make_unique<FileBaseFile>(*this, slot, path);
     return Status();
   }
 
@@ -242,16 +242,19 @@ class PlanningPlatform : public platform::FileSystem, public console::ConsoleDev
   // The files it hands out write down their calls through it.
   class FileBaseFile : public platform::FileBaseFile {
    public:
-    FileBaseFile(PlanningPlatform& planner, int slot) : planner_(planner), slot_(slot) {}
+    FileBaseFile(PlanningPlatform& planner, int slot, std::string name)
+        : planner_(planner), slot_(slot), name_(std::move(name)) {}
     std::uint64_t Length() const override { return planner_.fileBase_->size(); }
     Status ReadAt(std::uint64_t position, std::span<char> into, std::size_t* transferred) override {
       return planner_.ReadAt(slot_, position, into, transferred);
     }
     Status Close() override { return planner_.Close(slot_); }
+    const std::string& Name() const override { return name_; }
 
    private:
     PlanningPlatform& planner_;
     int slot_;
+    std::string name_;
   };
 
   class DirectoryFile : public platform::DirectoryFile {

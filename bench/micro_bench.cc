@@ -79,8 +79,10 @@ class FileBaseInMemory : public platform::FileSystem {
       return Status();
     }
     Status Close() override { return Status(); }
+    const std::string& Name() const override { return kName; }
 
    private:
+    inline static const std::string kName = "FB.DAT";
     const std::string& content_;
   };
 

@@ -50,7 +50,10 @@ INSTANTIATE_TEST_SUITE_P(
                       // A directory name ending in the separator: any entry but "." and "..".
                       ExistsCase{"DirectoryWithEntries", "AREA/", true},
                       ExistsCase{"EmptyDirectory", "EMPTY/", false},
-                      ExistsCase{"DotAloneIsNoMatch", ".", false}, ExistsCase{"DotDotAloneIsNoMatch", "..", false}),
+                      // "." and ".." name the directory itself.
+                      ExistsCase{"DotAlone", ".", true}, ExistsCase{"DotDotAlone", "..", true},
+                      ExistsCase{"DotInADirectory", "EMPTY/.", true},
+                      ExistsCase{"DotDotInADirectory", "EMPTY/..", true}),
     testing::CaseName());
 
 TEST(FileBaseExistsTest, SearchesEveryEntryOfADirectoryNamedWithATrailingSeparator) {

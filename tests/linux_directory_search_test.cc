@@ -55,7 +55,8 @@ class DirectorySearchTest : public testing::LinuxFileSystemScratch {
 };
 
 // Every kind of entry counts: dot files and directories, links (a dangling
-// one too), FIFOs, read-only files; "." and ".." never do.
+// one too), FIFOs, read-only files; "." and ".." match no pattern, but
+// named alone they are the directory itself.
 TEST_F(DirectorySearchTest, FindsAnEntryOfEveryKindButTheDirectoryItself) {
   struct Case {
     std::string pattern;
@@ -67,7 +68,7 @@ TEST_F(DirectorySearchTest, FindsAnEntryOfEveryKindButTheDirectoryItself) {
       {In("README.*"), "found"},    {In("*.?"), "found"},         {In("SUB"), "found"},
       {In("LINK"), "found"},        {In("dangling"), "found"},    {In("pipe"), "found"},
       {In("locked"), "found"},      {In("ZZZ*"), "nothing"},      {In(""), "nothing"},
-      {Path("empty/*.*"), "nothing"}, {Path("empty/."), "nothing"}, {Path("empty/.."), "nothing"},
+      {Path("empty/*.*"), "nothing"}, {Path("empty/."), "found"},   {Path("empty/.."), "found"},
       {Path("empty/.*"), "nothing"}, {Path("onlydir/*.*"), "found"},
   };
   for (const Case& c : cases) EXPECT_EQ(Ask(c.pattern), c.answer) << c.pattern;

@@ -72,7 +72,7 @@ TEST(ConverterTest, ANameThatMatchesNothingShowsTheUsageAndSaysSo) {
   platform.SetCommandTail("none.dat  x");
   EXPECT_EQ(testing::RunProgram(platform), 2);
   EXPECT_EQ(ScreenTop(platform, 16), Concat({kBannerLines, kUsageLines}));
-  EXPECT_EQ(platform.calls(), Lines{"Search NONE.DAT  X"});
+  EXPECT_EQ(platform.calls(), Lines{"Search none.dat  x"});
   EXPECT_EQ(platform.lineLog(), "zelvane: none.dat  x: no such file\n");
 }
 
@@ -170,8 +170,10 @@ struct RewriteCase {
 
 void PrintTo(const RewriteCase& c, std::ostream* out) { *out << c.name; }
 
+// The FileBase is spelled on disk otherwise than typed: the failure names
+// it as on disk.
 constexpr char kChangedDuringTheRun[] =
-    "\nError 72 at pgm-ctr: 2105\nzelvane: FB.DAT: FileBase changed while it was read\n";
+    "\nError 72 at pgm-ctr: 2105\nzelvane: fb.dat: FileBase changed while it was read\n";
 
 class RewrittenFileBaseTest : public ::testing::TestWithParam<RewriteCase> {};
 
@@ -182,12 +184,12 @@ TEST_P(RewrittenFileBaseTest, EndsWith72WhenAPassReadsOtherRecordsThanTheFirst) 
   const RewriteCase& c = GetParam();
   MemoryPlatform memory;
   memory.SetNoDisplay();
-  memory.AddFile("FB.DAT", FileBaseOf(kFourRecords));
-  memory.SetCommandTail("FB.DAT");
+  memory.AddFile("fb.dat", FileBaseOf(kFourRecords));
+  memory.SetCommandTail("Fb.Dat");
   testing::FaultInjectingPlatform platform(memory);
   int reads = 0;
   platform.WatchCalls([&](Call call, int) {
-    if (call == Call::kRead && ++reads == 5) memory.AddFile("FB.DAT", FileBaseOf(c.rewrittenTo));
+    if (call == Call::kRead && ++reads == 5) memory.AddFile("fb.dat", FileBaseOf(c.rewrittenTo));
   });
   EXPECT_EQ(testing::RunProgram(memory, platform), c.exitStatus);
   EXPECT_TRUE(memory.lineLog().ends_with(c.logEnd)) << memory.lineLog();
@@ -252,7 +254,7 @@ TEST(ConverterTest, WithoutADisplayTheLineLogGetsTheSameLines) {
   platform.SetCommandTail("nodir/fb.dat");
   EXPECT_EQ(testing::RunProgram(platform), 76);
   EXPECT_EQ(platform.lineLog(),
-            LogOf(kBannerLines) + "\nError 76 at pgm-ctr: 1101\nzelvane: NODIR: No such file or directory\n");
+            LogOf(kBannerLines) + "\nError 76 at pgm-ctr: 1101\nzelvane: nodir: No such file or directory\n");
 }
 
 // The screen finds no memory to show the message: the line log shows it,
@@ -263,7 +265,7 @@ TEST(ConverterTest, AScreenWithoutMemoryForTheMessageLeavesItOnTheLineLog) {
   platform.SetCommandTail("f*");
   platform.RunOutOfMemoryShowing("Error");
   EXPECT_EQ(testing::RunProgram(platform), 64);
-  EXPECT_EQ(platform.lineLog(), "\nError 64 at pgm-ctr: 2101\nzelvane: F*: name holds a wildcard\n");
+  EXPECT_EQ(platform.lineLog(), "\nError 64 at pgm-ctr: 2101\nzelvane: f*: name holds a wildcard\n");
   EXPECT_EQ(ScreenTop(platform, 7), kBannerLines);
 }
 

@@ -4,12 +4,16 @@
 
 namespace zelvane::driver {
 
-std::string FileBaseNameFrom(std::string_view commandTail) {
+std::string_view TypedFileBaseName(std::string_view commandTail) {
   constexpr char kBlank = ' ';
   const std::size_t first = commandTail.find_first_not_of(kBlank);
   if (first == std::string_view::npos) return {};
   const std::size_t last = commandTail.find_last_not_of(kBlank);
-  return platform::DosUpperCase(commandTail.substr(first, last - first + 1));
+  return commandTail.substr(first, last - first + 1);
+}
+
+std::string FileBaseNameFrom(std::string_view commandTail) {
+  return platform::DosUpperCase(TypedFileBaseName(commandTail));
 }
 
 }  // namespace zelvane::driver

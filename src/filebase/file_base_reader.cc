@@ -34,6 +34,7 @@ FileBaseReader::FileBaseReader(platform::FileSystem& fileSystem, std::string_vie
                              failure::OwnRefusal::kWildcardInName, name);
   }
   failure::CheckCall(fileSystem.OpenFileBase(name, &file_), FailureLocation::kFileBaseOpen);
+  name_ = file_->Name();
   length_ = file_->Length();
 }
 

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "platform/status.h"
@@ -45,6 +46,8 @@ class FileBaseFile {
   // Closes the file; it is released even when the close is refused, and
   // nothing may be asked of it afterwards.
   virtual Status Close() = 0;
+  // The name it was found under, as spelled on disk.
+  virtual const std::string& Name() const = 0;
 };
 
 // A directory file, open for writing at a position of its own.
@@ -74,8 +77,10 @@ class FileSystem {
   virtual ~FileSystem() = default;
 
   // Opens the FileBase for reading. The name is found whatever the letter
-  // case of its components (the entry spelled exactly wins where several
-  // match). Only a regular file is opened: anything else (a directory, a
+  // case of its components: each is looked for folded to upper case, then
+  // as given, and only where neither is there is its directory listed for
+  // another spelling (so a directory that may be entered but not listed
+  // still gives the entries named exactly). Only a regular file is opened: anything else (a directory, a
   // FIFO, a pipe, a device) is refused without being opened (EISDIR for a
   // directory, EACCES for the rest), as it has no length to count records
   // by and cannot be read twice.
@@ -111,7 +116,9 @@ class FileSystem {
   // Whether an entry matches `pattern`: its directory part says where (its
   // components found whatever their letter case), its last part may hold
   // "*" and "?". Files of every kind and directories count; "." and ".."
-  // do not. Finding nothing is no refusal; a directory part that holds a
+  // match no pattern, but a last part that is "." or ".." names that
+  // directory itself. A last part without a wildcard is looked for as
+  // OpenFileBase looks for it before the directory is listed. Finding nothing is no refusal; a directory part that holds a
   // wildcard or does not exist is ENOENT with the directory missing.
   virtual Status AnyEntryMatches(std::string_view pattern, bool* found) = 0;
 };

@@ -23,7 +23,7 @@ Status CheckIsDirectory(const std::string& directory) {
   return Status();
 }
 
-bool IsDirectoryItself(const std::string& name) { return name == "." || name == ".."; }
+bool IsDirectoryItself(std::string_view name) { return name == "." || name == ".."; }
 
 // An entry that vanished since the listing is no longer a match.
 bool StillThere(const std::string& path) {
@@ -43,6 +43,18 @@ Status AnyEntryMatches(std::string_view pattern, bool* found) {
   const std::string directory = ResolveFoldedName(parts.directory);
   if (Status status = CheckIsDirectory(directory); !status.ok()) return status;
 
+  // "." and ".." match no pattern, but name the directory itself.
+  if (IsDirectoryItself(parts.lastPart)) {
+    *found = true;
+    return Status();
+  }
+  // A name without a wildcard is looked for before the directory is
+  // listed, which a directory that may be entered but not read refuses.
+  if (!parts.lastPart.empty() && !HasWildcard(parts.lastPart) &&
+      ExactSpelling(JoinPath(directory, ""), parts.lastPart)) {
+    *found = true;
+    return Status();
+  }
   std::vector<std::string> names;
   if (Status status = ListDirectory(directory, &names); !status.ok()) return status;
   for (const std::string& name : names) {

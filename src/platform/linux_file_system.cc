@@ -45,6 +45,11 @@ Status Replaced(const std::string& path) {
   return Status::RefusedEntry(EACCES, Operation::kOpen, path, EntryFault::kReplaced);
 }
 
+// The entry was looked at and found a regular file, whose open never
+// gives ENXIO: a FIFO without a reader or a socket has taken its place
+// since.
+bool ReplacedBeforeTheOpen(int errnoValue) { return errnoValue == ENXIO; }
+
 // A name holding a NUL byte would reach some other file: it names nothing,
 // a path that leads nowhere.
 Status NamesNothing(Operation operation, std::string_view name) {
@@ -65,11 +70,15 @@ Status LinuxFileSystem::OpenFileBase(std::string_view name, std::unique_ptr<File
   if (RetryOnInterrupt([&] { return stat(path.c_str(), &entry); }) != 0) return RefusalForEntry(errno, Operation::kOpen, path);
   if (!S_ISREG(entry.st_mode)) return NotARegularFile(entry, path);
   const int opened = RetryOnInterrupt([&] { return open(path.c_str(), kFileBaseOpenFlags); });
+  if (opened < 0 && ReplacedBeforeTheOpen(errno)) return Replaced(path);
   if (opened < 0) return RefusalForEntry(errno, Operation::kOpen, path);
   struct stat status {};
-  if (RetryOnInterrupt([&] { return fstat(opened, &status); }) != 0) return GiveUp(opened, Status::Refused(errno, Operation::kOpen, path));
-  if (!S_ISREG(status.st_mode)) return GiveUp(opened, NotARegularFile(status, path));
+  if (RetryOnInterrupt([&] { return fstat(opened, &status); }) != 0) {
+    return GiveUp(opened, Status::Refused(errno, Operation::kOpen, path));
+  }
+  // Another entry in its place is told as such, whatever it is.
   if (IdentityOf(status) != IdentityOf(entry)) return GiveUp(opened, Replaced(path));
+  if (!S_ISREG(status.st_mode)) return GiveUp(opened, NotARegularFile(status, path));
   const auto length = static_cast<std::uint64_t>(status.st_size);
   *file = std::make_unique<LinuxFileBaseFile>(opened, path, length, IdentityOf(status), openForReading_);
   return Status();
@@ -94,9 +103,12 @@ Status LinuxFileSystem::OpenDirectoryFile(std::string_view name, std::unique_ptr
   if (opened < 0 && errno == ELOOP) {
     return Status::RefusedEntry(ELOOP, Operation::kOpen, path, EntryFault::kSymbolicLink);
   }
+  if (opened < 0 && ReplacedBeforeTheOpen(errno)) return Replaced(path);
   if (opened < 0) return RefusalForEntry(errno, Operation::kOpen, path);
   struct stat status {};
-  if (RetryOnInterrupt([&] { return fstat(opened, &status); }) != 0) return GiveUp(opened, Status::Refused(errno, Operation::kOpen, path));
+  if (RetryOnInterrupt([&] { return fstat(opened, &status); }) != 0) {
+    return GiveUp(opened, Status::Refused(errno, Operation::kOpen, path));
+  }
   if (IdentityOf(status) != IdentityOf(entry)) return GiveUp(opened, Replaced(path));
   *file = std::make_unique<LinuxDirectoryFile>(opened, path);
   return Status();

@@ -38,6 +38,7 @@ class LinuxFileBaseFile final : public FileBaseFile {
   std::uint64_t Length() const override { return length_; }
   Status ReadAt(std::uint64_t position, std::span<char> into, std::size_t* transferred) override;
   Status Close() override;
+  const std::string& Name() const override { return name_; }
 
  private:
   // The rest of ReadAt after pread refused, out of the way of its success.

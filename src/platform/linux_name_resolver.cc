@@ -29,13 +29,25 @@ std::optional<std::string> FindFoldedEntry(const std::vector<std::string>& names
   return std::nullopt;
 }
 
+}  // namespace
+
+std::optional<std::string> ExactSpelling(const std::string& directory, std::string_view component) {
+  const std::string folded = DosUpperCase(component);
+  if (EntryExists(directory + folded)) return folded;
+  if (folded != component && EntryExists(directory + std::string(component))) return std::string(component);
+  return std::nullopt;
+}
+
+namespace {
+
 // The spelling of `component` inside `directory` (a prefix ending in "/",
 // or empty for the current directory).
 std::string ResolveComponent(const std::string& directory, std::string_view component) {
   if (PassesUnchanged(component)) return std::string(component);
-  // The exact spelling wins where several entries match; it is also the
-  // common case, and needs no listing.
-  if (EntryExists(directory + std::string(component))) return std::string(component);
+  // An exact spelling wins where several entries match; it is also the
+  // common case, and needs no listing, which a directory that may be
+  // entered but not read refuses.
+  if (std::optional<std::string> exact = ExactSpelling(directory, component)) return *std::move(exact);
   std::vector<std::string> names;
   if (!ListDirectory(directory.empty() ? std::string(".") : directory, &names).ok()) return std::string(component);
   return FindFoldedEntry(names, component).value_or(std::string(component));

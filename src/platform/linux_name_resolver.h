@@ -2,18 +2,25 @@
 //
 // MS-DOS names know no letter case, Linux names do: "FB.DAT" must find the
 // file "fb.dat". Each component of the name (every directory and the last
-// part) is looked up in its directory by comparing folded bytes. Where
-// several entries match, the one spelled exactly as given wins, otherwise
-// the first in byte order. "." and ".." and a leading "/" pass unchanged; a
+// part) is looked up in its directory: first spelled exactly, folded to
+// upper case and then as given; only where neither is there is the
+// directory listed and the folded bytes compared, the first match in byte
+// order winning. "." and ".." and a leading "/" pass unchanged; a
 // component that matches nothing (or whose directory cannot be read) stays
 // as given, so that the call made with the name fails as it should.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace zelvane::platform {
 
 std::string ResolveFoldedName(std::string_view name);
+
+// The spelling of `component` that `directory` (a prefix ending in "/", or
+// empty for the current directory) holds exactly: folded to upper case, or
+// as given; none where neither is there.
+std::optional<std::string> ExactSpelling(const std::string& directory, std::string_view component);
 
 }  // namespace zelvane::platform

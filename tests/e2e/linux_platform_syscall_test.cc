@@ -77,6 +77,7 @@ struct SyscallFault {
   int exitStatus;            // 0: the run is what a clean one is
   std::string message = "";     // for a failure: its message,
   std::string diagnostic = "";  // and the line after it
+  std::string argument = kFileBaseName;
 };
 
 void PrintTo(const SyscallFault& c, std::ostream* out) { *out << c.name; }
@@ -93,9 +94,10 @@ class SyscallFaultTest : public ::testing::TestWithParam<SyscallFault> {
 
   static std::string Sample() { return ReadFile(std::string(ZELVANE_SOURCE_DIR) + "/examples/sample.fb"); }
 
-  static RunOptions In(const std::string& directory, std::vector<std::string> prefix = {}) {
+  static RunOptions In(const std::string& directory, std::vector<std::string> prefix = {},
+                       const std::string& argument = kFileBaseName) {
     RunOptions options;
-    options.args = {kFileBaseName};
+    options.args = {argument};
     options.workingDirectory = directory;
     options.commandPrefix = std::move(prefix);
     if (!options.commandPrefix.empty()) options.environment = kTracedEnvironment;
@@ -141,7 +143,7 @@ TEST_P(SyscallFaultTest, EndsAsTheCallSays) {
     prefix.push_back("-P");
     prefix.push_back(path);
   }
-  const ProcessRun run = RunWithoutTerminal(In(directory.path(), prefix));
+  const ProcessRun run = RunWithoutTerminal(In(directory.path(), prefix, c.argument));
   const std::string traced = ReadFile(trace);
   fs::remove(trace);
   ASSERT_NE(traced.find("(INJECTED)"), std::string::npos) << "no call was made to fail:\n" << traced;
@@ -192,10 +194,12 @@ INSTANTIATE_TEST_SUITE_P(
         SyscallFault{"CuttingANewFileFails", "ftruncate", "EIO", "1", Target::kDirectoryFiles, false, 72,
                      "Error 72 at pgm-ctr: 3208",
                      "zelvane: UTIL.: Input/output error"},
-        // The first batch of entries came; the next read of the directory fails.
+        // The first batch of entries came; the next read of the directory
+        // fails. A pattern: a name without a wildcard is looked at, not
+        // searched for.
         SyscallFault{"ListingFailsHalfWay", "getdents64", "EIO", "2", Target::kWorkingDirectory, false, 72,
                      "Error 72 at pgm-ctr: 1101",
-                     "zelvane: .: Input/output error"}),
+                     "zelvane: .: Input/output error", "FB.DA?"}),
     CaseName());
 
 // One interruption at each file call of a run in turn, whatever the call

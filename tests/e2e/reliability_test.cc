@@ -287,6 +287,24 @@ std::string MakeUnreadableFileBase(const std::string& directory) {
   return kFileBaseName;
 }
 
+// A directory "sub" in the working directory; gives `argument`.
+std::function<std::string(const std::string&)> MakeSubdirectory(std::string argument) {
+  return [argument](const std::string& directory) {
+    fs::create_directory(directory + "/sub");
+    return argument;
+  };
+}
+
+// A readable, empty FileBase home/fb.dat, in a directory of mode 0711.
+std::string MakeUnlistableHome(const std::string& directory) {
+  const std::string home = directory + "/home";
+  fs::create_directory(home);
+  WriteFile(home + "/fb.dat", "");
+  UnprivilegedScratch::Own(home + "/fb.dat", kRoot, kReadable);
+  UnprivilegedScratch::Own(home, kRoot, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+  return "home/fb.dat";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Kinds, StrangeFileBaseTest,
     ::testing::Values(
@@ -296,6 +314,25 @@ INSTANTIATE_TEST_SUITE_P(
                           return std::string("AREA");
                         },
                         false, 75, "Error 75 at pgm-ctr: 2101", {}, "zelvane: AREA: Is a directory"},
+        // "." and ".." name directories, as a name of one does.
+        StrangeFileBase{"Dot", [](const std::string&) { return std::string("."); }, false, 75,
+                        "Error 75 at pgm-ctr: 2101", {}, "zelvane: .: Is a directory"},
+        StrangeFileBase{"DotDot", [](const std::string&) { return std::string(".."); }, false, 75,
+                        "Error 75 at pgm-ctr: 2101", {}, "zelvane: ..: Is a directory"},
+        StrangeFileBase{"DotInADirectory", MakeSubdirectory("sub/."), false, 75, "Error 75 at pgm-ctr: 2101", {},
+                        "zelvane: sub/.: Is a directory"},
+        StrangeFileBase{"DotDotInADirectory", MakeSubdirectory("Sub/.."), false, 75, "Error 75 at pgm-ctr: 2101",
+                        {}, "zelvane: sub/..: Is a directory"},
+        // A home directory that others may enter but not list: the name
+        // spelled as on disk is found without a listing; any other spelling
+        // needs one, which is refused.
+        StrangeFileBase{"InADirectoryThatMayBeEnteredButNotListed", MakeUnlistableHome, true, 0, " - Done!"},
+        StrangeFileBase{"OtherwiseSpelledInADirectoryThatMayNotBeListed",
+                        [](const std::string& directory) {
+                          MakeUnlistableHome(directory);
+                          return std::string("home/Fb.dat");
+                        },
+                        true, 75, "Error 75 at pgm-ctr: 1101", {}, "zelvane: home: Permission denied"},
         // Not regular files: no length to count records by, and a pipe
         // cannot be read twice. Refused at the open, before the first pass.
         StrangeFileBase{"Fifo", MakeFifo, false, 75, "Error 75 at pgm-ctr: 2101", {},
@@ -316,7 +353,7 @@ INSTANTIATE_TEST_SUITE_P(
                         false, 0, kDone},
         StrangeFileBase{"ThroughAMissingDirectory",
                         [](const std::string&) { return std::string("nodir/fb.dat"); }, false, 76,
-                        "Error 76 at pgm-ctr: 1101", {}, "zelvane: NODIR: No such file or directory"},
+                        "Error 76 at pgm-ctr: 1101", {}, "zelvane: nodir: No such file or directory"},
         // A FileBase that is gone is a failure: nothing is made in its place.
         StrangeFileBase{"LinkToNothing",
                         [](const std::string& directory) {

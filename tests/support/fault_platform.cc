@@ -76,6 +76,7 @@ class FaultyFileBaseFile final : public platform::FileBaseFile, FaultyFile {
     return inner_->ReadAt(position, into, transferred);
   }
   Status Close() override { return CloseThrough(*inner_); }
+  const std::string& Name() const override { return inner_->Name(); }
 
  private:
   std::unique_ptr<FileBaseFile> inner_;

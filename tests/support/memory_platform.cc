@@ -91,6 +91,7 @@ class MemoryFileBaseFile : public platform::FileBaseFile, MemoryOpenFile {
     return Status();
   }
   Status Close() override { return CloseFile(); }
+  const std::string& Name() const override { return name_; }
 
  private:
   std::uint64_t length_;
@@ -202,6 +203,7 @@ std::optional<std::string> MemoryPlatform::ExactLookup(const std::string& name) 
 
 std::optional<std::string> MemoryPlatform::FoldedLookup(std::string_view name) const {
   const std::string wanted(name);
+  if (const std::optional<std::string> exact = ExactLookup(platform::DosUpperCase(wanted))) return exact;
   if (const std::optional<std::string> exact = ExactLookup(wanted)) return exact;
   for (const auto& [candidate, file] : files_) {  // byte order
     if (platform::SameFoldedName(candidate, wanted)) return candidate;
@@ -272,6 +274,10 @@ Status MemoryPlatform::AnyEntryMatches(std::string_view pattern, bool* found) {
     return Status::Refused(ENOENT, Operation::kSearch, directory, true);
   }
   const std::string lastPart = LastPartOf(wanted);
+  if (lastPart == "." || lastPart == "..") {  // the directory itself
+    *found = true;
+    return Status();
+  }
   const auto matches = [&](const auto& entry) {
     return ParentOf(entry.first) == directory && platform::DosWildcardMatch(lastPart, LastPartOf(entry.first));
   };
