@@ -397,7 +397,7 @@ class PlanningPlatform : public platform::FileSystem, public console::ConsoleDev
 Plan MakePlan(const std::string& fileBaseName) {
   Plan plan;
   PlanningPlatform planner(plan);
-  const int status = zelvane::driver::RunConverter(planner, planner, fileBaseName);
+  const int status = zelvane::driver::ConvertAndReport(planner, planner, fileBaseName);
   planner.EndOfProgram();
   if (status != 0) throw PlanError("the conversion of " + fileBaseName + " ends in failure " + std::to_string(status));
   if (plan.calls.empty()) throw PlanError("the converter never opened " + fileBaseName);

@@ -102,6 +102,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "zelvane: A.: No space left on device\n"},
         RefusalCase{"WorkingDirectory", Status::Refused(EROFS, Operation::kLock, "."),
                     "zelvane: .: Read-only file system\n"},
+        // As every other run that finds no memory says it.
+        RefusalCase{"NoMemory", Status::Refused(ENOMEM, Operation::kOpen, "FB.DAT"),
+                    "zelvane: FB.DAT: out of memory\n"},
         // The errno says "Permission denied"; the platform says what it saw.
         RefusalCase{"Fifo", Status::RefusedEntry(EACCES, Operation::kOpen, "FIFO", EntryFault::kNotRegularFile),
                     "zelvane: FIFO: not a regular file\n"},

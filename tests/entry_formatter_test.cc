@@ -143,6 +143,9 @@ INSTANTIATE_TEST_SUITE_P(
         HeadCase{"Negative", "A.ZIP", -5, "01/02/93", "A.ZIP              -5  01-02-93  "},
         HeadCase{"EightDigitsFillTheColumns", "A.ZIP", 12345678, "01/02/93", "A.ZIP        12345678  01-02-93  "},
         // Wider sizes keep every digit and push the rest of the line right.
+        HeadCase{"NineDigitsPushTheDateOneColumn", "A.ZIP", 123456789, "01/02/93",
+                 "A.ZIP        123456789  01-02-93  "},
+        HeadCase{"NineCharactersWithTheSign", "A.ZIP", -12345678, "01/02/93", "A.ZIP        -12345678  01-02-93  "},
         HeadCase{"TenDigitsPushTheDate", "A.ZIP", 2147483647, "01/02/93", "A.ZIP        2147483647  01-02-93  "},
         HeadCase{"MostNegative", "A.ZIP", -2147483647 - 1, "01/02/93", "A.ZIP        -2147483648  01-02-93  "},
         HeadCase{"TwelveCharacterName", "ABCDEFGH.ZIP", 1, "01/02/93", "ABCDEFGH.ZIP        1  01-02-93  "},

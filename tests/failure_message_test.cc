@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 
 #include "console/line_log_console.h"
@@ -33,8 +32,7 @@ TEST_P(FailureMessageTest, StartsOnANewLineAndHasNoLineEnd) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, FailureMessageTest,
     ::testing::Values(MessageCase{{76, FailureLocation::kExistenceTest}, "Error 76 at pgm-ctr: 1101"},
-                      MessageCase{{7, FailureLocation::kMemory}, "Error 7 at pgm-ctr: 9001"},
-                      MessageCase{{242, std::nullopt}, "Error 242"}));
+                      MessageCase{{7, FailureLocation::kMemory}, "Error 7 at pgm-ctr: 9001"}));
 
 }  // namespace
 }  // namespace zelvane::driver

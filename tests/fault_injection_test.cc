@@ -151,6 +151,7 @@ TEST_P(SingleFaultTest, EndsTheWayTheRefusalSays) {
   const bool failed = c.exitStatus != 0 && c.exitStatus != kUsageStatus;
   EXPECT_EQ(ErrorLines(shown).size(), failed ? 1u : 0u);
   if (failed) {
+    EXPECT_EQ(std::ranges::count(shown, kDone), 0) << "a failed run never shows \"" << kDone << "\"";
     EXPECT_EQ(shown[shown.size() - 2], "") << "the message follows an empty line";
     // The cursor leaves the message's line: the prompt gets a line of its own.
     EXPECT_EQ(run.memory.display().shown.cursorLine, static_cast<int>(shown.size()) + 1);
@@ -223,7 +224,7 @@ INSTANTIATE_TEST_SUITE_P(
         SingleFault{"CutAccessDenied", Call::kCut, "A.", 1, {EACCES}, 75, "Error 75 at pgm-ctr: 3208"},
         SingleFault{"CloseWriteFault", Call::kClose, "A.", 1, {EIO}, 72, "Error 72 at pgm-ctr: 3209"},
         SingleFault{"CloseBadDescriptor", Call::kClose, "A.", 2, {EBADF}, 51, "Error 51 at pgm-ctr: 3209"},
-        // After " - Done!": the FileBase is closed as a step like any other.
+        // Closed as a step like any other, before " - Done!".
         SingleFault{"EndOfRunCloseDeviceNotReady", Call::kClose, "FB.DAT", 1, {ENXIO}, 71,
                     "Error 71 at pgm-ctr: 1103"}),
     testing::CaseName());
@@ -461,8 +462,7 @@ struct FailedRun {
 };
 
 // The log must end with the one failure message, after an empty line, and
-// the diagnostic line with `reason`, and show
-// " - Done!" only when the failure came at the end-of-run close.
+// the diagnostic line with `reason`, and never show " - Done!".
 FailedRun JudgeFailedRun(const ConverterRun& run, int failureNumber, std::string_view reason,
                          const Files& expectedFiles) {
   FailedRun judged;
@@ -478,9 +478,8 @@ FailedRun JudgeFailedRun(const ConverterRun& run, int failureNumber, std::string
   const std::string& message = lines[lines.size() - 2];
   judged.location = static_cast<std::uint32_t>(std::stoul(message.substr(start.size())));
   if (!IsFailureLocation(judged.location)) judged.wrong += "no such location: " + message + "; ";
-  const bool done = std::find(lines.begin(), lines.end(), kDone) != lines.end();
-  if (done != (judged.location == static_cast<std::uint32_t>(failure::FailureLocation::kEndOfRunClose))) {
-    judged.wrong += "\"" + std::string(kDone) + "\" " + (done ? "shown" : "missing") + "; ";
+  if (std::find(lines.begin(), lines.end(), kDone) != lines.end()) {
+    judged.wrong += "\"" + std::string(kDone) + "\" shown; ";
   }
   if (run.memory.Content(kFileBaseName) != testing::FileBaseOf(kLoopDisk.records)) {
     judged.wrong += "the FileBase changed; ";

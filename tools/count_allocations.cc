@@ -31,7 +31,7 @@ void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
 void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
 
 int main(int argc, char** argv) {
-  const int exitStatus = zelvane::driver::RunOnThisSystem(argc, argv);
+  const int exitStatus = zelvane::driver::StartOnLinux(argc, argv);
   std::printf("allocations=%llu\n", allocations);
   return exitStatus;
 }

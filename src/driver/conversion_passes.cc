@@ -80,8 +80,9 @@ void RunConversion(platform::FileSystem& fileSystem, console::Console& console, 
     if (!names.empty()) writer.LockDirectory();
     for (const std::string& idCode : names) BuildDirectoryFile(reader, first, idCode, console, formatter, writer);
   }
-  console::PrintLine(console, {kDone});
+  // Closed before " - Done!", so that no failure can follow it.
   failure::CheckCall(reader.Close(), failure::FailureLocation::kEndOfRunClose);
+  console::PrintLine(console, {kDone});
 }
 
 }  // namespace zelvane::driver

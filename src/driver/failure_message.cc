@@ -27,10 +27,8 @@ void ShowFailure(console::Console& console, const failure::Failure& failure) {
   console.ConsoleEndLine();
   console.ConsoleWrite("Error");
   console.ConsoleWrite(SpaceAndNumber(failure.number, number));
-  if (failure.location) {
-    console.ConsoleWrite(" at pgm-ctr:");
-    console.ConsoleWrite(SpaceAndNumber(static_cast<std::uint32_t>(*failure.location), number));
-  }
+  console.ConsoleWrite(" at pgm-ctr:");
+  console.ConsoleWrite(SpaceAndNumber(static_cast<std::uint32_t>(failure.location), number));
 }
 
 }  // namespace zelvane::driver

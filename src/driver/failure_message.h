@@ -6,8 +6,7 @@
 
 namespace zelvane::driver {
 
-// On a new line, "Error", the number and, below 241, " at pgm-ctr:" and the
-// location. No line end follows it. Allocates nothing of its own, so that on
+// On a new line, "Error", the number, " at pgm-ctr:" and the location. No line end follows it. Allocates nothing of its own, so that on
 // a console that needs no memory (the line log) it shows when memory has
 // run out.
 void ShowFailure(console::Console& console, const failure::Failure& failure);

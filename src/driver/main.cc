@@ -1,3 +1,3 @@
 #include "driver/program_entry.h"
 
-int main(int argc, char** argv) { return zelvane::driver::RunOnThisSystem(argc, argv); }
+int main(int argc, char** argv) { return zelvane::driver::StartOnLinux(argc, argv); }

@@ -35,14 +35,14 @@ int Answer(const std::string& answer) {
 
 }  // namespace
 
-int RunOnThisSystem(int argc, const char* const* argv) {
+int StartOnLinux(int argc, const char* const* argv) {
   if (!platform::PrepareProcessEnvironment()) return kExitWithoutStandardDescriptors;
   EndWithFailure7WhereNothingCanBeThrown();
   std::string commandTail = platform::CommandTailOf(argc, argv);
   if (const std::optional<std::string> answer = OptionAnswer(commandTail)) return Answer(*answer);
   platform::LinuxFileSystem fileSystem;
   console::LinuxConsoleDevice consoleDevice;
-  return RunConverter(fileSystem, consoleDevice, commandTail);
+  return ConvertAndReport(fileSystem, consoleDevice, commandTail);
 }
 
 }  // namespace zelvane::driver

@@ -9,6 +9,6 @@ namespace zelvane::driver {
 // that runs out before anything can be thrown), joins the arguments into
 // the command tail, and answers --help or --version on standard output, or
 // runs the converter on Linux. Returns the exit status.
-int RunOnThisSystem(int argc, const char* const* argv);
+int StartOnLinux(int argc, const char* const* argv);
 
 }  // namespace zelvane::driver

@@ -4,9 +4,8 @@
 #include <new>
 #include <string>
 
-#include "console/line_log_console.h"
 #include "console/print.h"
-#include "console/screen_console.h"
+#include "console/screen_or_line_log.h"
 #include "driver/conversion_passes.h"
 #include "driver/diagnostic_line.h"
 #include "driver/exit_status.h"
@@ -26,7 +25,7 @@ struct RunEnd {
   std::string diagnostic;
 };
 
-RunEnd Run(platform::FileSystem& fileSystem, console::Console& console, std::string_view commandTail) {
+RunEnd ShowUsageOrConvert(platform::FileSystem& fileSystem, console::Console& console, std::string_view commandTail) {
   const std::string fileBaseName = FileBaseNameFrom(commandTail);
   const std::string_view typedName = TypedFileBaseName(commandTail);
   console.ConsoleClear();
@@ -45,78 +44,6 @@ RunEnd Run(platform::FileSystem& fileSystem, console::Console& console, std::str
   return end;
 }
 
-// The screen where there is a terminal, else the line log. A screen takes
-// memory in the terminal's size, which may not be there: then the console
-// stays the line log, which needs none of its own, and shows the failure.
-// A terminal that goes away during the run (closed under nohup) leaves the
-// rest of the run to the line log, so that its lines and its failure
-// message are kept; the line in progress then goes to the log whole.
-class RunConsole final : public console::Console {
- public:
-  explicit RunConsole(console::ConsoleDevice& device) : device_(device), lineLog_(device) {}
-
-  void OpenScreen() {
-    display_ = device_.OpenDisplay();
-    if (display_) {
-      screen_ = std::make_unique<console::ScreenConsole>(*display_);
-      console_ = screen_.get();
-    }
-  }
-
-  void ConsoleClear() override {
-    line_.clear();
-    console_->ConsoleClear();
-    LeaveTheScreenIfGone();
-  }
-
-  void ConsoleWrite(std::string_view text) override {
-    if (console_ == screen_.get()) line_ += text;
-    console_->ConsoleWrite(text);
-    LeaveTheScreenIfGone();
-  }
-
-  void ConsoleEndLine() override {
-    console_->ConsoleEndLine();
-    if (LeaveTheScreenIfGone()) lineLog_.ConsoleEndLine();
-    line_.clear();
-  }
-
-  void ConsoleFinish() override { console_->ConsoleFinish(); }
-
-  // Where the screen has no memory left to show the message, the line log
-  // shows it; where even that fails, the exit status alone tells.
-  void ShowFailure(const failure::Failure& failure) {
-    if (TryShowFailure(*this, failure) || console_ == &lineLog_) return;
-    console_ = &lineLog_;
-    TryShowFailure(lineLog_, failure);
-  }
-
- private:
-  static bool TryShowFailure(console::Console& console, const failure::Failure& failure) {
-    try {
-      driver::ShowFailure(console, failure);
-      return true;
-    } catch (const std::bad_alloc&) {
-      return false;
-    }
-  }
-
-  // True when the screen has just gone and the line log taken over.
-  bool LeaveTheScreenIfGone() {
-    if (console_ != screen_.get() || !display_->Gone()) return false;
-    console_ = &lineLog_;
-    lineLog_.ConsoleWrite(line_);
-    return true;
-  }
-
-  console::ConsoleDevice& device_;
-  console::LineLogConsole lineLog_;
-  std::unique_ptr<console::Display> display_;
-  std::unique_ptr<console::Console> screen_;  // destroyed before the display it draws on
-  console::Console* console_ = &lineLog_;
-  std::string line_;  // the texts of the line in progress on the screen
-};
-
 // Where no memory is left to build the line, only the line is lost.
 std::string DiagnosticOrNothing(const failure::Failure& failure) {
   try {
@@ -128,30 +55,31 @@ std::string DiagnosticOrNothing(const failure::Failure& failure) {
 
 // By the time a failure is caught, the steps that held files open have
 // been left, and the files closed themselves quietly, the newest first.
-RunEnd EndWithFailure(RunConsole& runConsole, const failure::Failure& failure) {
-  runConsole.ShowFailure(failure);
+RunEnd EndWithFailure(console::ScreenOrLineLog& console, const failure::Failure& failure) {
+  console.ShowWithFallback([&failure](console::Console& shownOn) { ShowFailure(shownOn, failure); });
   return {failure.number, DiagnosticOrNothing(failure)};
 }
 
-RunEnd RunReportingFailures(platform::FileSystem& fileSystem, RunConsole& runConsole, std::string_view commandTail) {
+RunEnd ConvertCatchingFailures(platform::FileSystem& fileSystem, console::ScreenOrLineLog& console,
+                               std::string_view commandTail) {
   try {
-    runConsole.OpenScreen();
-    return Run(fileSystem, runConsole, commandTail);
+    console.OpenScreen();
+    return ShowUsageOrConvert(fileSystem, console, commandTail);
   } catch (const failure::Failure& failure) {
-    return EndWithFailure(runConsole, failure);
+    return EndWithFailure(console, failure);
   } catch (const std::bad_alloc&) {
-    return EndWithFailure(runConsole, failure::OutOfMemoryFailure());
+    return EndWithFailure(console, failure::OutOfMemoryFailure());
   }
 }
 
 }  // namespace
 
-int RunConverter(platform::FileSystem& fileSystem, console::ConsoleDevice& consoleDevice,
-                 std::string_view commandTail) {
-  RunConsole runConsole(consoleDevice);
-  const RunEnd end = RunReportingFailures(fileSystem, runConsole, commandTail);
+int ConvertAndReport(platform::FileSystem& fileSystem, console::ConsoleDevice& consoleDevice,
+                     std::string_view commandTail) {
+  console::ScreenOrLineLog console(consoleDevice);
+  const RunEnd end = ConvertCatchingFailures(fileSystem, console, commandTail);
   try {
-    runConsole.ConsoleFinish();
+    console.ConsoleFinish();
   } catch (const std::bad_alloc&) {
     // Only the last line end or the terminal's colours are lost.
   }

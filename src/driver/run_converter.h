@@ -16,7 +16,7 @@ namespace zelvane::driver {
 
 // `commandTail`: everything typed behind the command name, one text (see
 // platform/command_tail.h).
-int RunConverter(platform::FileSystem& fileSystem, console::ConsoleDevice& consoleDevice,
-                 std::string_view commandTail);
+int ConvertAndReport(platform::FileSystem& fileSystem, console::ConsoleDevice& consoleDevice,
+                     std::string_view commandTail);
 
 }  // namespace zelvane::driver

@@ -22,7 +22,7 @@ namespace zelvane::failure {
 
 struct Failure {
   Failure() = default;
-  Failure(FailureNumber failureNumber, std::optional<FailureLocation> failureLocation,
+  Failure(FailureNumber failureNumber, FailureLocation failureLocation,
           std::string failureSubject = {}, std::optional<OwnRefusal> failureReason = std::nullopt)
       : number(failureNumber),
         location(failureLocation),
@@ -30,7 +30,7 @@ struct Failure {
         reason(failureReason) {}
 
   FailureNumber number = 0;
-  std::optional<FailureLocation> location;  // none from kFirstWithoutLocation on
+  FailureLocation location{};
   // What failed and why, for the line after the message: the file or
   // directory the step concerned (empty: none in particular), and the
   // reason: the program's own, or else the errno of the refused call (0:

@@ -1,8 +1,8 @@
 // Failure numbers: what kind of failure ended the run.
 //
-// The numbers from 1 to 240 come with a failure location; from 241 on they
-// stand alone. These are the ones the converter's own checks raise or that
-// callers test; the refusal table (refusal.cc) gives the rest.
+// Every failure comes with a failure location (failure_location.h). These
+// are the numbers the converter's own checks raise or that callers test;
+// the refusal table (refusal.cc) gives the rest.
 #pragma once
 
 #include <cstdint>
@@ -18,8 +18,5 @@ inline constexpr FailureNumber kBadRecordNumber = 63;
 inline constexpr FailureNumber kBadFileName = 64;
 inline constexpr FailureNumber kTooManyOpenFiles = 67;
 inline constexpr FailureNumber kReadFault = 72;
-
-// Failures from this number on carry no location.
-inline constexpr FailureNumber kFirstWithoutLocation = 241;
 
 }  // namespace zelvane::failure

@@ -64,6 +64,8 @@ bool IsLockHeldElsewhere(const platform::Status& status) {
 
 std::optional<OwnRefusal> OwnReasonFor(const platform::Status& status) {
   if (IsLockHeldElsewhere(status)) return OwnRefusal::kDirectoryFileHeld;
+  // Memory is "out of memory" whichever call found none.
+  if (status.errnoValue() == ENOMEM) return OwnRefusal::kMemoryRanOut;
   const auto found = std::ranges::find(kFaultReasons, status.entryFault(), &FaultReason::fault);
   if (found == kFaultReasons.end()) return std::nullopt;
   return found->reason;

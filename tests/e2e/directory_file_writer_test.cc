@@ -319,6 +319,18 @@ TEST(LockTest, AFileThatAnotherRunHoldsEndsWith70BeforeItsBuildingLineUntouched)
   EXPECT_EQ(EntriesOf(directory.path()), expected);
 }
 
+// A FileBase of no records writes no file, so it takes no lock: a run
+// holding the directory does not stop it.
+TEST(LockTest, AnEmptyFileBaseCompletesWhileAnotherRunHoldsTheDirectory) {
+  TemporaryDirectory directory;
+  WriteFile(directory / kFileBaseName, "");
+  const HeldDescriptor held = LockHeldHere(directory.path());
+
+  const ProcessRun run = RunWithoutTerminal(In(directory.path(), {kFileBaseName}));
+  EXPECT_EQ(run.exitStatus, 0) << run.stderrBytes;
+  EXPECT_EQ(LastLines(run, 1), (Lines{" - Done!"})) << run.stderrBytes;
+}
+
 // Many records of B. keep the run at B. long after its "-> Building "
 // line, while this process tries for the lock.
 TEST(LockTest, EachDirectoryFileIsLockedWhileItIsWritten) {

@@ -75,6 +75,22 @@ INSTANTIATE_TEST_SUITE_P(ProcessEnvironment, ClosedDescriptorsTest,
                                          ClosedDescriptorsCase{"AllThree", {0, 1, 2}}),
                          CaseName());
 
+// With every standard descriptor closed and room for one descriptor
+// only, 1 cannot be filled: the program ends with 67 before it opens
+// anything, which would take the place of standard output or error.
+TEST(ProcessEnvironment, AStandardDescriptorThatCannotBeFilledEndsWith67) {
+  ZELVANE_SKIP_WITHOUT_TOOL("prlimit");
+  if (kSanitized) GTEST_SKIP() << "a sanitized program cannot run with every handle taken; the plain build runs this";
+  TemporaryDirectory directory;
+  PutSample(directory);
+  const Files before = EntriesOf(directory.path());
+  RunOptions options = SampleRunIn(directory);
+  options.commandPrefix = {"prlimit", "--nofile=1:1"};
+  options.closedDescriptors = {0, 1, 2};
+  EXPECT_EQ(RunWithoutTerminal(options).exitStatus, 67);
+  EXPECT_EQ(EntriesOf(directory.path()), before);
+}
+
 // A minimal container or chroot has no /dev/null: a closed descriptor is
 // then filled with one that takes no writes, never left for a directory
 // file. The run gets a mount namespace of its own whose /dev is empty.
@@ -277,6 +293,44 @@ TEST(ProcessEnvironment, MemoryRunningOutAtAnyPointOfTheStartEndsWith7) {
   }
   EXPECT_TRUE(neverLoaded) << "the lowest limit, " << kLowest << ", let the program load";
   EXPECT_TRUE(completed) << "no run completed up to " << kHighest;
+}
+
+// Memory may also run out before the run begins, while the arguments are
+// joined into the FileBase's name: a long command line makes that step
+// need more memory than the loader. Every limit ends the way an unlimited
+// run of that command line ends, or with failure 7, never by a signal.
+TEST(ProcessEnvironment, MemoryRunningOutWhileTheArgumentsAreJoinedEndsWith7) {
+  if (kSanitized) GTEST_SKIP() << "a sanitized program cannot run under a memory limit; the plain build runs this";
+  if (kCoverageBuild) GTEST_SKIP() << "a coverage build needs memory of its own at exit; the plain build runs this";
+  ZELVANE_SKIP_WITHOUT_TOOL("prlimit");
+  constexpr std::size_t kStep = 64 << 10;
+  constexpr std::size_t kLowest = 4 << 20;
+  constexpr std::size_t kHighest = 96 << 20;
+  TemporaryDirectory directory;
+  RunOptions options;
+  options.workingDirectory = directory.path();
+  // Each argument below the kernel's limit for one (32 pages).
+  options.args.assign(12, std::string((128 << 10) - 1, 'X'));
+  const ProcessRun unlimited = RunWithoutTerminal(options);
+  bool sawFailure7 = false;
+  bool ended = false;
+  for (std::size_t limit = kLowest; limit <= kHighest && !ended; limit += kStep) {
+    SCOPED_TRACE("address space " + std::to_string(limit));
+    options.commandPrefix = {"prlimit", "--as=" + std::to_string(limit)};
+    const ProcessRun run = RunWithoutTerminal(options);
+    if (run.exitStatus == 7) {
+      EXPECT_TRUE(run.stderrBytes.ends_with("\nError 7 at pgm-ctr: 9001\nzelvane: out of memory\n"))
+          << run.stderrBytes.substr(0, 200);
+      sawFailure7 = true;
+    } else if (run.exitStatus == unlimited.exitStatus) {
+      ended = true;
+    } else if (run.exitStatus != 127) {  // 127: the loader found no room
+      ADD_FAILURE() << "exit status " << run.exitStatus;
+      break;
+    }
+  }
+  EXPECT_TRUE(sawFailure7) << "no limit let the program start and then ran out";
+  EXPECT_TRUE(ended) << "no run ended as the unlimited one (" << unlimited.exitStatus << ") up to " << kHighest;
 }
 
 }  // namespace

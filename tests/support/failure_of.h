@@ -15,7 +15,7 @@ namespace zelvane::failure {
 // "64 at 2101, F*: name holds a wildcard", for the messages of failed checks.
 inline void PrintTo(const Failure& failure, std::ostream* out) {
   *out << int{failure.number};
-  if (failure.location) *out << " at " << static_cast<unsigned>(*failure.location);
+  *out << " at " << static_cast<unsigned>(failure.location);
   if (!failure.subject.empty()) *out << ", " << failure.subject;
   if (failure.reason) *out << ": " << ReasonText(*failure.reason);
   if (failure.systemError != 0) *out << ": errno " << failure.systemError;

@@ -291,7 +291,7 @@ std::unique_ptr<console::Display> MemoryPlatform::OpenDisplay() {
 }
 
 int RunProgram(MemoryPlatform& memory, platform::FileSystem& fileSystem) {
-  return driver::RunConverter(fileSystem, memory, memory.commandTail());
+  return driver::ConvertAndReport(fileSystem, memory, memory.commandTail());
 }
 
 }  // namespace zelvane::testing
