@@ -12,10 +12,6 @@ struct ErrnoFailure {
   FailureNumber failure;
 };
 
-constexpr FailureNumber kPathNotFound = 76;
-constexpr FailureNumber kInUse = 70;
-constexpr FailureNumber kAccessDenied = 75;
-
 constexpr std::array kErrnoFailures = {
     ErrnoFailure{ENOENT, kFileNotFound},  // a missing directory part: kPathNotFound
     ErrnoFailure{ENOTDIR, kPathNotFound},
@@ -25,16 +21,16 @@ constexpr std::array kErrnoFailures = {
     ErrnoFailure{EPERM, kAccessDenied},
     ErrnoFailure{EISDIR, kAccessDenied},
     ErrnoFailure{EEXIST, kAccessDenied},
-    ErrnoFailure{EMFILE, 67},  // too many open files
-    ErrnoFailure{ENFILE, 67},
+    ErrnoFailure{EMFILE, kTooManyOpenFiles},
+    ErrnoFailure{ENFILE, kTooManyOpenFiles},
     ErrnoFailure{ENOMEM, kOutOfMemory},
-    ErrnoFailure{EBADF, 51},  // a descriptor that is not open
+    ErrnoFailure{EBADF, kBadHandle},
     ErrnoFailure{EROFS, kInUse},
     ErrnoFailure{ETXTBSY, kInUse},
     ErrnoFailure{EBUSY, kInUse},
-    ErrnoFailure{ENXIO, 71},  // a device that is missing or has no medium
-    ErrnoFailure{ENODEV, 71},
-    ErrnoFailure{ENOMEDIUM, 71},
+    ErrnoFailure{ENXIO, kDeviceNotReady},
+    ErrnoFailure{ENODEV, kDeviceNotReady},
+    ErrnoFailure{ENOMEDIUM, kDeviceNotReady},
     ErrnoFailure{EIO, kReadFault},  // reading and writing alike
     // Out of room, whichever limit was met: the device, the quota or the
     // largest file the system allows.
