@@ -43,7 +43,7 @@
 
 #include "console/console_device.h"
 #include "driver/run_converter.h"
-#include "platform/dos_names.h"
+#include "names/dos_names.h"
 #include "platform/file_system.h"
 #include "platform/linux_file_system.h"
 #include "platform/linux_flags.h"
@@ -148,16 +148,40 @@ bool Exists(const std::string& path, bool* isRegular) {
 
 // Carries out no call: answers as the Linux file system would in this
 // directory, and writes down what it would ask of the system. The
-// existence test is real; it comes before the opening of the FileBase,
-// where the comparison with the converter starts.
+// existence test is real; it comes before the lookup of the FileBase's
+// spelling, where the comparison with the converter starts.
 class PlanningPlatform : public platform::FileSystem, public console::ConsoleDevice {
  public:
-  explicit PlanningPlatform(Plan& plan) : plan_(plan) { plan_.slotCount = kLineLogSlot + 1; }
+  PlanningPlatform(Plan& plan, std::string fileBaseName) : plan_(plan), fileBaseName_(std::move(fileBaseName)) {
+    plan_.slotCount = kLineLogSlot + 1;
+  }
+
+  // The spelling on disk is the common case, and the only one the floor
+  // follows: a listing while the plan is made means another spelling.
+  Status ListNames(std::string_view directory, std::vector<std::string>* names) override {
+    if (recording_) {
+      throw PlanError("a listing of " + std::string(directory) +
+                      "; name the FileBase as it is spelt on disk, in capitals");
+    }
+    return linux_.ListNames(directory, names);
+  }
+
+  Status LookAt(std::string_view path, platform::EntryLook* look) override {
+    if (path == fileBaseName_) recording_ = true;  // the lookup of its spelling begins
+    const Status status = linux_.LookAt(path, look);
+    Add({.kind = CallKind::kLstat, .succeeds = status.ok(), .position = PathIndex(std::string(path))});
+    return status;
+  }
+
+  Status LookThrough(std::string_view path, platform::EntryLook* look) override {
+    const Status status = linux_.LookThrough(path, look);
+    Add({.kind = CallKind::kStat, .succeeds = status.ok(), .position = PathIndex(std::string(path))});
+    return status;
+  }
 
   Status OpenFileBase(std::string_view name, std::unique_ptr<platform::FileBaseFile>* file) override {
     recording_ = true;
     const std::string path(name);
-    LookUpSpelling(path);
     bool isRegular = false;
     if (!Exists(path, &isRegular)) throw PlanError("no file " + path);
     if (!isRegular) throw PlanError(path + " is not a plain file");
@@ -217,11 +241,6 @@ class PlanningPlatform : public platform::FileSystem, public console::ConsoleDev
   // The program ends: the file system gives up the lock on the directory.
   void EndOfProgram() {
     if (lockedDirectorySlot_ >= 0) Add({.kind = CallKind::kClose, .slot = lockedDirectorySlot_});
-  }
-
-  Status AnyEntryMatches(std::string_view pattern, bool* found) override {
-    if (recording_) throw PlanError("an existence test after the FileBase was opened");
-    return linux_.AnyEntryMatches(pattern, found);
   }
 
   // No terminal: the console is the line log.
@@ -322,27 +341,6 @@ class PlanningPlatform : public platform::FileSystem, public console::ConsoleDev
     return Status();
   }
 
-  // The case-blind lookup of the FileBase name: each part of the path is
-  // looked at as spelt, and the spelling on disk is the common case, the
-  // only one the floor follows.
-  void LookUpSpelling(const std::string& path) {
-    std::size_t start = 0;
-    while (true) {
-      const std::size_t separator = path.find(kPathSeparator, start);
-      const std::string prefix = path.substr(0, separator);
-      const std::string component = path.substr(start, separator == std::string::npos ? separator : separator - start);
-      if (!component.empty() && component != "." && component != "..") {
-        bool isRegular = false;
-        if (!Exists(prefix, &isRegular)) {
-          throw PlanError("no entry spelt " + prefix + "; name the FileBase as it is spelt on disk, in capitals");
-        }
-        Add({.kind = CallKind::kLstat, .position = PathIndex(prefix)});
-      }
-      if (separator == std::string::npos) return;
-      start = separator + 1;
-    }
-  }
-
   std::uint64_t SizeOf(int slot) {
     const std::string& path = files_.at(slot).path;
     if (const auto known = sizes_.find(path); known != sizes_.end()) return known->second;
@@ -384,6 +382,7 @@ class PlanningPlatform : public platform::FileSystem, public console::ConsoleDev
 
   platform::LinuxFileSystem linux_;
   Plan& plan_;
+  std::string fileBaseName_;
   bool recording_ = false;
   std::unique_ptr<MappedFile> fileBase_;
   int fileBaseSlot_ = -1;
@@ -396,7 +395,7 @@ class PlanningPlatform : public platform::FileSystem, public console::ConsoleDev
 
 Plan MakePlan(const std::string& fileBaseName) {
   Plan plan;
-  PlanningPlatform planner(plan);
+  PlanningPlatform planner(plan, fileBaseName);
   const int status = zelvane::driver::ConvertAndReport(planner, planner, fileBaseName);
   planner.EndOfProgram();
   if (status != 0) throw PlanError("the conversion of " + fileBaseName + " ends in failure " + std::to_string(status));

@@ -53,6 +53,9 @@ class FileBaseInMemory : public platform::FileSystem {
  public:
   explicit FileBaseInMemory(std::string content) : content_(std::move(content)) {}
 
+  Status ListNames(std::string_view directory, std::vector<std::string>*) override { return Refused(directory); }
+  Status LookAt(std::string_view path, platform::EntryLook*) override { return Refused(path); }
+  Status LookThrough(std::string_view path, platform::EntryLook*) override { return Refused(path); }
   Status OpenFileBase(std::string_view, std::unique_ptr<platform::FileBaseFile>* file) override {
     *file = std::make_unique<File>(content_);
     return Status();
@@ -64,7 +67,6 @@ class FileBaseInMemory : public platform::FileSystem {
     return Refused(name);
   }
   Status LockWorkingDirectory() override { return Status(); }  // keeps no locks
-  Status AnyEntryMatches(std::string_view pattern, bool*) override { return Refused(pattern); }
 
  private:
   class File : public platform::FileBaseFile {

@@ -174,10 +174,10 @@ TEST_P(SingleFaultTest, EndsTheWayTheRefusalSays) {
 INSTANTIATE_TEST_SUITE_P(
     Calls, SingleFaultTest,
     ::testing::Values(
-        // The existence test.
-        SingleFault{"SearchPathNotFound", Call::kSearch, "FB.DAT", 1, {ENOENT, true}, 76, "Error 76 at pgm-ctr: 1101"},
-        SingleFault{"SearchDeviceNotReady", Call::kSearch, "FB.DAT", 1, {ENXIO}, 71, "Error 71 at pgm-ctr: 1101"},
-        SingleFault{"SearchUnreadable", Call::kSearch, "FB.DAT", 1, {EACCES}, 75, "Error 75 at pgm-ctr: 1101"},
+        // The existence test: its look at the directory it searches.
+        SingleFault{"SearchPathNotFound", Call::kLook, ".", 1, {ENOENT}, 76, "Error 76 at pgm-ctr: 1101"},
+        SingleFault{"SearchDeviceNotReady", Call::kLook, ".", 1, {ENXIO}, 71, "Error 71 at pgm-ctr: 1101"},
+        SingleFault{"SearchUnreadable", Call::kLook, ".", 1, {EACCES}, 75, "Error 75 at pgm-ctr: 1101"},
         // The FileBase: a FileBase that vanished since the search is a failure.
         SingleFault{"FileBaseVanished", Call::kOpenFileBase, "FB.DAT", 1, {ENOENT}, 53, "Error 53 at pgm-ctr: 2101"},
         SingleFault{"FileBaseAccessDenied", Call::kOpenFileBase, "FB.DAT", 1, {EACCES}, 75,
@@ -282,7 +282,7 @@ TEST_P(OutOfMemoryTest, EndsWithFailure7AndClosesTheNewestFileFirst) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Calls, OutOfMemoryTest,
-                         ::testing::Values(MemoryFault{"SearchingForTheFileBase", Call::kSearch, 1, 0},
+                         ::testing::Values(MemoryFault{"SearchingForTheFileBase", Call::kLook, 1, 0},
                                            MemoryFault{"ReadingTheFirstPass", Call::kRead, 2, 1},
                                            MemoryFault{"WritingAnEntry", Call::kWrite, 3, 2},
                                            MemoryFault{"CuttingTheGatheringFile", Call::kCut, 4, 2}),
@@ -365,6 +365,7 @@ const Disk kLoopDisk = {
 struct CleanRun {
   Files files;
   std::vector<Files> before;     // before[n - 1]: just before call n
+  std::vector<Call> kinds;       // kinds[n - 1]: what call n is
   std::vector<int> writeCalls;   // the number of every Write call, in order
   std::vector<int> readCalls;    // the number of every ReadAt call, in order
 };
@@ -374,6 +375,7 @@ CleanRun MakeCleanRun() {
   CleanRun clean;
   run.platform.WatchCalls([&](Call call, int nth) {
     clean.before.push_back(run.OutputFiles());
+    clean.kinds.push_back(call);
     if (call == Call::kWrite) clean.writeCalls.push_back(nth);
     if (call == Call::kRead) clean.readCalls.push_back(nth);
   });
@@ -514,6 +516,11 @@ TEST(EveryCallInTurnTest, FailingAnyOneCallEndsWithOneMessageAndLosesNoByte) {
         EXPECT_TRUE(run.memory.lineLog().ends_with("\n - Done!\n"));
         break;
       }
+      // A look at one spelling of a name that is refused finds nothing
+      // under that spelling: the lookup goes on to the next, and the run
+      // is a clean one.
+      const bool look = Clean().kinds[static_cast<std::size_t>(nth - 1)] == Call::kLook;
+      if (look && exitStatus == 0 && run.OutputFiles() == Clean().files) continue;
       if (!run.platform.faultHit() || exitStatus != failureNumber) {
         problems.push_back(which + ": exit status " + std::to_string(exitStatus));
         continue;

@@ -189,19 +189,23 @@ TEST_F(LinuxFileSystemTest, RefusedOpensGiveTheirErrnoAndNameAndFailure) {
   }
 }
 
-TEST_F(LinuxFileSystemTest, TheFileBaseIsFoundWhateverItsCaseADirectoryFileOnlyAsSpelled) {
+// Letter case is the lookup's business (names/): a file is opened as
+// spelled, and only so.
+TEST_F(LinuxFileSystemTest, FilesAreOpenedOnlyAsSpelled) {
   MakeDirectory("Sub");
   MakeFile("Sub/inner.Txt", "inside");
-  for (const std::string_view name : {"SUB/INNER.TXT", "sub/inner.txt", "Sub/inner.Txt"}) {
+  {
     std::unique_ptr<FileBaseFile> file;
-    ASSERT_TRUE(fileSystem_.OpenFileBase(Path(name), &file).ok()) << name;
+    ASSERT_TRUE(fileSystem_.OpenFileBase(Path("Sub/inner.Txt"), &file).ok());
     std::string buffer(16, '\0');
     std::size_t transferred = 0;
     ASSERT_TRUE(file->ReadAt(0, buffer, &transferred).ok());
-    EXPECT_EQ(buffer.substr(0, transferred), "inside") << name;
+    EXPECT_EQ(buffer.substr(0, transferred), "inside");
+    EXPECT_EQ(file->Name(), Path("Sub/inner.Txt"));
   }
   std::unique_ptr<FileBaseFile> fileBase;
-  EXPECT_EQ(Describe(fileSystem_.OpenFileBase(Path("SUB/OUTER.TXT"), &fileBase)), "53");
+  EXPECT_EQ(Describe(fileSystem_.OpenFileBase(Path("Sub/INNER.TXT"), &fileBase)), "53");
+  EXPECT_EQ(Describe(fileSystem_.OpenFileBase(Path("SUB/OUTER.TXT"), &fileBase)), "76");
   std::unique_ptr<DirectoryFile> file;
   EXPECT_EQ(Describe(fileSystem_.OpenDirectoryFile(Path("Sub/inner.Txt"), &file)), "ok");
   file.reset();
@@ -216,7 +220,7 @@ TEST_F(LinuxFileSystemTest, RelativeNameIsOpenedFromTheCurrentDirectory) {
     if (chdir(root.c_str()) != 0) return "chdir failed";
     LinuxFileSystem fileSystem;
     std::unique_ptr<FileBaseFile> file;
-    const std::string found = Describe(fileSystem.OpenFileBase("FB.DAT", &file));
+    const std::string found = Describe(fileSystem.OpenFileBase("fb.dat", &file));
     return found + " " + Describe(fileSystem.OpenFileBase("NONE.DAT", &file));
   });
   EXPECT_EQ(report, "ok 53");

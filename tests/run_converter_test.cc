@@ -72,7 +72,8 @@ TEST(ConverterTest, ANameThatMatchesNothingShowsTheUsageAndSaysSo) {
   platform.SetCommandTail("none.dat  x");
   EXPECT_EQ(testing::RunProgram(platform), 2);
   EXPECT_EQ(ScreenTop(platform, 16), Concat({kBannerLines, kUsageLines}));
-  EXPECT_EQ(platform.calls(), Lines{"Search none.dat  x"});
+  EXPECT_EQ(platform.calls(), (Lines{"Look .", "Look ./NONE.DAT  X", "Look ./none.dat  x", "List ."}))
+      << "both exact spellings, then the listing; nothing opened";
   EXPECT_EQ(platform.lineLog(), "zelvane: none.dat  x: no such file\n");
 }
 

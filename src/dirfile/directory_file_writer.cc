@@ -5,7 +5,7 @@
 
 #include "failure/failure.h"
 #include "failure/refusal.h"
-#include "platform/dos_names.h"
+#include "names/dos_names.h"
 
 namespace zelvane::dirfile {
 namespace {
@@ -32,7 +32,7 @@ void RefuseUnsafeName(const std::string& diskName) {
   }
   // Control bytes (a line end, ESC) in a file name break every script that
   // lists the directory.
-  if (std::ranges::any_of(diskName, platform::IsControlByte)) {
+  if (std::ranges::any_of(diskName, names::IsControlByte)) {
     failure::RaiseOwnRefusal(failure::kBadFileName, FailureLocation::kDirectoryFileOpen,
                              failure::OwnRefusal::kControlByteInName, diskName);
   }

@@ -1,6 +1,6 @@
 #include "driver/file_base_name.h"
 
-#include "platform/dos_names.h"
+#include "names/dos_names.h"
 
 namespace zelvane::driver {
 
@@ -13,7 +13,7 @@ std::string_view TypedFileBaseName(std::string_view commandTail) {
 }
 
 std::string FileBaseNameFrom(std::string_view commandTail) {
-  return platform::DosUpperCase(TypedFileBaseName(commandTail));
+  return names::DosUpperCase(TypedFileBaseName(commandTail));
 }
 
 }  // namespace zelvane::driver

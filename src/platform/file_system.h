@@ -20,6 +20,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/status.h"
 
@@ -32,6 +33,18 @@ struct FileIdentity {
   std::uint64_t inode = 0;
   bool operator==(const FileIdentity&) const = default;
   auto operator<=>(const FileIdentity&) const = default;
+};
+
+// What an entry is, as a look at it tells.
+enum class EntryKind : std::uint8_t { kRegularFile, kDirectory, kSymbolicLink, kFifo, kSocket, kDevice };
+
+// A look at one entry: what it is, whether its mode grants anyone write
+// permission, which file it is and how many names that file has.
+struct EntryLook {
+  EntryKind kind = EntryKind::kRegularFile;
+  bool anyWriteBit = false;
+  FileIdentity identity;
+  std::uint64_t linkCount = 0;
 };
 
 // The FileBase, open for reading.
@@ -76,11 +89,19 @@ class FileSystem {
  public:
   virtual ~FileSystem() = default;
 
-  // Opens the FileBase for reading. The name is found whatever the letter
-  // case of its components: each is looked for folded to upper case, then
-  // as given, and only where neither is there is its directory listed for
-  // another spelling (so a directory that may be entered but not listed
-  // still gives the entries named exactly). Only a regular file is opened: anything else (a directory, a
+  // The names of the entries of `directory` ("." and ".." among them), in
+  // byte order. A directory that is not there is ENOENT with the directory
+  // missing; memory that runs out is std::bad_alloc, never a refusal.
+  virtual Status ListNames(std::string_view directory, std::vector<std::string>* names) = 0;
+
+  // Looks at the entry `path` itself, a link not followed.
+  virtual Status LookAt(std::string_view path, EntryLook* look) = 0;
+
+  // Looks at what `path` reaches, through links.
+  virtual Status LookThrough(std::string_view path, EntryLook* look) = 0;
+
+  // Opens the FileBase `path`, spelled as on disk, for reading. Only a
+  // regular file is opened: anything else (a directory, a
   // FIFO, a pipe, a device) is refused without being opened (EISDIR for a
   // directory, EACCES for the rest), as it has no length to count records
   // by and cannot be read twice.
@@ -112,15 +133,6 @@ class FileSystem {
   // cannot be opened to be locked (no read permission), the call succeeds
   // without one.
   virtual Status LockWorkingDirectory() = 0;
-
-  // Whether an entry matches `pattern`: its directory part says where (its
-  // components found whatever their letter case), its last part may hold
-  // "*" and "?". Files of every kind and directories count; "." and ".."
-  // match no pattern, but a last part that is "." or ".." names that
-  // directory itself. A last part without a wildcard is looked for as
-  // OpenFileBase looks for it before the directory is listed. Finding nothing is no refusal; a directory part that holds a
-  // wildcard or does not exist is ENOENT with the directory missing.
-  virtual Status AnyEntryMatches(std::string_view pattern, bool* found) = 0;
 };
 
 }  // namespace zelvane::platform

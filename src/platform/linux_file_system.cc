@@ -8,9 +8,8 @@
 #include <cerrno>
 #include <string>
 
-#include "platform/linux_directory_search.h"
+#include "platform/linux_directory_listing.h"
 #include "platform/linux_flags.h"
-#include "platform/linux_name_resolver.h"
 #include "platform/linux_refusals.h"
 #include "platform/linux_retry.h"
 #include "platform/paths.h"
@@ -58,6 +57,34 @@ Status NamesNothing(Operation operation, std::string_view name) {
 
 }  // namespace
 
+Status LinuxFileSystem::ListNames(std::string_view directory, std::vector<std::string>* names) {
+  names->clear();
+  if (HoldsNul(directory)) return NamesNothing(Operation::kSearch, directory);
+  return ListDirectory(std::string(directory), names);
+}
+
+Status LinuxFileSystem::LookAt(std::string_view path, EntryLook* look) {
+  if (HoldsNul(path)) return NamesNothing(Operation::kSearch, path);
+  const std::string name(path);
+  struct stat status {};
+  if (RetryOnInterrupt([&] { return lstat(name.c_str(), &status); }) != 0) {
+    return Status::Refused(errno, Operation::kSearch, path);
+  }
+  *look = LookOf(status);
+  return Status();
+}
+
+Status LinuxFileSystem::LookThrough(std::string_view path, EntryLook* look) {
+  if (HoldsNul(path)) return NamesNothing(Operation::kSearch, path);
+  const std::string name(path);
+  struct stat status {};
+  if (RetryOnInterrupt([&] { return stat(name.c_str(), &status); }) != 0) {
+    return Status::Refused(errno, Operation::kSearch, path);
+  }
+  *look = LookOf(status);
+  return Status();
+}
+
 // Only a regular file is read: a FIFO or a pipe (process substitution,
 // /dev/stdin) has no length to count records by and cannot be read twice,
 // and opening one could wait for a writer; opening a device can act on it.
@@ -65,7 +92,7 @@ Status NamesNothing(Operation operation, std::string_view name) {
 // reached by one), and the descriptor then checked to be that very file.
 Status LinuxFileSystem::OpenFileBase(std::string_view name, std::unique_ptr<FileBaseFile>* file) {
   if (HoldsNul(name)) return NamesNothing(Operation::kOpen, name);
-  const std::string path = ResolveFoldedName(name);
+  const std::string path(name);
   struct stat entry {};
   if (RetryOnInterrupt([&] { return stat(path.c_str(), &entry); }) != 0) return RefusalForEntry(errno, Operation::kOpen, path);
   if (!S_ISREG(entry.st_mode)) return NotARegularFile(entry, path);
@@ -146,10 +173,6 @@ Status LinuxFileSystem::LockWorkingDirectory() {
   }
   lockedDirectory_ = directory;
   return Status();
-}
-
-Status LinuxFileSystem::AnyEntryMatches(std::string_view pattern, bool* found) {
-  return platform::AnyEntryMatches(pattern, found);
 }
 
 }  // namespace zelvane::platform

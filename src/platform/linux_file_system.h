@@ -1,10 +1,5 @@
-// The file services of FileSystem, carried out on Linux.
-//
-// Names: "/" separates directories. The FileBase's name, and every
-// directory part of a search pattern, are matched against the directory
-// entries component by component without regard to letter case (the
-// MS-DOS fold), the entry spelled exactly so winning, otherwise the first
-// in byte order.
+// The file services of FileSystem, carried out on Linux. Names are paths
+// with "/" between directories, spelled as on disk.
 #pragma once
 
 #include "platform/file_system.h"
@@ -19,11 +14,13 @@ class LinuxFileSystem final : public FileSystem {
   LinuxFileSystem(const LinuxFileSystem&) = delete;
   LinuxFileSystem& operator=(const LinuxFileSystem&) = delete;
 
+  Status ListNames(std::string_view directory, std::vector<std::string>* names) override;
+  Status LookAt(std::string_view path, EntryLook* look) override;
+  Status LookThrough(std::string_view path, EntryLook* look) override;
   Status OpenFileBase(std::string_view name, std::unique_ptr<FileBaseFile>* file) override;
   Status OpenDirectoryFile(std::string_view name, std::unique_ptr<DirectoryFile>* file) override;
   Status CreateDirectoryFile(std::string_view name, std::unique_ptr<DirectoryFile>* file) override;
   Status LockWorkingDirectory() override;
-  Status AnyEntryMatches(std::string_view pattern, bool* found) override;
 
  private:
   bool IsOpenForReading(const FileIdentity& identity) const;

@@ -32,6 +32,18 @@ FileIdentity IdentityOf(const struct stat& status) {
   return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
 }
 
+EntryLook LookOf(const struct stat& status) {
+  const mode_t mode = status.st_mode;
+  EntryKind kind = EntryKind::kDevice;
+  if (S_ISREG(mode)) kind = EntryKind::kRegularFile;
+  if (S_ISDIR(mode)) kind = EntryKind::kDirectory;
+  if (S_ISLNK(mode)) kind = EntryKind::kSymbolicLink;
+  if (S_ISFIFO(mode)) kind = EntryKind::kFifo;
+  if (S_ISSOCK(mode)) kind = EntryKind::kSocket;
+  return {kind, (mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0, IdentityOf(status),
+          static_cast<std::uint64_t>(status.st_nlink)};
+}
+
 bool KeepsNoLocks(int errnoValue) { return errnoValue == ENOLCK || errnoValue == EOPNOTSUPP; }
 
 LinuxFileBaseFile::LinuxFileBaseFile(int descriptor, std::string name, std::uint64_t length,

@@ -19,6 +19,9 @@ namespace zelvane::platform {
 // on and its number there (st_dev and st_ino).
 FileIdentity IdentityOf(const struct stat& status);
 
+// What a look at an entry tells, from its status.
+EntryLook LookOf(const struct stat& status);
+
 // Whether a lock refused with `errnoValue` was refused because the file
 // system keeps no locks: then the file is used without one.
 bool KeepsNoLocks(int errnoValue);

@@ -16,7 +16,8 @@ Operation OperationOf(Call call) {
       return Operation::kOpen;
     case Call::kCreate:
       return Operation::kCreate;
-    case Call::kSearch:
+    case Call::kList:
+    case Call::kLook:
       return Operation::kSearch;
     case Call::kRead:
       return Operation::kRead;
@@ -199,9 +200,19 @@ Status FaultInjectingPlatform::LockWorkingDirectory() {
   return FileSystemWrapper::LockWorkingDirectory();
 }
 
-Status FaultInjectingPlatform::AnyEntryMatches(std::string_view pattern, bool* found) {
-  if (auto refusal = Intercept(Call::kSearch, std::string(pattern))) return *refusal;
-  return FileSystemWrapper::AnyEntryMatches(pattern, found);
+Status FaultInjectingPlatform::ListNames(std::string_view directory, std::vector<std::string>* names) {
+  if (auto refusal = Intercept(Call::kList, std::string(directory))) return *refusal;
+  return FileSystemWrapper::ListNames(directory, names);
+}
+
+Status FaultInjectingPlatform::LookAt(std::string_view path, platform::EntryLook* look) {
+  if (auto refusal = Intercept(Call::kLook, std::string(path))) return *refusal;
+  return FileSystemWrapper::LookAt(path, look);
+}
+
+Status FaultInjectingPlatform::LookThrough(std::string_view path, platform::EntryLook* look) {
+  if (auto refusal = Intercept(Call::kLook, std::string(path))) return *refusal;
+  return FileSystemWrapper::LookThrough(path, look);
 }
 
 }  // namespace zelvane::testing

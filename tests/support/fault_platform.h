@@ -25,6 +25,15 @@ class FileSystemWrapper : public platform::FileSystem {
  public:
   explicit FileSystemWrapper(platform::FileSystem& target) : target_(target) {}
 
+  platform::Status ListNames(std::string_view directory, std::vector<std::string>* names) override {
+    return target_.ListNames(directory, names);
+  }
+  platform::Status LookAt(std::string_view path, platform::EntryLook* look) override {
+    return target_.LookAt(path, look);
+  }
+  platform::Status LookThrough(std::string_view path, platform::EntryLook* look) override {
+    return target_.LookThrough(path, look);
+  }
   platform::Status OpenFileBase(std::string_view name, std::unique_ptr<platform::FileBaseFile>* file) override {
     return target_.OpenFileBase(name, file);
   }
@@ -36,9 +45,6 @@ class FileSystemWrapper : public platform::FileSystem {
     return target_.CreateDirectoryFile(name, file);
   }
   platform::Status LockWorkingDirectory() override { return target_.LockWorkingDirectory(); }
-  platform::Status AnyEntryMatches(std::string_view pattern, bool* found) override {
-    return target_.AnyEntryMatches(pattern, found);
-  }
 
  private:
   platform::FileSystem& target_;
@@ -58,7 +64,8 @@ class FaultInjectingPlatform : public FileSystemWrapper {
   // Fails the `nth` (from 1) call of any kind.
   void FailNthCall(int nth, Refusal refusal);
   // Fails the `occurrence`-th (from 1) call of the kind `call` that
-  // concerns `name` (a file, or the pattern of a search). Each of these
+  // concerns `name` (a file, or the directory listed), spelled as the
+  // call spells it. Each of these
   // calls adds a fault; the ones set earlier stay.
   void FailStep(Call call, std::string name, int occurrence, Refusal refusal);
   // The `occurrence`-th (from 1) write hands only its first `stored` bytes
@@ -89,7 +96,9 @@ class FaultInjectingPlatform : public FileSystemWrapper {
   platform::Status CreateDirectoryFile(std::string_view name,
                                        std::unique_ptr<platform::DirectoryFile>* file) override;
   platform::Status LockWorkingDirectory() override;
-  platform::Status AnyEntryMatches(std::string_view pattern, bool* found) override;
+  platform::Status ListNames(std::string_view directory, std::vector<std::string>* names) override;
+  platform::Status LookAt(std::string_view path, platform::EntryLook* look) override;
+  platform::Status LookThrough(std::string_view path, platform::EntryLook* look) override;
 
  private:
   friend class FaultyFile;

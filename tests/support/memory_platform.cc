@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <new>
+#include <set>
 
 #include "driver/run_converter.h"
-#include "platform/dos_names.h"
 
 namespace zelvane::testing {
 
@@ -22,6 +22,15 @@ std::string ParentOf(const std::string& name) {
 std::string LastPartOf(const std::string& name) {
   const std::size_t slash = name.rfind('/');
   return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
+// The name as the map keeps it: no "./" in front, no "/" behind, and the
+// current directory empty.
+std::string Normalised(std::string_view path) {
+  std::string name(path);
+  while (name.starts_with("./")) name.erase(0, 2);
+  while (name.size() > 1 && name.ends_with('/')) name.pop_back();
+  return name == "." ? std::string() : name;
 }
 
 bool Holds(const console::ScreenGrid& grid, const std::string& text) {
@@ -201,14 +210,21 @@ std::optional<std::string> MemoryPlatform::ExactLookup(const std::string& name) 
   return std::nullopt;
 }
 
-std::optional<std::string> MemoryPlatform::FoldedLookup(std::string_view name) const {
-  const std::string wanted(name);
-  if (const std::optional<std::string> exact = ExactLookup(platform::DosUpperCase(wanted))) return exact;
-  if (const std::optional<std::string> exact = ExactLookup(wanted)) return exact;
-  for (const auto& [candidate, file] : files_) {  // byte order
-    if (platform::SameFoldedName(candidate, wanted)) return candidate;
+platform::EntryLook MemoryPlatform::LookOf(const std::string& name) const {
+  platform::EntryLook look;
+  if (name.empty()) {
+    look.kind = platform::EntryKind::kDirectory;
+    look.anyWriteBit = true;
+    look.linkCount = 2;
+    return look;
   }
-  return std::nullopt;
+  const MemoryFile& file = files_.at(name);
+  look.kind = file.directory ? platform::EntryKind::kDirectory : platform::EntryKind::kRegularFile;
+  look.anyWriteBit = !file.readOnly;
+  look.identity = {1, file.inode};
+  look.linkCount = 1 + static_cast<std::uint64_t>(std::ranges::count_if(
+                           hardLinks_, [&](const auto& link) { return link.second == name; }));
+  return look;
 }
 
 Status MemoryPlatform::Missing(Operation operation, const std::string& name) const {
@@ -225,9 +241,45 @@ void MemoryPlatform::Closed(FileNumber number) {
   closed_.push_back(number);
 }
 
+Status MemoryPlatform::ListNames(std::string_view directory, std::vector<std::string>* names) {
+  Log(Call::kList, "List " + std::string(directory));
+  names->clear();
+  const std::string wanted = Normalised(directory);
+  if (!IsDirectory(wanted)) {
+    if (ExactLookup(wanted)) return Status::Refused(ENOTDIR, Operation::kSearch, directory);
+    return Status::Refused(ENOENT, Operation::kSearch, directory, true);
+  }
+  std::set<std::string> found = {".", ".."};
+  for (const auto& [name, file] : files_) {
+    if (ParentOf(name) == wanted) found.insert(LastPartOf(name));
+  }
+  for (const auto& [link, target] : hardLinks_) {
+    if (ParentOf(link) == wanted) found.insert(LastPartOf(link));
+  }
+  names->assign(found.begin(), found.end());
+  return Status();
+}
+
+Status MemoryPlatform::LookAt(std::string_view path, platform::EntryLook* look) {
+  Log(Call::kLook, "Look " + std::string(path));
+  const std::string wanted = Normalised(path);
+  if (wanted.empty()) {
+    *look = LookOf(wanted);
+    return Status();
+  }
+  const std::optional<std::string> found = ExactLookup(wanted);
+  if (!found) return Status::Refused(ENOENT, Operation::kSearch, path);
+  *look = LookOf(*found);
+  return Status();
+}
+
+// The memory platform holds no symbolic links: a look through a name is a
+// look at it.
+Status MemoryPlatform::LookThrough(std::string_view path, platform::EntryLook* look) { return LookAt(path, look); }
+
 Status MemoryPlatform::OpenFileBase(std::string_view name, std::unique_ptr<platform::FileBaseFile>* file) {
   Log(Call::kOpenFileBase, "OpenFileBase " + std::string(name));
-  const std::optional<std::string> found = FoldedLookup(name);
+  const std::optional<std::string> found = ExactLookup(Normalised(name));
   if (!found) return Missing(Operation::kOpen, std::string(name));
   if (files_.at(*found).directory) return Status::Refused(EISDIR, Operation::kOpen, *found);
   *file = std::make_unique<MemoryFileBaseFile>(*this, *found);
@@ -262,26 +314,6 @@ Status MemoryPlatform::CreateDirectoryFile(std::string_view name, std::unique_pt
 Status MemoryPlatform::LockWorkingDirectory() {
   Log(Call::kLockWorkingDirectory, "LockWorkingDirectory");
   if (workingDirectoryLockedElsewhere_) return Status::Refused(EWOULDBLOCK, Operation::kLock, ".");
-  return Status();
-}
-
-Status MemoryPlatform::AnyEntryMatches(std::string_view pattern, bool* found) {
-  Log(Call::kSearch, "Search " + std::string(pattern));
-  *found = false;
-  const std::string wanted(pattern);
-  const std::string directory = ParentOf(wanted);
-  if (platform::HasWildcard(directory) || !IsDirectory(directory)) {
-    return Status::Refused(ENOENT, Operation::kSearch, directory, true);
-  }
-  const std::string lastPart = LastPartOf(wanted);
-  if (lastPart == "." || lastPart == "..") {  // the directory itself
-    *found = true;
-    return Status();
-  }
-  const auto matches = [&](const auto& entry) {
-    return ParentOf(entry.first) == directory && platform::DosWildcardMatch(lastPart, LastPartOf(entry.first));
-  };
-  *found = std::ranges::any_of(files_, matches) || std::ranges::any_of(hardLinks_, matches);
   return Status();
 }
 

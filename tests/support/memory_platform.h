@@ -1,12 +1,11 @@
 // An in-memory platform for unit tests: files, directories, a screen and a
 // line log that live in memory, and a record of every call.
 //
-// Names are paths with "/" between the parts; a directory exists once it is
-// added. A file has one name, unless a hard link gives it another
-// (AddHardLink). As on Linux, a file open as the FileBase is not opened for
-// writing too (EACCES). The FileBase is
-// found whatever its letter case (the exact spelling first), as the real
-// file system does. Every file object gets a number of its own, so that
+// Names are paths with "/" between the parts, spelled exactly ("./" in
+// front and "." for the current directory as on Linux); a directory exists
+// once it is added. A file has one name, unless a hard link gives it
+// another (AddHardLink). As on Linux, a file open as the FileBase is not
+// opened for writing too (EACCES). Every file object gets a number of its own, so that
 // tests can tell in which order files were opened and closed.
 #pragma once
 
@@ -51,7 +50,8 @@ enum class Call {
   kOpenFileBase,
   kOpenDirectoryFile,
   kCreate,
-  kSearch,
+  kList,
+  kLook,
   kRead,
   kLock,
   kIdentify,
@@ -107,12 +107,14 @@ class MemoryPlatform : public platform::FileSystem, public console::ConsoleDevic
   const std::vector<std::string>& calls() const { return callLog_; }
 
   // --- FileSystem ---
+  platform::Status ListNames(std::string_view directory, std::vector<std::string>* names) override;
+  platform::Status LookAt(std::string_view path, platform::EntryLook* look) override;
+  platform::Status LookThrough(std::string_view path, platform::EntryLook* look) override;
   platform::Status OpenFileBase(std::string_view name, std::unique_ptr<platform::FileBaseFile>* file) override;
   platform::Status OpenDirectoryFile(std::string_view name, std::unique_ptr<platform::DirectoryFile>* file) override;
   platform::Status CreateDirectoryFile(std::string_view name,
                                        std::unique_ptr<platform::DirectoryFile>* file) override;
   platform::Status LockWorkingDirectory() override;
-  platform::Status AnyEntryMatches(std::string_view pattern, bool* found) override;
 
   // --- ConsoleDevice ---
   std::unique_ptr<console::Display> OpenDisplay() override;
@@ -131,7 +133,7 @@ class MemoryPlatform : public platform::FileSystem, public console::ConsoleDevic
   void Store(const std::string& name, MemoryFile file);
   // The file a name reaches: itself, or the target of a hard link.
   std::optional<std::string> ExactLookup(const std::string& name) const;
-  std::optional<std::string> FoldedLookup(std::string_view name) const;
+  platform::EntryLook LookOf(const std::string& name) const;
   bool IsDirectory(const std::string& name) const;
   bool IsOpenForReading(const std::string& name) const;
   platform::Status Missing(platform::Operation operation, const std::string& name) const;

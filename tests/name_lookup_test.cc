@@ -1,4 +1,4 @@
-#include "platform/linux_name_resolver.h"
+#include "names/name_lookup.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/linux_file_system.h"
 #include "support/sanitized.h"
 #include "support/temporary_directory.h"
 #include "support/test_files.h"
@@ -22,6 +23,12 @@ namespace zelvane::platform {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The spelling the lookup finds on the Linux file system.
+std::string ResolveFoldedName(std::string_view name) {
+  LinuxFileSystem fileSystem;
+  return names::FindSpelling(fileSystem, name);
+}
 
 // A directory tree of real entries whose names differ in letter case:
 //   Data/FB.dat  Data/Notes.TXT  Data/Sub/deep.bin

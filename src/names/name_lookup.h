@@ -5,22 +5,27 @@
 // part) is looked up in its directory: first spelled exactly, folded to
 // upper case and then as given; only where neither is there is the
 // directory listed and the folded bytes compared, the first match in byte
-// order winning. "." and ".." and a leading "/" pass unchanged; a
-// component that matches nothing (or whose directory cannot be read) stays
-// as given, so that the call made with the name fails as it should.
+// order winning. So a directory that may be entered but not listed still
+// gives the entries named exactly. "." and ".." and a leading "/" pass
+// unchanged; a component that matches nothing (or whose directory cannot
+// be read) stays as given, so that the call made with the name fails as it
+// should and names it as typed.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
 
-namespace zelvane::platform {
+#include "platform/file_system.h"
 
-std::string ResolveFoldedName(std::string_view name);
+namespace zelvane::names {
+
+std::string FindSpelling(platform::FileSystem& fileSystem, std::string_view name);
 
 // The spelling of `component` that `directory` (a prefix ending in "/", or
 // empty for the current directory) holds exactly: folded to upper case, or
 // as given; none where neither is there.
-std::optional<std::string> ExactSpelling(const std::string& directory, std::string_view component);
+std::optional<std::string> ExactSpelling(platform::FileSystem& fileSystem, const std::string& directory,
+                                         std::string_view component);
 
-}  // namespace zelvane::platform
+}  // namespace zelvane::names
