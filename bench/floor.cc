@@ -166,10 +166,19 @@ class PlanningPlatform : public platform::FileSystem, public console::ConsoleDev
     return linux_.ListNames(directory, names);
   }
 
+  // A directory file this run created is there, though the plan creates
+  // nothing; a directory file is known by its path (as Identify tells it).
   Status LookAt(std::string_view path, platform::EntryLook* look) override {
-    if (path == fileBaseName_) recording_ = true;  // the lookup of its spelling begins
-    const Status status = linux_.LookAt(path, look);
-    Add({.kind = CallKind::kLstat, .succeeds = status.ok(), .position = PathIndex(std::string(path))});
+    const std::string name(path);
+    if (name == fileBaseName_) recording_ = true;  // the lookup of its spelling begins
+    Status status;
+    if (created_.contains(name)) {
+      *look = {platform::EntryKind::kRegularFile, true, {}, 1};
+    } else {
+      status = linux_.LookAt(path, look);
+    }
+    if (status.ok() && name != fileBaseName_) look->identity = IdentityOf(name);
+    Add({.kind = CallKind::kLstat, .succeeds = status.ok(), .position = PathIndex(name)});
     return status;
   }
 
@@ -179,17 +188,14 @@ class PlanningPlatform : public platform::FileSystem, public console::ConsoleDev
     return status;
   }
 
-  Status OpenFileBase(std::string_view name, std::unique_ptr<platform::FileBaseFile>* file) override {
+  Status OpenForReading(std::string_view name, std::unique_ptr<platform::FileBaseFile>* file,
+                        platform::EntryLook* opened) override {
     recording_ = true;
     const std::string path(name);
-    bool isRegular = false;
-    if (!Exists(path, &isRegular)) throw PlanError("no file " + path);
-    if (!isRegular) throw PlanError(path + " is not a plain file");
+    if (!linux_.LookThrough(path, opened).ok()) throw PlanError("no file " + path);
     const int slot = NewSlot();
-    const std::uint64_t pathIndex = PathIndex(path);
-    // The entry is looked at through links before it is opened.
-    Add({.kind = CallKind::kStat, .position = pathIndex});
-    Add({.kind = CallKind::kOpen, .succeeds = true, .slot = slot, .flags = kFileBaseOpenFlags, .position = pathIndex});
+    Add({.kind = CallKind::kOpen, .succeeds = true, .slot = slot, .flags = kFileBaseOpenFlags,
+         .position = PathIndex(path)});
     Add({.kind = CallKind::kFstat, .slot = slot});
     fileBase_ = std::make_unique<MappedFile>(path);
     fileBaseSlot_ = slot;
@@ -197,29 +203,25 @@ class PlanningPlatform : public platform::FileSystem, public console::ConsoleDev
     return Status();
   }
 
-  Status OpenDirectoryFile(std::string_view name, std::unique_ptr<platform::DirectoryFile>* file) override {
+  // Asked only of an entry the look found: it opens.
+  Status OpenForWriting(std::string_view name, std::unique_ptr<platform::DirectoryFile>* file,
+                        platform::EntryLook* opened) override {
     const std::string path(name);
-    bool isRegular = false;
-    const bool onDisk = Exists(path, &isRegular);
-    if (onDisk && !isRegular) throw PlanError(path + " is not a plain file");
-    const bool exists = onDisk || created_.contains(path);
-    const SystemCall openCall = {.kind = CallKind::kOpen, .succeeds = exists, .slot = NewSlot(),
-                                 .flags = kDirectoryFileOpenFlags, .position = PathIndex(path)};
-    // The entry is looked at before it is opened.
-    Add({.kind = CallKind::kLstat, .succeeds = exists, .position = openCall.position});
-    if (!exists) {
-      if (path.find(kPathSeparator) != std::string::npos) throw PlanError("no file " + path);
-      Add({.kind = CallKind::kStat, .position = PathIndex(kCurrentDirectory)});
-      return Status::Refused(ENOENT, platform::Operation::kOpen, path);
+    if (!created_.contains(path)) {
+      bool isRegular = false;
+      if (!Exists(path, &isRegular) || !isRegular) throw PlanError(path + " is not a plain file");
     }
-    Add(openCall);
-    Add({.kind = CallKind::kFstat, .slot = openCall.slot});
-    files_[openCall.slot] = {path, 0};
-    *file = std::make_unique<DirectoryFile>(*this, openCall.slot);
+    const int slot = NewSlot();
+    Add({.kind = CallKind::kOpen, .succeeds = true, .slot = slot, .flags = kDirectoryFileOpenFlags,
+         .position = PathIndex(path)});
+    Add({.kind = CallKind::kFstat, .slot = slot});
+    *opened = {platform::EntryKind::kRegularFile, true, IdentityOf(path), 1};
+    files_[slot] = {path, 0};
+    *file = std::make_unique<DirectoryFile>(*this, slot);
     return Status();
   }
 
-  Status CreateDirectoryFile(std::string_view name, std::unique_ptr<platform::DirectoryFile>* file) override {
+  Status CreateExclusive(std::string_view name, std::unique_ptr<platform::DirectoryFile>* file) override {
     const std::string path(name);
     const int slot = NewSlot();
     Add({.kind = CallKind::kCreate, .slot = slot, .flags = kCreateFlags, .position = PathIndex(path)});
@@ -316,9 +318,13 @@ class PlanningPlatform : public platform::FileSystem, public console::ConsoleDev
   // The floor's cases hold no hard links: a file is its name.
   Status Identify(int slot, platform::FileIdentity* identity) {
     Add({.kind = CallKind::kFstat, .slot = slot});
-    const auto [known, added] = inodes_.emplace(files_.at(slot).path, inodes_.size() + 1);
-    *identity = {0, known->second};
+    *identity = IdentityOf(files_.at(slot).path);
     return Status();
+  }
+
+  platform::FileIdentity IdentityOf(const std::string& path) {
+    const auto [known, added] = inodes_.emplace(path, inodes_.size() + 1);
+    return {0, known->second};
   }
 
   Status MoveTo(int slot, int whence) {

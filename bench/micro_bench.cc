@@ -54,16 +54,26 @@ class FileBaseInMemory : public platform::FileSystem {
   explicit FileBaseInMemory(std::string content) : content_(std::move(content)) {}
 
   Status ListNames(std::string_view directory, std::vector<std::string>*) override { return Refused(directory); }
-  Status LookAt(std::string_view path, platform::EntryLook*) override { return Refused(path); }
-  Status LookThrough(std::string_view path, platform::EntryLook*) override { return Refused(path); }
-  Status OpenFileBase(std::string_view, std::unique_ptr<platform::FileBaseFile>* file) override {
+  // Every name is the one regular file.
+  Status LookAt(std::string_view, platform::EntryLook* look) override {
+    *look = {};
+    return Status();
+  }
+  Status LookThrough(std::string_view, platform::EntryLook* look) override {
+    *look = {};
+    return Status();
+  }
+  Status OpenForReading(std::string_view, std::unique_ptr<platform::FileBaseFile>* file,
+                        platform::EntryLook* opened) override {
+    *opened = {};
     *file = std::make_unique<File>(content_);
     return Status();
   }
-  Status OpenDirectoryFile(std::string_view name, std::unique_ptr<platform::DirectoryFile>*) override {
+  Status OpenForWriting(std::string_view name, std::unique_ptr<platform::DirectoryFile>*,
+                        platform::EntryLook*) override {
     return Refused(name);
   }
-  Status CreateDirectoryFile(std::string_view name, std::unique_ptr<platform::DirectoryFile>*) override {
+  Status CreateExclusive(std::string_view name, std::unique_ptr<platform::DirectoryFile>*) override {
     return Refused(name);
   }
   Status LockWorkingDirectory() override { return Status(); }  // keeps no locks

@@ -191,17 +191,17 @@ INSTANTIATE_TEST_SUITE_P(
         SingleFault{"FirstPassOutOfMemory", Call::kRead, "FB.DAT", 2, {ENOMEM}, 7, "Error 7 at pgm-ctr: 2104"},
         SingleFault{"SecondPassReadFault", Call::kRead, "FB.DAT", 5, {EIO}, 72, "Error 72 at pgm-ctr: 2104"},
         SingleFault{"LastReadBadDescriptor", Call::kRead, "FB.DAT", 16, {EBADF}, 51, "Error 51 at pgm-ctr: 2104"},
-        // The directory file: absence at the open means "create it".
-        SingleFault{"DirectoryFileAbsent", Call::kOpenDirectoryFile, "A.", 1, {ENOENT}, 0, kDone},
-        SingleFault{"DirectoryFileAccessDenied", Call::kOpenDirectoryFile, "A.", 1, {EACCES}, 75,
-                    "Error 75 at pgm-ctr: 3201"},
-        SingleFault{"DirectoryFilePathNotFound", Call::kOpenDirectoryFile, "A.", 1, {ENOENT, true}, 76,
+        // The directory file: absence at the look before the open means
+        // "create it".
+        SingleFault{"DirectoryFileAbsent", Call::kLook, "A.", 1, {ENOENT}, 0, kDone},
+        SingleFault{"DirectoryFileAccessDenied", Call::kLook, "A.", 1, {EACCES}, 75, "Error 75 at pgm-ctr: 3201"},
+        SingleFault{"DirectoryFilePathNotFound", Call::kLook, "A.", 1, {ENOENT, true}, 76,
                     "Error 76 at pgm-ctr: 3201"},
-        SingleFault{"DirectoryFileNoDescriptorLeft", Call::kOpenDirectoryFile, "A.", 1, {EMFILE}, 67,
+        SingleFault{"DirectoryFileNoDescriptorLeft", Call::kOpenDirectoryFile, "B.", 1, {EMFILE}, 67,
                     "Error 67 at pgm-ctr: 3201"},
         SingleFault{"OldDirectoryFileReadOnlyFileSystem", Call::kOpenDirectoryFile, "B.", 1, {EROFS}, 70,
                     "Error 70 at pgm-ctr: 3201"},
-        SingleFault{"GatheringFileReopenRefused", Call::kOpenDirectoryFile, "A.", 2, {EACCES}, 75,
+        SingleFault{"GatheringFileReopenRefused", Call::kOpenDirectoryFile, "A.", 1, {EACCES}, 75,
                     "Error 75 at pgm-ctr: 3201"},
         SingleFault{"DirectoryHeldByAnotherRun", Call::kLockWorkingDirectory, ".", 1, {EWOULDBLOCK}, 70,
                     "Error 70 at pgm-ctr: 3212"},
@@ -519,8 +519,18 @@ TEST(EveryCallInTurnTest, FailingAnyOneCallEndsWithOneMessageAndLosesNoByte) {
       // A look at one spelling of a name that is refused finds nothing
       // under that spelling: the lookup goes on to the next, and the run
       // is a clean one.
-      const bool look = Clean().kinds[static_cast<std::size_t>(nth - 1)] == Call::kLook;
-      if (look && exitStatus == 0 && run.OutputFiles() == Clean().files) continue;
+      const Call kind = Clean().kinds[static_cast<std::size_t>(nth - 1)];
+      if (kind == Call::kLook && exitStatus == 0 && run.OutputFiles() == Clean().files) continue;
+      // An open of an entry that the look before it found a regular file
+      // cannot give ENXIO: another entry took its place.
+      const bool replaced =
+          refusal.errnoValue == ENXIO && (kind == Call::kOpenFileBase || kind == Call::kOpenDirectoryFile);
+      if (replaced) {
+        if (exitStatus != 75 || !run.memory.lineLog().ends_with(": replaced while it was opened\n")) {
+          problems.push_back(which + ": exit status " + std::to_string(exitStatus) + ", not replaced");
+        }
+        continue;
+      }
       if (!run.platform.faultHit() || exitStatus != failureNumber) {
         problems.push_back(which + ": exit status " + std::to_string(exitStatus));
         continue;

@@ -297,7 +297,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(GoneCase{"InAProgressLine", {Entry("A"), Entry("B"), Entry("C")}, "-> Building B", 0,
                                "-> Building B.\n-> Building C.\n - Done!\n"},
                       GoneCase{"AtTheFailureMessage", {Entry("A"), Entry("")}, "Error", 75,
-                               "Error 75 at pgm-ctr: 3202\nzelvane: .: File exists\n"},
+                               "Error 75 at pgm-ctr: 3201\nzelvane: .: Is a directory\n"},
                       GoneCase{"AtTheStart", {Entry("A")}, "ZELVANE", 0,
                                LogOf(kBannerLines) + "Processing FB.DAT\nFirst Pass...  Building directory name list...\n\n"
                                                      "Second Pass...  Building Quorvex directory files...\n"

@@ -4,8 +4,10 @@
 #include <array>
 
 #include "failure/failure.h"
+#include "dirfile/directory_file_open.h"
 #include "failure/refusal.h"
 #include "names/dos_names.h"
+#include "names/name_lookup.h"
 
 namespace zelvane::dirfile {
 namespace {
@@ -56,12 +58,10 @@ void DirectoryFileWriter::Create(std::string_view name) {
   const std::string diskName = DiskNameOf(name);
   RefuseUnsafeName(diskName);
   diskName_ = diskName;
-  const platform::Status opened = fileSystem_.OpenDirectoryFile(diskName, &file_);
-  const bool absent = failure::IsAbsence(opened);
+  const bool absent = !OpenOverwritableFile(fileSystem_, diskName, fileBase_, &file_);
   if (absent) {
-    failure::CheckCall(fileSystem_.CreateDirectoryFile(diskName, &file_), FailureLocation::kDirectoryFileCreate);
-  } else {
-    failure::CheckCall(opened, FailureLocation::kDirectoryFileOpen);
+    const platform::Status created = fileSystem_.CreateExclusive(diskName, &file_);
+    failure::CheckCall(names::NamingWhatIsMissing(fileSystem_, created), FailureLocation::kDirectoryFileCreate);
   }
   // Closing cuts a directory file at its position. Until the file is
   // locked and the position is where the writing goes on, a failure must

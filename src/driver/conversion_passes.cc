@@ -76,7 +76,7 @@ void RunConversion(platform::FileSystem& fileSystem, console::Console& console, 
 
   console::PrintLine(console, {kSecondPass});
   {
-    dirfile::DirectoryFileWriter writer(fileSystem);
+    dirfile::DirectoryFileWriter writer(fileSystem, reader.identity());
     if (!names.empty()) writer.LockDirectory();
     for (const std::string& idCode : names) BuildDirectoryFile(reader, first, idCode, console, formatter, writer);
   }

@@ -39,19 +39,6 @@ constexpr std::array kErrnoFailures = {
     ErrnoFailure{EFBIG, kDiskFull},
 };
 
-struct FaultReason {
-  platform::EntryFault fault;
-  OwnRefusal reason;
-};
-
-constexpr std::array kFaultReasons = {
-    FaultReason{platform::EntryFault::kNotRegularFile, OwnRefusal::kNotRegularFile},
-    FaultReason{platform::EntryFault::kSymbolicLink, OwnRefusal::kSymbolicLink},
-    FaultReason{platform::EntryFault::kReadOnlyFile, OwnRefusal::kReadOnlyFile},
-    FaultReason{platform::EntryFault::kFileBeingRead, OwnRefusal::kFileBeingRead},
-    FaultReason{platform::EntryFault::kReplaced, OwnRefusal::kReplacedWhileOpened},
-};
-
 bool IsLockHeldElsewhere(const platform::Status& status) {
   return status.operation() == platform::Operation::kLock && status.errnoValue() == EWOULDBLOCK;
 }
@@ -62,9 +49,7 @@ std::optional<OwnRefusal> OwnReasonFor(const platform::Status& status) {
   if (IsLockHeldElsewhere(status)) return OwnRefusal::kDirectoryFileHeld;
   // Memory is "out of memory" whichever call found none.
   if (status.errnoValue() == ENOMEM) return OwnRefusal::kMemoryRanOut;
-  const auto found = std::ranges::find(kFaultReasons, status.entryFault(), &FaultReason::fault);
-  if (found == kFaultReasons.end()) return std::nullopt;
-  return found->reason;
+  return std::nullopt;
 }
 
 FailureNumber FailureForRefusal(const platform::Status& status) {

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "failure/failure.h"
+#include "filebase/file_base_open.h"
 #include "names/dos_names.h"
 #include "names/name_lookup.h"
 
@@ -34,8 +35,7 @@ FileBaseReader::FileBaseReader(platform::FileSystem& fileSystem, std::string_vie
     failure::RaiseOwnRefusal(failure::kBadFileName, FailureLocation::kFileBaseOpen,
                              failure::OwnRefusal::kWildcardInName, name);
   }
-  failure::CheckCall(fileSystem.OpenFileBase(names::FindSpelling(fileSystem, name), &file_),
-                     FailureLocation::kFileBaseOpen);
+  identity_ = OpenFileBaseFile(fileSystem, names::FindSpelling(fileSystem, name), &file_);
   name_ = file_->Name();
   length_ = file_->Length();
 }

@@ -43,6 +43,8 @@ class FileBaseReader {
 
   // The FileBase's name as found on disk, for the failures that name it.
   const std::string& name() const { return name_; }
+  // Which file it is: no directory file may be this one.
+  const platform::FileIdentity& identity() const { return identity_; }
 
  private:
   // After a read that brought less than a whole record: the part record at
@@ -53,6 +55,7 @@ class FileBaseReader {
   std::string name_;  // as found on disk, to name the FileBase in a failure
   std::unique_ptr<platform::FileBaseFile> file_;
   std::uint64_t length_ = 0;
+  platform::FileIdentity identity_;
   FileBaseRecord current_;
 };
 

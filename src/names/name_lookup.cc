@@ -1,5 +1,6 @@
 #include "names/name_lookup.h"
 
+#include <cerrno>
 #include <vector>
 
 #include "names/dos_names.h"
@@ -49,6 +50,20 @@ std::optional<std::string> ExactSpelling(platform::FileSystem& fileSystem, const
     return std::string(component);
   }
   return std::nullopt;
+}
+
+platform::Status NamingWhatIsMissing(platform::FileSystem& fileSystem, platform::Status status) {
+  if (status.errnoValue() != ENOENT || status.directoryMissing()) return status;
+  const std::string directory = platform::DirectoryPartOf(status.name());
+  platform::EntryLook look;
+  const platform::Status looked = fileSystem.LookThrough(directory, &look);
+  // A directory that cannot be looked at says why.
+  if (!looked.ok() && looked.errnoValue() != ENOENT && looked.errnoValue() != ENOTDIR) return looked;
+  // One removed while in use (the working directory, say) can still be
+  // looked at, but has no links left.
+  const bool live = looked.ok() && look.kind == platform::EntryKind::kDirectory && look.linkCount > 0;
+  if (live) return status;
+  return platform::Status::Refused(ENOENT, status.operation(), directory, true);
 }
 
 std::string FindSpelling(platform::FileSystem& fileSystem, std::string_view name) {

@@ -28,4 +28,12 @@ std::string FindSpelling(platform::FileSystem& fileSystem, std::string_view name
 std::optional<std::string> ExactSpelling(platform::FileSystem& fileSystem, const std::string& directory,
                                          std::string_view component);
 
+// Linux says ENOENT both for a missing entry and for a missing directory
+// on the way to it; the run tells them apart (a missing file, or a path
+// that leads nowhere), here. A refusal of ENOENT on `status.name()` whose
+// directory is not (or no longer) a directory that can take entries comes
+// back naming that directory, with the directory missing; any other status
+// as it is.
+platform::Status NamingWhatIsMissing(platform::FileSystem& fileSystem, platform::Status status);
+
 }  // namespace zelvane::names

@@ -1,12 +1,14 @@
 // The seam between the converter and the files of the operating system.
 //
-// The converter uses three kinds of file: the FileBase (read by position,
-// never written), directory files (opened or created, locked, written, cut)
-// and, for the existence test, the entries of a directory. Each file object
-// owns its descriptor and closes it when destroyed, quietly; Close() is the
-// closing whose refusal the run reports. LinuxFileSystem carries these
-// services out on Linux; the tests substitute an in-memory or a
-// fault-injecting one.
+// Each call does what one system call does (or one open and the fstat of
+// what it opened), and says what the system said: it decides nothing. What
+// the program may do with a file (the letter case of names, the existence
+// test's patterns, which entries may be overwritten, that the FileBase is
+// a regular file) is decided above it, on what these calls report. Each
+// file object owns its descriptor and closes it when destroyed, quietly;
+// Close() is the closing whose refusal the run reports. LinuxFileSystem
+// carries these services out on Linux; the tests substitute an in-memory
+// or a fault-injecting one.
 //
 // Every call that can fail returns a Status (platform/status.h). "Missing"
 // is not a special case of the interface: a file that does not exist comes
@@ -100,31 +102,19 @@ class FileSystem {
   // Looks at what `path` reaches, through links.
   virtual Status LookThrough(std::string_view path, EntryLook* look) = 0;
 
-  // Opens the FileBase `path`, spelled as on disk, for reading. Only a
-  // regular file is opened: anything else (a directory, a
-  // FIFO, a pipe, a device) is refused without being opened (EISDIR for a
-  // directory, EACCES for the rest), as it has no length to count records
-  // by and cannot be read twice.
-  virtual Status OpenFileBase(std::string_view name, std::unique_ptr<FileBaseFile>* file) = 0;
+  // Opens `path` for reading, never waiting for a writer (a FIFO is opened
+  // at once), and describes what was opened.
+  virtual Status OpenForReading(std::string_view path, std::unique_ptr<FileBaseFile>* file, EntryLook* opened) = 0;
 
-  // Opens the existing directory file `name`, spelled exactly. Only a file
-  // that can safely be overwritten is opened; any other entry of that name
-  // is refused (EACCES), one that is not a regular file without being
-  // opened:
-  //  - a symbolic link, whatever it points to (a file, a directory,
-  //    nothing, a loop): writing goes to the entry named, never elsewhere;
-  //  - a FIFO, socket or device: opening one can wait or act on it;
-  //  - a file whose mode grants write permission to no one: read-only for
-  //    every user, root included;
-  //  - a file that this file system holds open as a FileBase (by any name:
-  //    the same device and inode), so that no file is overwritten while it
-  //    is read.
-  virtual Status OpenDirectoryFile(std::string_view name, std::unique_ptr<DirectoryFile>* file) = 0;
+  // Opens the existing entry `path` for writing, never through a symbolic
+  // link (ELOOP) and never waiting (a FIFO without a reader, or a socket:
+  // ENXIO), and describes what was opened.
+  virtual Status OpenForWriting(std::string_view path, std::unique_ptr<DirectoryFile>* file, EntryLook* opened) = 0;
 
-  // Creates the new empty directory file `name` with ordinary permissions.
-  // An existing entry of that name, a dangling link included, is refused
+  // Creates the new empty file `path` with ordinary permissions. An
+  // existing entry of that name, a dangling link included, is refused
   // (EEXIST): creation never goes through a link or empties a file.
-  virtual Status CreateDirectoryFile(std::string_view name, std::unique_ptr<DirectoryFile>* file) = 0;
+  virtual Status CreateExclusive(std::string_view path, std::unique_ptr<DirectoryFile>* file) = 0;
 
   // Locks the current directory, the one directory files are written into,
   // against every other process that asks for a lock on it, for the rest

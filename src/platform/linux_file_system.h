@@ -17,16 +17,12 @@ class LinuxFileSystem final : public FileSystem {
   Status ListNames(std::string_view directory, std::vector<std::string>* names) override;
   Status LookAt(std::string_view path, EntryLook* look) override;
   Status LookThrough(std::string_view path, EntryLook* look) override;
-  Status OpenFileBase(std::string_view name, std::unique_ptr<FileBaseFile>* file) override;
-  Status OpenDirectoryFile(std::string_view name, std::unique_ptr<DirectoryFile>* file) override;
-  Status CreateDirectoryFile(std::string_view name, std::unique_ptr<DirectoryFile>* file) override;
+  Status OpenForReading(std::string_view path, std::unique_ptr<FileBaseFile>* file, EntryLook* opened) override;
+  Status OpenForWriting(std::string_view path, std::unique_ptr<DirectoryFile>* file, EntryLook* opened) override;
+  Status CreateExclusive(std::string_view path, std::unique_ptr<DirectoryFile>* file) override;
   Status LockWorkingDirectory() override;
 
  private:
-  bool IsOpenForReading(const FileIdentity& identity) const;
-
-  // Outlives every file it opens (the run's files are gone before it is).
-  FilesOpenForReading openForReading_;
   // The current directory, held open while it is locked (to the end).
   int lockedDirectory_ = -1;
 };

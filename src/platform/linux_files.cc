@@ -46,16 +46,6 @@ EntryLook LookOf(const struct stat& status) {
 
 bool KeepsNoLocks(int errnoValue) { return errnoValue == ENOLCK || errnoValue == EOPNOTSUPP; }
 
-LinuxFileBaseFile::LinuxFileBaseFile(int descriptor, std::string name, std::uint64_t length,
-                                     FileIdentity identity, FilesOpenForReading& openForReading)
-    : descriptor_(descriptor),
-      name_(std::move(name)),
-      length_(length),
-      identity_(identity),
-      openForReading_(openForReading) {
-  openForReading_.push_back(identity_);
-}
-
 LinuxFileBaseFile::~LinuxFileBaseFile() { Close(); }
 
 Status LinuxFileBaseFile::ReadAt(std::uint64_t position, std::span<char> into, std::size_t* transferred) {
@@ -81,9 +71,6 @@ Status LinuxFileBaseFile::ReadAgainAfterFailure(std::uint64_t position, std::spa
 
 Status LinuxFileBaseFile::Close() {
   if (descriptor_ == kClosed) return Status();
-  if (const auto held = std::ranges::find(openForReading_, identity_); held != openForReading_.end()) {
-    openForReading_.erase(held);
-  }
   if (const int failure = CloseDescriptor(descriptor_); failure != 0) {
     return Status::Refused(failure, Operation::kClose, name_);
   }

@@ -26,14 +26,10 @@ EntryLook LookOf(const struct stat& status);
 // system keeps no locks: then the file is used without one.
 bool KeepsNoLocks(int errnoValue);
 
-// The identities of the FileBase files open now, so that none of them is
-// opened for writing too. Each file takes its identity out when it closes.
-using FilesOpenForReading = std::vector<FileIdentity>;
-
 class LinuxFileBaseFile final : public FileBaseFile {
  public:
-  LinuxFileBaseFile(int descriptor, std::string name, std::uint64_t length, FileIdentity identity,
-                    FilesOpenForReading& openForReading);
+  LinuxFileBaseFile(int descriptor, std::string name, std::uint64_t length)
+      : descriptor_(descriptor), name_(std::move(name)), length_(length) {}
   ~LinuxFileBaseFile() override;
   LinuxFileBaseFile(const LinuxFileBaseFile&) = delete;
   LinuxFileBaseFile& operator=(const LinuxFileBaseFile&) = delete;
@@ -50,8 +46,6 @@ class LinuxFileBaseFile final : public FileBaseFile {
   int descriptor_;
   std::string name_;
   std::uint64_t length_;
-  FileIdentity identity_;
-  FilesOpenForReading& openForReading_;
 };
 
 class LinuxDirectoryFile final : public DirectoryFile {

@@ -175,23 +175,23 @@ Status FaultInjectingPlatform::OpenWrapped(Call call, std::string_view name, std
   return status;
 }
 
-Status FaultInjectingPlatform::OpenFileBase(std::string_view name, std::unique_ptr<platform::FileBaseFile>* file) {
-  return OpenWrapped<FaultyFileBaseFile>(Call::kOpenFileBase, name, file, [&](auto* inner) {
-    return FileSystemWrapper::OpenFileBase(name, inner);
+Status FaultInjectingPlatform::OpenForReading(std::string_view path, std::unique_ptr<platform::FileBaseFile>* file,
+                                              platform::EntryLook* opened) {
+  return OpenWrapped<FaultyFileBaseFile>(Call::kOpenFileBase, path, file, [&](auto* inner) {
+    return FileSystemWrapper::OpenForReading(path, inner, opened);
   });
 }
 
-Status FaultInjectingPlatform::OpenDirectoryFile(std::string_view name,
-                                                 std::unique_ptr<platform::DirectoryFile>* file) {
-  return OpenWrapped<FaultyDirectoryFile>(Call::kOpenDirectoryFile, name, file, [&](auto* inner) {
-    return FileSystemWrapper::OpenDirectoryFile(name, inner);
+Status FaultInjectingPlatform::OpenForWriting(std::string_view path, std::unique_ptr<platform::DirectoryFile>* file,
+                                              platform::EntryLook* opened) {
+  return OpenWrapped<FaultyDirectoryFile>(Call::kOpenDirectoryFile, path, file, [&](auto* inner) {
+    return FileSystemWrapper::OpenForWriting(path, inner, opened);
   });
 }
 
-Status FaultInjectingPlatform::CreateDirectoryFile(std::string_view name,
-                                                   std::unique_ptr<platform::DirectoryFile>* file) {
-  return OpenWrapped<FaultyDirectoryFile>(Call::kCreate, name, file, [&](auto* inner) {
-    return FileSystemWrapper::CreateDirectoryFile(name, inner);
+Status FaultInjectingPlatform::CreateExclusive(std::string_view path, std::unique_ptr<platform::DirectoryFile>* file) {
+  return OpenWrapped<FaultyDirectoryFile>(Call::kCreate, path, file, [&](auto* inner) {
+    return FileSystemWrapper::CreateExclusive(path, inner);
   });
 }
 

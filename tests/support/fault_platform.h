@@ -34,15 +34,16 @@ class FileSystemWrapper : public platform::FileSystem {
   platform::Status LookThrough(std::string_view path, platform::EntryLook* look) override {
     return target_.LookThrough(path, look);
   }
-  platform::Status OpenFileBase(std::string_view name, std::unique_ptr<platform::FileBaseFile>* file) override {
-    return target_.OpenFileBase(name, file);
+  platform::Status OpenForReading(std::string_view path, std::unique_ptr<platform::FileBaseFile>* file,
+                                  platform::EntryLook* opened) override {
+    return target_.OpenForReading(path, file, opened);
   }
-  platform::Status OpenDirectoryFile(std::string_view name, std::unique_ptr<platform::DirectoryFile>* file) override {
-    return target_.OpenDirectoryFile(name, file);
+  platform::Status OpenForWriting(std::string_view path, std::unique_ptr<platform::DirectoryFile>* file,
+                                  platform::EntryLook* opened) override {
+    return target_.OpenForWriting(path, file, opened);
   }
-  platform::Status CreateDirectoryFile(std::string_view name,
-                                       std::unique_ptr<platform::DirectoryFile>* file) override {
-    return target_.CreateDirectoryFile(name, file);
+  platform::Status CreateExclusive(std::string_view path, std::unique_ptr<platform::DirectoryFile>* file) override {
+    return target_.CreateExclusive(path, file);
   }
   platform::Status LockWorkingDirectory() override { return target_.LockWorkingDirectory(); }
 
@@ -91,10 +92,11 @@ class FaultInjectingPlatform : public FileSystemWrapper {
   const std::vector<FileNumber>& closedAfterFault() const { return closedAfterFault_; }
   std::size_t OpenFileCount() const { return open_.size(); }
 
-  platform::Status OpenFileBase(std::string_view name, std::unique_ptr<platform::FileBaseFile>* file) override;
-  platform::Status OpenDirectoryFile(std::string_view name, std::unique_ptr<platform::DirectoryFile>* file) override;
-  platform::Status CreateDirectoryFile(std::string_view name,
-                                       std::unique_ptr<platform::DirectoryFile>* file) override;
+  platform::Status OpenForReading(std::string_view path, std::unique_ptr<platform::FileBaseFile>* file,
+                                  platform::EntryLook* opened) override;
+  platform::Status OpenForWriting(std::string_view path, std::unique_ptr<platform::DirectoryFile>* file,
+                                  platform::EntryLook* opened) override;
+  platform::Status CreateExclusive(std::string_view path, std::unique_ptr<platform::DirectoryFile>* file) override;
   platform::Status LockWorkingDirectory() override;
   platform::Status ListNames(std::string_view directory, std::vector<std::string>* names) override;
   platform::Status LookAt(std::string_view path, platform::EntryLook* look) override;

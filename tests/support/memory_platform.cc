@@ -66,8 +66,8 @@ class MemoryDisplay : public console::Display {
 // whether it is still open.
 class MemoryOpenFile {
  protected:
-  MemoryOpenFile(MemoryPlatform& owner, std::string name, bool forReading)
-      : owner_(owner), name_(std::move(name)), number_(owner.Opened(name_, forReading)) {}
+  MemoryOpenFile(MemoryPlatform& owner, std::string name)
+      : owner_(owner), name_(std::move(name)), number_(owner.Opened(name_)) {}
   ~MemoryOpenFile() { CloseFile(); }
 
   Status CloseFile() {
@@ -88,7 +88,7 @@ class MemoryOpenFile {
 class MemoryFileBaseFile : public platform::FileBaseFile, MemoryOpenFile {
  public:
   MemoryFileBaseFile(MemoryPlatform& owner, std::string name)
-      : MemoryOpenFile(owner, std::move(name), true), length_(Content().size()) {}
+      : MemoryOpenFile(owner, std::move(name)), length_(Content().size()) {}
 
   std::uint64_t Length() const override { return length_; }
   Status ReadAt(std::uint64_t position, std::span<char> into, std::size_t* transferred) override {
@@ -108,7 +108,7 @@ class MemoryFileBaseFile : public platform::FileBaseFile, MemoryOpenFile {
 
 class MemoryDirectoryFile : public platform::DirectoryFile, MemoryOpenFile {
  public:
-  MemoryDirectoryFile(MemoryPlatform& owner, std::string name) : MemoryOpenFile(owner, std::move(name), false) {}
+  MemoryDirectoryFile(MemoryPlatform& owner, std::string name) : MemoryOpenFile(owner, std::move(name)) {}
 
   Status Lock() override {
     owner_.Log(Call::kLock, "Lock " + name_);
@@ -200,10 +200,6 @@ bool MemoryPlatform::IsDirectory(const std::string& name) const {
   return found != files_.end() && found->second.directory;
 }
 
-bool MemoryPlatform::IsOpenForReading(const std::string& name) const {
-  return std::ranges::any_of(open_, [&](const auto& open) { return open.second.name == name && open.second.forReading; });
-}
-
 std::optional<std::string> MemoryPlatform::ExactLookup(const std::string& name) const {
   if (files_.contains(name)) return name;
   if (const auto link = hardLinks_.find(name); link != hardLinks_.end()) return link->second;
@@ -227,12 +223,8 @@ platform::EntryLook MemoryPlatform::LookOf(const std::string& name) const {
   return look;
 }
 
-Status MemoryPlatform::Missing(Operation operation, const std::string& name) const {
-  return Status::Refused(ENOENT, operation, name, !IsDirectory(ParentOf(name)));
-}
-
-FileNumber MemoryPlatform::Opened(const std::string& name, bool forReading) {
-  open_[nextNumber_] = OpenFile{name, forReading};
+FileNumber MemoryPlatform::Opened(const std::string& name) {
+  open_[nextNumber_] = OpenFile{name};
   return nextNumber_++;
 }
 
@@ -277,35 +269,44 @@ Status MemoryPlatform::LookAt(std::string_view path, platform::EntryLook* look) 
 // look at it.
 Status MemoryPlatform::LookThrough(std::string_view path, platform::EntryLook* look) { return LookAt(path, look); }
 
-Status MemoryPlatform::OpenFileBase(std::string_view name, std::unique_ptr<platform::FileBaseFile>* file) {
-  Log(Call::kOpenFileBase, "OpenFileBase " + std::string(name));
-  const std::optional<std::string> found = ExactLookup(Normalised(name));
-  if (!found) return Missing(Operation::kOpen, std::string(name));
-  if (files_.at(*found).directory) return Status::Refused(EISDIR, Operation::kOpen, *found);
+// A refusal of a call on `path` that names no entry: ENOENT where the
+// directory that would hold it is there or missing, ENOTDIR where that is
+// a file.
+Status MemoryPlatform::NoEntry(Operation operation, std::string_view path) const {
+  const std::string parent = ParentOf(Normalised(path));
+  if (!IsDirectory(parent) && ExactLookup(parent)) return Status::Refused(ENOTDIR, operation, path);
+  return Status::Refused(ENOENT, operation, path);
+}
+
+Status MemoryPlatform::OpenForReading(std::string_view path, std::unique_ptr<platform::FileBaseFile>* file,
+                                      platform::EntryLook* opened) {
+  Log(Call::kOpenFileBase, "OpenFileBase " + std::string(path));
+  const std::string wanted = Normalised(path);
+  const std::optional<std::string> found = wanted.empty() ? std::optional<std::string>() : ExactLookup(wanted);
+  if (!found) return NoEntry(Operation::kOpen, path);
+  *opened = LookOf(*found);
   *file = std::make_unique<MemoryFileBaseFile>(*this, *found);
   return Status();
 }
 
-Status MemoryPlatform::OpenDirectoryFile(std::string_view name, std::unique_ptr<platform::DirectoryFile>* file) {
-  Log(Call::kOpenDirectoryFile, "OpenDirectoryFile " + std::string(name));
-  const std::string wanted(name);
+Status MemoryPlatform::OpenForWriting(std::string_view path, std::unique_ptr<platform::DirectoryFile>* file,
+                                      platform::EntryLook* opened) {
+  Log(Call::kOpenDirectoryFile, "OpenDirectoryFile " + std::string(path));
+  const std::string wanted = Normalised(path);
+  if (wanted.empty()) return Status::Refused(EISDIR, Operation::kOpen, path);
   const std::optional<std::string> found = ExactLookup(wanted);
-  if (!found) return Missing(Operation::kOpen, wanted);
-  const MemoryFile& entry = files_.at(*found);
-  if (entry.directory || entry.readOnly || IsOpenForReading(*found)) {
-    return Status::Refused(EACCES, Operation::kOpen, wanted);
-  }
+  if (!found) return NoEntry(Operation::kOpen, path);
+  if (files_.at(*found).directory) return Status::Refused(EISDIR, Operation::kOpen, path);
+  *opened = LookOf(*found);
   *file = std::make_unique<MemoryDirectoryFile>(*this, *found);
   return Status();
 }
 
-Status MemoryPlatform::CreateDirectoryFile(std::string_view name, std::unique_ptr<platform::DirectoryFile>* file) {
-  Log(Call::kCreate, "Create " + std::string(name));
-  const std::string wanted(name);
-  if (!IsDirectory(ParentOf(wanted))) return Missing(Operation::kCreate, wanted);
-  if (files_.contains(wanted) || hardLinks_.contains(wanted) || wanted == "." || wanted == "..") {
-    return Status::Refused(EEXIST, Operation::kCreate, wanted);
-  }
+Status MemoryPlatform::CreateExclusive(std::string_view path, std::unique_ptr<platform::DirectoryFile>* file) {
+  Log(Call::kCreate, "Create " + std::string(path));
+  const std::string wanted = Normalised(path);
+  if (wanted.empty() || wanted == ".." || ExactLookup(wanted)) return Status::Refused(EEXIST, Operation::kCreate, path);
+  if (!IsDirectory(ParentOf(wanted))) return NoEntry(Operation::kCreate, path);
   Store(wanted, MemoryFile{});
   *file = std::make_unique<MemoryDirectoryFile>(*this, wanted);
   return Status();

@@ -4,9 +4,11 @@
 // Names are paths with "/" between the parts, spelled exactly ("./" in
 // front and "." for the current directory as on Linux); a directory exists
 // once it is added. A file has one name, unless a hard link gives it
-// another (AddHardLink). As on Linux, a file open as the FileBase is not
-// opened for writing too (EACCES). Every file object gets a number of its own, so that
-// tests can tell in which order files were opened and closed.
+// another (AddHardLink). It keeps entries and tells what they are, as the
+// Linux file system does for root, and decides nothing: a read-only file
+// opens for writing, and whether it may be written is decided above the
+// file system. Every file object gets a number of its own, so that tests
+// can tell in which order files were opened and closed.
 #pragma once
 
 #include <cstdint>
@@ -110,10 +112,11 @@ class MemoryPlatform : public platform::FileSystem, public console::ConsoleDevic
   platform::Status ListNames(std::string_view directory, std::vector<std::string>* names) override;
   platform::Status LookAt(std::string_view path, platform::EntryLook* look) override;
   platform::Status LookThrough(std::string_view path, platform::EntryLook* look) override;
-  platform::Status OpenFileBase(std::string_view name, std::unique_ptr<platform::FileBaseFile>* file) override;
-  platform::Status OpenDirectoryFile(std::string_view name, std::unique_ptr<platform::DirectoryFile>* file) override;
-  platform::Status CreateDirectoryFile(std::string_view name,
-                                       std::unique_ptr<platform::DirectoryFile>* file) override;
+  platform::Status OpenForReading(std::string_view path, std::unique_ptr<platform::FileBaseFile>* file,
+                                  platform::EntryLook* opened) override;
+  platform::Status OpenForWriting(std::string_view path, std::unique_ptr<platform::DirectoryFile>* file,
+                                  platform::EntryLook* opened) override;
+  platform::Status CreateExclusive(std::string_view path, std::unique_ptr<platform::DirectoryFile>* file) override;
   platform::Status LockWorkingDirectory() override;
 
   // --- ConsoleDevice ---
@@ -127,17 +130,15 @@ class MemoryPlatform : public platform::FileSystem, public console::ConsoleDevic
 
   struct OpenFile {
     std::string name;
-    bool forReading = false;
   };
   void Log(Call call, std::string text);
   void Store(const std::string& name, MemoryFile file);
   // The file a name reaches: itself, or the target of a hard link.
   std::optional<std::string> ExactLookup(const std::string& name) const;
   platform::EntryLook LookOf(const std::string& name) const;
+  platform::Status NoEntry(platform::Operation operation, std::string_view path) const;
   bool IsDirectory(const std::string& name) const;
-  bool IsOpenForReading(const std::string& name) const;
-  platform::Status Missing(platform::Operation operation, const std::string& name) const;
-  FileNumber Opened(const std::string& name, bool forReading);
+  FileNumber Opened(const std::string& name);
   void Closed(FileNumber number);
 
   std::string commandTail_;
