@@ -159,10 +159,50 @@ void MemoryPlatform::Store(const std::string& name, MemoryFile file) {
 }
 
 void MemoryPlatform::AddFile(const std::string& name, std::string content, bool readOnly) {
-  Store(name, MemoryFile{std::move(content), readOnly, false});
+  MemoryFile file;
+  file.content = std::move(content);
+  file.readOnly = readOnly;
+  Store(name, std::move(file));
 }
 
-void MemoryPlatform::AddDirectory(const std::string& name) { Store(name, MemoryFile{{}, false, true}); }
+void MemoryPlatform::AddDirectory(const std::string& name) {
+  MemoryFile directory;
+  directory.directory = true;
+  Store(name, std::move(directory));
+}
+
+void MemoryPlatform::AddSymbolicLink(const std::string& name, const std::string& target) {
+  MemoryFile link;
+  link.linkTarget = target;
+  Store(name, std::move(link));
+}
+
+void MemoryPlatform::AddFifo(const std::string& name) {
+  MemoryFile fifo;
+  fifo.fifo = true;
+  Store(name, std::move(fifo));
+}
+
+Status MemoryPlatform::Follow(std::string_view path, Operation operation, std::string* reached) const {
+  constexpr int kMostLinks = 40;  // as Linux follows
+  std::string name = Normalised(path);
+  for (int links = 0; links <= kMostLinks; ++links) {
+    if (name.empty()) {
+      *reached = name;
+      return Status();
+    }
+    const std::optional<std::string> found = ExactLookup(name);
+    if (!found) return NoEntry(operation, path);
+    const MemoryFile& file = files_.at(*found);
+    if (file.linkTarget.empty()) {
+      *reached = *found;
+      return Status();
+    }
+    const std::string parent = ParentOf(*found);
+    name = parent.empty() ? file.linkTarget : parent + "/" + file.linkTarget;
+  }
+  return Status::Refused(ELOOP, operation, path);
+}
 
 std::vector<std::string> MemoryPlatform::FileNames() const {
   std::vector<std::string> names;
@@ -216,6 +256,8 @@ platform::EntryLook MemoryPlatform::LookOf(const std::string& name) const {
   }
   const MemoryFile& file = files_.at(name);
   look.kind = file.directory ? platform::EntryKind::kDirectory : platform::EntryKind::kRegularFile;
+  if (!file.linkTarget.empty()) look.kind = platform::EntryKind::kSymbolicLink;
+  if (file.fifo) look.kind = platform::EntryKind::kFifo;
   look.anyWriteBit = !file.readOnly;
   look.identity = {1, file.inode};
   look.linkCount = 1 + static_cast<std::uint64_t>(std::ranges::count_if(
@@ -260,14 +302,18 @@ Status MemoryPlatform::LookAt(std::string_view path, platform::EntryLook* look) 
     return Status();
   }
   const std::optional<std::string> found = ExactLookup(wanted);
-  if (!found) return Status::Refused(ENOENT, Operation::kSearch, path);
+  if (!found) return NoEntry(Operation::kSearch, path);
   *look = LookOf(*found);
   return Status();
 }
 
-// The memory platform holds no symbolic links: a look through a name is a
-// look at it.
-Status MemoryPlatform::LookThrough(std::string_view path, platform::EntryLook* look) { return LookAt(path, look); }
+Status MemoryPlatform::LookThrough(std::string_view path, platform::EntryLook* look) {
+  Log(Call::kLook, "Look " + std::string(path));
+  std::string reached;
+  if (Status status = Follow(path, Operation::kSearch, &reached); !status.ok()) return status;
+  *look = LookOf(reached);
+  return Status();
+}
 
 // A refusal of a call on `path` that names no entry: ENOENT where the
 // directory that would hold it is there or missing, ENOTDIR where that is
@@ -281,11 +327,11 @@ Status MemoryPlatform::NoEntry(Operation operation, std::string_view path) const
 Status MemoryPlatform::OpenForReading(std::string_view path, std::unique_ptr<platform::FileBaseFile>* file,
                                       platform::EntryLook* opened) {
   Log(Call::kOpenFileBase, "OpenFileBase " + std::string(path));
-  const std::string wanted = Normalised(path);
-  const std::optional<std::string> found = wanted.empty() ? std::optional<std::string>() : ExactLookup(wanted);
-  if (!found) return NoEntry(Operation::kOpen, path);
-  *opened = LookOf(*found);
-  *file = std::make_unique<MemoryFileBaseFile>(*this, *found);
+  std::string reached;
+  if (Status status = Follow(path, Operation::kOpen, &reached); !status.ok()) return status;
+  if (reached.empty()) return Status::Refused(EISDIR, Operation::kOpen, path);  // no content to read
+  *opened = LookOf(reached);
+  *file = std::make_unique<MemoryFileBaseFile>(*this, reached);
   return Status();
 }
 
@@ -296,7 +342,10 @@ Status MemoryPlatform::OpenForWriting(std::string_view path, std::unique_ptr<pla
   if (wanted.empty()) return Status::Refused(EISDIR, Operation::kOpen, path);
   const std::optional<std::string> found = ExactLookup(wanted);
   if (!found) return NoEntry(Operation::kOpen, path);
-  if (files_.at(*found).directory) return Status::Refused(EISDIR, Operation::kOpen, path);
+  const MemoryFile& entry = files_.at(*found);
+  if (entry.directory) return Status::Refused(EISDIR, Operation::kOpen, path);
+  if (!entry.linkTarget.empty()) return Status::Refused(ELOOP, Operation::kOpen, path);  // never followed
+  if (entry.fifo) return Status::Refused(ENXIO, Operation::kOpen, path);                 // no reader: never waits
   *opened = LookOf(*found);
   *file = std::make_unique<MemoryDirectoryFile>(*this, *found);
   return Status();

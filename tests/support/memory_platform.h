@@ -30,6 +30,8 @@ struct MemoryFile {
   // Another process holds a lock on it.
   bool lockedElsewhere = false;
   std::uint64_t inode = 0;  // its identity on the one device, from 1
+  std::string linkTarget;   // not empty: a symbolic link to this name
+  bool fifo = false;
 };
 
 // What the program showed on its display.
@@ -83,6 +85,10 @@ class MemoryPlatform : public platform::FileSystem, public console::ConsoleDevic
   void SetGoneAtText(std::string text) { display_->goneAtText = std::move(text); }
   void AddFile(const std::string& name, std::string content, bool readOnly = false);
   void AddDirectory(const std::string& name);
+  // A symbolic link `name` to `target` (a name in the same directory, which
+  // need not exist), and a FIFO.
+  void AddSymbolicLink(const std::string& name, const std::string& target);
+  void AddFifo(const std::string& name);
   void Remove(const std::string& name) { files_.erase(name); }
   // Another process holds a lock on the file `name`, which exists.
   void LockElsewhere(const std::string& name) { files_.at(name).lockedElsewhere = true; }
@@ -136,6 +142,9 @@ class MemoryPlatform : public platform::FileSystem, public console::ConsoleDevic
   // The file a name reaches: itself, or the target of a hard link.
   std::optional<std::string> ExactLookup(const std::string& name) const;
   platform::EntryLook LookOf(const std::string& name) const;
+  // What `path` reaches through symbolic links: the entry's name, or the
+  // refusal (ENOENT for a link to nothing, ELOOP for a loop).
+  platform::Status Follow(std::string_view path, platform::Operation operation, std::string* reached) const;
   platform::Status NoEntry(platform::Operation operation, std::string_view path) const;
   bool IsDirectory(const std::string& name) const;
   FileNumber Opened(const std::string& name);
