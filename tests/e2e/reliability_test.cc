@@ -10,7 +10,9 @@
 // message and the failure number as exit status, or with " - Done!" and 0.
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -218,6 +220,29 @@ TEST(PermissionTest, AWorkingDirectoryTheUserMayNotWriteFailsAtTheFirstCreate) {
   EXPECT_EQ(EntriesOf(directory), (Files{{kFileBaseName, fileBase}}));
 }
 
+// A directory the user may write and enter but not read cannot be opened
+// to be locked: the run goes on unlocked, as on a file system without
+// locks, and converts.
+TEST(PermissionTest, AWorkingDirectoryThatMayBeWrittenButNotReadRunsUnlocked) {
+  ZELVANE_SKIP_UNLESS_ROOT("to run the program as another user");
+  ZELVANE_SKIP_WITHOUT_TOOL("setpriv");
+  const std::vector<RecordSource> records = ThreeIdCodes(2);
+  const Files clean = CleanConversion(records);
+  UnprivilegedScratch scratch;
+  const std::string directory = scratch.MakeDirectory(
+      "board", kRoot, fs::perms::owner_all | fs::perms::group_write | fs::perms::group_exec |
+                          fs::perms::others_write | fs::perms::others_exec);
+  WriteFile(directory + "/" + kFileBaseName, FileBaseOf(records));
+  UnprivilegedScratch::Own(directory + "/" + kFileBaseName, kRoot, kReadable);
+
+  const ProcessRun run = RunWithoutTerminal(AsUnprivileged(In(directory, {kFileBaseName}), scratch.program()));
+  EXPECT_EQ(run.exitStatus, 0) << run.stderrBytes;
+  EXPECT_EQ(LastLines(run, 1), Lines{std::string(kDone)}) << run.stderrBytes;
+  Files left = EntriesOf(directory);
+  left.erase(kFileBaseName);
+  EXPECT_EQ(left, clean);
+}
+
 // --- FileBases that are not plain readable files ---
 
 struct StrangeFileBase {
@@ -269,6 +294,21 @@ TEST_P(StrangeFileBaseTest, EndsCleanlyAndChangesNothing) {
 // Only a FIFO that nobody writes to: the converter must not wait for one.
 std::string MakeFifo(const std::string& directory) {
   EXPECT_EQ(mkfifo((directory + "/" + kFileBaseName).c_str(), 0644), 0) << std::strerror(errno);
+  return kFileBaseName;
+}
+
+// A socket bound to the name FB.DAT, which no open may reach: it is
+// refused for what the look shows, without an open (which would say ENXIO,
+// and read as an entry replaced since the look).
+std::string MakeSocket(const std::string& directory) {
+  const std::string path = directory + "/" + kFileBaseName;
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  EXPECT_LT(path.size(), sizeof(address.sun_path)) << path;
+  std::copy(path.begin(), path.end(), address.sun_path);
+  const int bound = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  EXPECT_EQ(bind(bound, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0) << std::strerror(errno);
+  close(bound);
   return kFileBaseName;
 }
 
@@ -336,6 +376,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Not regular files: no length to count records by, and a pipe
         // cannot be read twice. Refused at the open, before the first pass.
         StrangeFileBase{"Fifo", MakeFifo, false, 75, "Error 75 at pgm-ctr: 2101", {},
+                        "zelvane: FB.DAT: not a regular file"},
+        StrangeFileBase{"Socket", MakeSocket, false, 75, "Error 75 at pgm-ctr: 2101", {},
                         "zelvane: FB.DAT: not a regular file"},
         StrangeFileBase{"DevNull", [](const std::string&) { return std::string("/dev/null"); }, false, 75,
                         "Error 75 at pgm-ctr: 2101", {}, "zelvane: /dev/null: not a regular file"},
