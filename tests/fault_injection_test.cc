@@ -40,9 +40,9 @@ using testing::LogLinesOf;
 using Lines = std::vector<std::string>;
 using Files = std::map<std::string, std::string>;
 
-constexpr char kFileBaseName[] = "FB.DAT";
+using testing::kDone;
+using testing::kFileBaseName;
 constexpr char kErrorStart[] = "Error ";
-constexpr char kDone[] = " - Done!";
 constexpr int kUsageStatus = 2;  // the usage text was shown: nothing converted
 
 // A disk as a run finds it: the FileBase's records and the files left by

@@ -2,7 +2,9 @@
 // directory files and exit status out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <map>
 #include <limits>
 #include <string>
 #include <vector>
@@ -10,11 +12,11 @@
 #include "dirfile/entry_formatter.h"
 #include "driver/conversion_passes.h"
 #include "driver/run_converter.h"
+#include "filebase/file_base_reader.h"
 #include "support/case_name.h"
 #include "support/fault_platform.h"
 #include "support/memory_platform.h"
 #include "support/records.h"
-#include "support/case_name.h"
 #include "support/sanitized.h"
 #include "support/program_texts.h"
 
@@ -101,49 +103,69 @@ TEST(ConverterTest, ConvertsEachIdCodeIntoItsOwnFileInRecordOrder) {
   EXPECT_EQ(platform.CallCount(Call::kWrite), 5 * 2);
 }
 
-TEST(ConverterTest, AnEmptyFileBaseCreatesNoFile) {
-  MemoryPlatform platform;
-  platform.AddFile("FB.DAT", std::string(169, 'x'));
-  platform.SetCommandTail("FB.DAT");
-  EXPECT_EQ(testing::RunProgram(platform), 0);
-  EXPECT_EQ(ScreenTop(platform, 12),
-            Concat({kBannerLines,
-                    {"Processing FB.DAT", "First Pass...  Building directory name list...", "",
-                     "Second Pass...  Building Quorvex directory files...", " - Done!"}}));
-  EXPECT_EQ(platform.FileNames(), Lines{"FB.DAT"});
-  EXPECT_EQ(platform.CallCount(Call::kRead), 0);
-}
+// A whole run on the line log: the directory files it leaves, and its
+// "-> Building " lines.
+struct ConversionCase {
+  const char* name;
+  std::string fileBase;
+  std::map<std::string, std::string> files;  // the directory files afterwards
+  Lines buildingLines;
+};
 
-TEST(ConverterTest, ConvertsMoreThanTwoHundredIdCodes) {
-  std::vector<testing::RecordSource> records;
-  for (int i = 0; i < 300; ++i) records.push_back(Entry(Numbered("I", i)));
+void PrintTo(const ConversionCase& c, std::ostream* out) { *out << c.name; }
+
+class ConversionTest : public ::testing::TestWithParam<ConversionCase> {};
+
+TEST_P(ConversionTest, LeavesTheFilesAndShowsTheLinesItShould) {
+  const ConversionCase& c = GetParam();
   MemoryPlatform platform;
   platform.SetNoDisplay();
-  platform.AddFile("FB.DAT", FileBaseOf(records));
-  platform.SetCommandTail("FB.DAT");
-  EXPECT_EQ(testing::RunProgram(platform), 0);
-  EXPECT_EQ(platform.FileNames().size(), 301u);
-  EXPECT_EQ(platform.Content("I299."), LineOf("FILE.ZIP", "") + "\r\n");
-  EXPECT_TRUE(platform.lineLog().ends_with("-> Building I299.\n - Done!\n"));
+  platform.AddFile(testing::kFileBaseName, c.fileBase);
+  platform.SetCommandTail(testing::kFileBaseName);
+  EXPECT_EQ(testing::RunProgram(platform), 0) << platform.lineLog();
+  Lines names = {testing::kFileBaseName};
+  for (const auto& [name, content] : c.files) {
+    names.push_back(name);
+    EXPECT_EQ(platform.Content(name), content) << name;
+  }
+  std::ranges::sort(names);
+  EXPECT_EQ(platform.FileNames(), names);
+  const Lines log = testing::LogLinesOf(platform.lineLog());
+  const Lines end = Concat({{"Second Pass...  Building Quorvex directory files..."}, c.buildingLines, {testing::kDone}});
+  ASSERT_GE(log.size(), end.size());
+  EXPECT_EQ(Lines(log.end() - static_cast<std::ptrdiff_t>(end.size()), log.end()), end);
+  // R x (n + 1) reads: the first pass, and one more for each IdCode.
+  const auto records = static_cast<int>(filebase::RecordCountForLength(c.fileBase.size()));
+  EXPECT_EQ(platform.CallCount(Call::kRead), records * static_cast<int>(c.buildingLines.size() + 1));
 }
 
-TEST(ConverterTest, ALowerCaseIdCodeNamesItsFileInCapitals) {
-  MemoryPlatform platform;
-  platform.AddFile("FB.DAT", FileBaseOf({Entry("misc", "X.ZIP", "x")}));
-  platform.SetCommandTail("FB.DAT");
-  EXPECT_EQ(testing::RunProgram(platform), 0);
-  EXPECT_EQ(platform.ScreenLines()[11], "-> Building misc.");
-  EXPECT_EQ(platform.Content("MISC."), LineOf("X.ZIP", "x") + "\r\n");
+ConversionCase ThreeHundredIdCodes() {
+  ConversionCase c{"ThreeHundredIdCodes", {}, {}, {}};
+  std::vector<testing::RecordSource> records;
+  for (int i = 0; i < 300; ++i) {
+    records.push_back(Entry(Numbered("I", i)));
+    c.files[Numbered("I", i) + "."] = LineOf("FILE.ZIP", "") + "\r\n";
+    c.buildingLines.push_back(std::string(testing::kBuilding) + Numbered("I", i) + ".");
+  }
+  c.fileBase = FileBaseOf(records);
+  return c;
 }
 
-TEST(ConverterTest, IdCodesDifferingInATrailingBlankAreTwoFiles) {
-  MemoryPlatform platform;
-  platform.AddFile("FB.DAT", FileBaseOf({Entry("A", "ONE"), Entry("A ", "TWO")}));
-  platform.SetCommandTail("FB.DAT");
-  EXPECT_EQ(testing::RunProgram(platform), 0);
-  EXPECT_EQ(platform.Content("A."), LineOf("ONE", "") + "\r\n");
-  EXPECT_EQ(platform.Content("A ."), LineOf("TWO", "") + "\r\n");
-}
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ConversionTest,
+    ::testing::Values(
+        // Less than half a record: none at all, and no file is made.
+        ConversionCase{"EmptyFileBase", std::string(169, 'x'), {}, {}},
+        // More than the 200 IdCodes the list once had room for.
+        ThreeHundredIdCodes(),
+        // The file named in capitals, the line as the IdCode stands.
+        ConversionCase{"LowerCaseIdCode", FileBaseOf({Entry("misc", "X.ZIP", "x")}),
+                       {{"MISC.", LineOf("X.ZIP", "x") + "\r\n"}}, {"-> Building misc."}},
+        // IdCodes are equal only byte for byte, blanks included.
+        ConversionCase{"IdCodesDifferingInATrailingBlank", FileBaseOf({Entry("A", "ONE"), Entry("A ", "TWO")}),
+                       {{"A.", LineOf("ONE", "") + "\r\n"}, {"A .", LineOf("TWO", "") + "\r\n"}},
+                       {"-> Building A.", "-> Building A ."}}),
+    testing::CaseName());
 
 TEST(ConverterTest, AFailureClosesTheDirectoryFileBeforeTheFileBase) {
   MemoryPlatform memory;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "support/case_name.h"
+#include "support/conversion_runs.h"
 #include "support/records.h"
 #include "support/program_texts.h"
 #include "support/requirements.h"
@@ -31,12 +32,13 @@ namespace {
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
 
-constexpr char kFileBaseName[] = "FB.DAT";
 constexpr char kOldList[] = "an old list\r\n";
 
 // The sanitized build's leak check cannot run under a tracer, and says so
 // on standard error.
 const std::vector<std::string> kTracedEnvironment = {"ASAN_OPTIONS=detect_leaks=0"};
+// A run under strace takes longer than one without.
+constexpr int kTracedRunSeconds = 60;
 
 // Installed is not enough: a container may forbid tracing.
 bool StraceMayTrace() { return std::system("strace -o /dev/null true >/dev/null 2>&1") == 0; }
@@ -92,16 +94,11 @@ class SyscallFaultTest : public ::testing::TestWithParam<SyscallFault> {
     for (const auto& [name, content] : outputs) WriteFile(directory + "/" + name, kOldList);
   }
 
-  static std::string Sample() { return ReadFile(std::string(ZELVANE_SOURCE_DIR) + "/examples/sample.fb"); }
-
-  static RunOptions In(const std::string& directory, std::vector<std::string> prefix = {},
-                       const std::string& argument = kFileBaseName) {
-    RunOptions options;
-    options.args = {argument};
-    options.workingDirectory = directory;
+  static RunOptions Traced(const std::string& directory, std::vector<std::string> prefix, const std::string& argument) {
+    RunOptions options = In(directory, {argument});
     options.commandPrefix = std::move(prefix);
-    if (!options.commandPrefix.empty()) options.environment = kTracedEnvironment;
-    options.timeoutSeconds = 60;
+    options.environment = kTracedEnvironment;
+    options.timeoutSeconds = kTracedRunSeconds;
     return options;
   }
 
@@ -126,11 +123,9 @@ TEST_P(SyscallFaultTest, EndsAsTheCallSays) {
   if (!StraceMayTrace()) GTEST_SKIP() << "strace may not trace here: it injects the faults";
   const SyscallFault& c = GetParam();
 
-  TemporaryDirectory cleanDirectory;
-  WriteFile(cleanDirectory / kFileBaseName, Sample());
-  const ProcessRun clean = RunWithoutTerminal(In(cleanDirectory.path()));
-  ASSERT_EQ(clean.exitStatus, 0) << clean.stderrBytes;
-  Files outputs = EntriesOf(cleanDirectory.path());
+  const CleanRun clean = RunCleanly(Sample());
+  ASSERT_EQ(clean.run.exitStatus, 0) << clean.run.stderrBytes;
+  Files outputs = clean.files;
   outputs.erase(kFileBaseName);
   ASSERT_FALSE(outputs.empty());
 
@@ -143,7 +138,7 @@ TEST_P(SyscallFaultTest, EndsAsTheCallSays) {
     prefix.push_back("-P");
     prefix.push_back(path);
   }
-  const ProcessRun run = RunWithoutTerminal(In(directory.path(), prefix, c.argument));
+  const ProcessRun run = RunWithoutTerminal(Traced(directory.path(), prefix, c.argument));
   const std::string traced = ReadFile(trace);
   fs::remove(trace);
   ASSERT_NE(traced.find("(INJECTED)"), std::string::npos) << "no call was made to fail:\n" << traced;
@@ -155,7 +150,7 @@ TEST_P(SyscallFaultTest, EndsAsTheCallSays) {
   Files left = EntriesOf(directory.path());
   EXPECT_EQ(left[kFileBaseName], Sample()) << "the FileBase is never changed";
   if (c.exitStatus == 0) {
-    EXPECT_EQ(run.stderrBytes, clean.stderrBytes);
+    EXPECT_EQ(run.stderrBytes, clean.run.stderrBytes);
     left.erase(kFileBaseName);
     EXPECT_EQ(left, outputs) << "the directory files are those of a clean run";
   } else {
@@ -241,11 +236,9 @@ class InterruptedCallTest : public ::testing::TestWithParam<bool> {
     if (!inject.empty()) prefix.insert(prefix.end(), {"-e", inject});
     const std::vector<std::string> paths = Traced(directory);
     prefix.insert(prefix.end(), paths.begin(), paths.end());
-    RunOptions options;
-    options.args = {kTyped};
-    options.workingDirectory = directory.path();
+    RunOptions options = In(directory.path(), {kTyped});
     options.commandPrefix = std::move(prefix);
-    options.timeoutSeconds = 60;
+    options.timeoutSeconds = kTracedRunSeconds;
     return options;
   }
 
@@ -310,11 +303,9 @@ TEST(VanishedEntryTest, IsNoMatch) {
   ZELVANE_SKIP_WITHOUT_TOOL("strace");
   if (!StraceMayTrace()) GTEST_SKIP() << "strace may not trace here: it injects the faults";
   TemporaryDirectory directory;
-  WriteFile(directory / kFileBaseName, ReadFile(std::string(ZELVANE_SOURCE_DIR) + "/examples/sample.fb"));
+  WriteFile(directory / kFileBaseName, Sample());
   const std::string trace = directory / "strace.out";
-  RunOptions options;
-  options.args = {kFileBaseName};
-  options.workingDirectory = directory.path();
+  RunOptions options = In(directory.path(), {kFileBaseName});
   options.commandPrefix = {"strace", "--quiet=all", "-f", "-o", trace, "-e", "trace=newfstatat,stat,lstat", "-e",
                            "inject=newfstatat,stat,lstat:error=ENOENT", "-P", std::string("./") + kFileBaseName};
   options.environment = kTracedEnvironment;

@@ -45,8 +45,6 @@ namespace {
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
 
-constexpr char kBuilding[] = "-> Building ";
-constexpr char kDone[] = " - Done!";
 
 std::size_t CountStartingWith(const Lines& lines, const std::string& start) {
   return static_cast<std::size_t>(
@@ -406,7 +404,7 @@ INSTANTIATE_TEST_SUITE_P(
                         "zelvane: FB.DAT: No such file or directory"},
         StrangeFileBase{"UnreadableByTheUser", MakeUnreadableFileBase, true, 75, "Error 75 at pgm-ctr: 2101", {},
                         "zelvane: FB.DAT: Permission denied"}),
-    [](const ::testing::TestParamInfo<StrangeFileBase>& test) { return std::string(test.param.name); });
+    CaseName());
 
 // --- A successful run ---
 

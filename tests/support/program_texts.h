@@ -30,6 +30,11 @@ inline const std::vector<std::string> kUsageLines = {
     "",
 };
 
+// Lines of the conversion, and the name the tests give the FileBase.
+inline constexpr char kBuilding[] = "-> Building ";
+inline constexpr char kDone[] = " - Done!";
+inline constexpr char kFileBaseName[] = "FB.DAT";
+
 // The parts one after the other.
 inline std::vector<std::string> Concat(std::initializer_list<std::vector<std::string>> parts) {
   std::vector<std::string> all;
