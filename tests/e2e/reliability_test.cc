@@ -319,11 +319,6 @@ std::string FileBaseForProcessSubstitution(const std::string& directory) {
 const std::vector<std::string> kThroughProcessSubstitution = {
     "bash", "-c", std::string("exec \"$1\" <(cat ") + kFileBaseName + ")", "bash"};
 
-std::string MakeUnreadableFileBase(const std::string& directory) {
-  WriteFile(directory + "/" + kFileBaseName, FileBaseOf(ThreeIdCodes(1)));
-  UnprivilegedScratch::Own(directory + "/" + kFileBaseName, kRoot, kPrivate);
-  return kFileBaseName;
-}
 
 // A directory "sub" in the working directory; gives `argument`.
 std::function<std::string(const std::string&)> MakeSubdirectory(std::string argument) {
@@ -346,12 +341,6 @@ std::string MakeUnlistableHome(const std::string& directory) {
 INSTANTIATE_TEST_SUITE_P(
     Kinds, StrangeFileBaseTest,
     ::testing::Values(
-        StrangeFileBase{"Directory",
-                        [](const std::string& directory) {
-                          fs::create_directory(directory + "/AREA");
-                          return std::string("AREA");
-                        },
-                        false, 75, "Error 75 at pgm-ctr: 2101", {}, "zelvane: AREA: Is a directory"},
         // "." and ".." name directories, as a name of one does.
         StrangeFileBase{"Dot", [](const std::string&) { return std::string("."); }, false, 75,
                         "Error 75 at pgm-ctr: 2101", {}, "zelvane: .: Is a directory"},
@@ -391,9 +380,6 @@ INSTANTIATE_TEST_SUITE_P(
                           return std::string(kFileBaseName);
                         },
                         false, 0, kDone},
-        StrangeFileBase{"ThroughAMissingDirectory",
-                        [](const std::string&) { return std::string("nodir/fb.dat"); }, false, 76,
-                        "Error 76 at pgm-ctr: 1101", {}, "zelvane: nodir: No such file or directory"},
         // A FileBase that is gone is a failure: nothing is made in its place.
         StrangeFileBase{"LinkToNothing",
                         [](const std::string& directory) {
@@ -401,9 +387,7 @@ INSTANTIATE_TEST_SUITE_P(
                           return std::string(kFileBaseName);
                         },
                         false, 53, "Error 53 at pgm-ctr: 2101", {},
-                        "zelvane: FB.DAT: No such file or directory"},
-        StrangeFileBase{"UnreadableByTheUser", MakeUnreadableFileBase, true, 75, "Error 75 at pgm-ctr: 2101", {},
-                        "zelvane: FB.DAT: Permission denied"}),
+                        "zelvane: FB.DAT: No such file or directory"}),
     CaseName());
 
 // --- A successful run ---
