@@ -84,8 +84,7 @@ TEST_P(CallCountTest, ReadsEachRecordOncePerPassAndWritesEachLineAndItsLineEndAp
   MemoryPlatform platform;
   platform.SetNoDisplay();
   platform.AddFile(kFileBaseName, testing::FileBaseOf(RecordsOf(c)));
-  platform.SetCommandTail(kFileBaseName);
-  ASSERT_EQ(testing::RunProgram(platform), 0) << platform.lineLog();
+  ASSERT_EQ(testing::RunProgram(platform, kFileBaseName), 0) << platform.lineLog();
   EXPECT_EQ(platform.FileNames().size(), static_cast<std::size_t>(c.idCodes) + 1);
 
   std::vector<std::string> expectedReads;

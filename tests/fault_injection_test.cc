@@ -56,18 +56,18 @@ struct Disk {
 // injector.
 class ConverterRun {
  public:
-  explicit ConverterRun(const Disk& disk, std::string commandTail = kFileBaseName, bool display = true) {
+  explicit ConverterRun(const Disk& disk, std::string commandTail = kFileBaseName, bool display = true)
+      : commandTail_(std::move(commandTail)) {
     memory.AddFile(kFileBaseName, testing::FileBaseOf(disk.records));
     for (const auto& [name, content] : disk.oldFiles) memory.AddFile(name, content);
     memory.AddDirectory("AREA");
     memory.AddFile("AREA/X.ZIP", "x");
-    memory.SetCommandTail(std::move(commandTail));
     if (!display) memory.SetNoDisplay();
   }
   ConverterRun(const ConverterRun&) = delete;
   ConverterRun& operator=(const ConverterRun&) = delete;
 
-  int Go() { return testing::RunProgram(memory, platform); }
+  int Go() { return testing::RunProgram(memory, platform, commandTail_); }
 
   // Every file but the FileBase and the one in AREA, with its content.
   Files OutputFiles() const {
@@ -80,6 +80,9 @@ class ConverterRun {
 
   MemoryPlatform memory;
   FaultInjectingPlatform platform{memory};
+
+ private:
+  std::string commandTail_;
 };
 
 // The lines of the line log; its last line end gives no empty line.

@@ -57,8 +57,7 @@ std::string LineOf(const std::string& fileName, const std::string& description) 
 TEST(ConverterTest, WithoutAnArgumentShowsTheBannerAndTheUsage) {
   for (const std::string tail : {"", "   "}) {
     MemoryPlatform platform;
-    platform.SetCommandTail(tail);
-    EXPECT_EQ(testing::RunProgram(platform), 2);
+    EXPECT_EQ(testing::RunProgram(platform, tail), 2);
     EXPECT_EQ(ScreenTop(platform, 16), Concat({kBannerLines, kUsageLines}));
     EXPECT_EQ(platform.lineLog(), "") << "no name, so no file to tell of";
     EXPECT_EQ(platform.display().shown.cursorLine, 17);
@@ -71,8 +70,7 @@ TEST(ConverterTest, WithoutAnArgumentShowsTheBannerAndTheUsage) {
 // The name as typed, its letter case and blanks too, not as folded.
 TEST(ConverterTest, ANameThatMatchesNothingShowsTheUsageAndSaysSo) {
   MemoryPlatform platform;
-  platform.SetCommandTail("none.dat  x");
-  EXPECT_EQ(testing::RunProgram(platform), 2);
+  EXPECT_EQ(testing::RunProgram(platform, "none.dat  x"), 2);
   EXPECT_EQ(ScreenTop(platform, 16), Concat({kBannerLines, kUsageLines}));
   EXPECT_EQ(platform.calls(), (Lines{"Look .", "Look ./NONE.DAT  X", "Look ./none.dat  x", "List ."}))
       << "both exact spellings, then the listing; nothing opened";
@@ -85,8 +83,7 @@ TEST(ConverterTest, ConvertsEachIdCodeIntoItsOwnFileInRecordOrder) {
                                            Entry("A", "THREE.ZIP", "third"), Entry("C", "FOUR.ZIP", "fourth"),
                                            Entry("B", "FIVE.ZIP", "fifth")});
   platform.AddFile("FB.DAT", fileBase);
-  platform.SetCommandTail(" fb.dat  ");
-  EXPECT_EQ(testing::RunProgram(platform), 0);
+  EXPECT_EQ(testing::RunProgram(platform, " fb.dat  "), 0);
 
   EXPECT_EQ(ScreenTop(platform, 15),
             Concat({kBannerLines,
@@ -121,8 +118,7 @@ TEST_P(ConversionTest, LeavesTheFilesAndShowsTheLinesItShould) {
   MemoryPlatform platform;
   platform.SetNoDisplay();
   platform.AddFile(testing::kFileBaseName, c.fileBase);
-  platform.SetCommandTail(testing::kFileBaseName);
-  EXPECT_EQ(testing::RunProgram(platform), 0) << platform.lineLog();
+  EXPECT_EQ(testing::RunProgram(platform, testing::kFileBaseName), 0) << platform.lineLog();
   Lines names = {testing::kFileBaseName};
   for (const auto& [name, content] : c.files) {
     names.push_back(name);
@@ -170,10 +166,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ConverterTest, AFailureClosesTheDirectoryFileBeforeTheFileBase) {
   MemoryPlatform memory;
   memory.AddFile("FB.DAT", FileBaseOf({Entry("A", "ONE", "text")}));
-  memory.SetCommandTail("FB.DAT");
   testing::FaultInjectingPlatform platform(memory);
   platform.FailStep(Call::kWrite, "A.", 2, testing::Refusal{ENOSPC});
-  EXPECT_EQ(testing::RunProgram(memory, platform), 61);
+  EXPECT_EQ(testing::RunProgram(memory, platform, "FB.DAT"), 61);
   EXPECT_EQ(memory.Content("A."), LineOf("ONE", "text"));
   ASSERT_EQ(memory.closedFiles().size(), 2u);
   EXPECT_GT(memory.closedFiles()[0], memory.closedFiles()[1]);
@@ -208,13 +203,12 @@ TEST_P(RewrittenFileBaseTest, EndsWith72WhenAPassReadsOtherRecordsThanTheFirst) 
   MemoryPlatform memory;
   memory.SetNoDisplay();
   memory.AddFile("fb.dat", FileBaseOf(kFourRecords));
-  memory.SetCommandTail("Fb.Dat");
   testing::FaultInjectingPlatform platform(memory);
   int reads = 0;
   platform.WatchCalls([&](Call call, int) {
     if (call == Call::kRead && ++reads == 5) memory.AddFile("fb.dat", FileBaseOf(c.rewrittenTo));
   });
-  EXPECT_EQ(testing::RunProgram(memory, platform), c.exitStatus);
+  EXPECT_EQ(testing::RunProgram(memory, platform, "Fb.Dat"), c.exitStatus);
   EXPECT_TRUE(memory.lineLog().ends_with(c.logEnd)) << memory.lineLog();
   EXPECT_EQ(memory.OpenFileCount(), 0u);
   if (c.exitStatus == 0) {
@@ -260,8 +254,7 @@ TEST(ConverterTest, ADirectoryThatAnotherRunHoldsEndsWith70BeforeTheFirstFile) {
   platform.AddFile("FB.DAT", FileBaseOf(kFourRecords));
   platform.AddFile("A.", "another run's\r\n");
   platform.LockWorkingDirectoryElsewhere();
-  platform.SetCommandTail("FB.DAT");
-  EXPECT_EQ(testing::RunProgram(platform), 70);
+  EXPECT_EQ(testing::RunProgram(platform, "FB.DAT"), 70);
   const Lines log = testing::LogLinesOf(platform.lineLog());
   EXPECT_EQ(Lines(log.end() - 4, log.end()), (Lines{"Second Pass...  Building Quorvex directory files...", "",
                                                     "Error 70 at pgm-ctr: 3212", "zelvane: .: held by another run"}));
@@ -274,8 +267,7 @@ TEST(ConverterTest, ADirectoryThatAnotherRunHoldsEndsWith70BeforeTheFirstFile) {
 TEST(ConverterTest, WithoutADisplayTheLineLogGetsTheSameLines) {
   MemoryPlatform platform;
   platform.SetNoDisplay();
-  platform.SetCommandTail("nodir/fb.dat");
-  EXPECT_EQ(testing::RunProgram(platform), 76);
+  EXPECT_EQ(testing::RunProgram(platform, "nodir/fb.dat"), 76);
   EXPECT_EQ(platform.lineLog(),
             LogOf(kBannerLines) + "\nError 76 at pgm-ctr: 1101\nzelvane: nodir: No such file or directory\n");
 }
@@ -285,9 +277,8 @@ TEST(ConverterTest, WithoutADisplayTheLineLogGetsTheSameLines) {
 TEST(ConverterTest, AScreenWithoutMemoryForTheMessageLeavesItOnTheLineLog) {
   MemoryPlatform platform;
   platform.AddFile("FB.DAT", FileBaseOf({Entry("A")}));
-  platform.SetCommandTail("f*");
   platform.RunOutOfMemoryShowing("Error");
-  EXPECT_EQ(testing::RunProgram(platform), 64);
+  EXPECT_EQ(testing::RunProgram(platform, "f*"), 64);
   EXPECT_EQ(platform.lineLog(), "\nError 64 at pgm-ctr: 2101\nzelvane: f*: name holds a wildcard\n");
   EXPECT_EQ(ScreenTop(platform, 7), kBannerLines);
 }
@@ -308,9 +299,8 @@ TEST_P(DisplayGoneTest, TheLineLogTakesTheRestOfTheRun) {
   const GoneCase& c = GetParam();
   MemoryPlatform platform;
   platform.AddFile("FB.DAT", FileBaseOf(c.records));
-  platform.SetCommandTail("FB.DAT");
   platform.SetGoneAtText(c.goneAtText);
-  EXPECT_EQ(testing::RunProgram(platform), c.exitStatus);
+  EXPECT_EQ(testing::RunProgram(platform, "FB.DAT"), c.exitStatus);
   EXPECT_EQ(platform.lineLog(), c.lineLog);
 }
 
@@ -332,9 +322,8 @@ TEST(ConverterTest, AScreenWithoutMemoryEndsWith7OnTheLineLog) {
   if (testing::kSanitized) GTEST_SKIP() << "the sanitizer aborts on an allocation this large; the plain build runs this";
   MemoryPlatform platform;
   platform.SetScreenSize(std::numeric_limits<int>::max(), std::numeric_limits<int>::max());
-  platform.SetCommandTail("fb.dat");
   platform.AddFile("FB.DAT", FileBaseOf({Entry("A")}));
-  EXPECT_EQ(testing::RunProgram(platform), 7);
+  EXPECT_EQ(testing::RunProgram(platform, "fb.dat"), 7);
   EXPECT_EQ(platform.lineLog(), "\nError 7 at pgm-ctr: 9001\nzelvane: out of memory\n");
   EXPECT_EQ(platform.display().frames, 0);
   EXPECT_TRUE(platform.calls().empty()) << "no file is opened before the console is there";

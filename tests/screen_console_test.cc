@@ -7,7 +7,7 @@
 
 #include "support/case_name.h"
 #include "support/console_steps.h"
-#include "support/memory_platform.h"
+#include "support/memory_console.h"
 
 namespace zelvane::console {
 namespace {
@@ -15,7 +15,7 @@ namespace {
 using testing::Apply;
 using testing::Clear;
 using testing::EndLine;
-using testing::MemoryPlatform;
+using testing::MemoryConsole;
 using testing::Step;
 
 struct ScreenCase {
@@ -32,18 +32,18 @@ class ScreenConsoleTest : public ::testing::TestWithParam<ScreenCase> {};
 
 TEST_P(ScreenConsoleTest, FollowsTheWriteRules) {
   const ScreenCase& c = GetParam();
-  MemoryPlatform platform;
-  platform.SetScreenSize(c.width, c.height);
-  auto display = platform.OpenDisplay();
+  MemoryConsole device;
+  device.SetScreenSize(c.width, c.height);
+  auto display = device.OpenDisplay();
   ScreenConsole console(*display);
   console.ConsoleClear();
   Apply(console, c.steps);
 
   std::vector<std::string> expected = c.lines;
   expected.resize(static_cast<std::size_t>(c.height));
-  EXPECT_EQ(platform.ScreenLines(), expected);
-  EXPECT_EQ(platform.display().shown.cursorLine, c.cursorLine);
-  EXPECT_EQ(platform.display().shown.cursorColumn, c.cursorColumn);
+  EXPECT_EQ(device.ScreenLines(), expected);
+  EXPECT_EQ(device.display().shown.cursorLine, c.cursorLine);
+  EXPECT_EQ(device.display().shown.cursorColumn, c.cursorColumn);
 }
 
 // A display that checks, at every grid shown, that each line that differs
@@ -148,9 +148,9 @@ class ScreenConsoleFinishTest : public ::testing::TestWithParam<FinishCase> {};
 // below every text, never behind the last one; no cell changes.
 TEST_P(ScreenConsoleFinishTest, PutsTheCursorAtTheStartOfALineBelowTheText) {
   const FinishCase& c = GetParam();
-  MemoryPlatform platform;
-  platform.SetScreenSize(20, 6);
-  auto display = platform.OpenDisplay();
+  MemoryConsole device;
+  device.SetScreenSize(20, 6);
+  auto display = device.OpenDisplay();
   ScreenConsole console(*display);
   console.ConsoleClear();
   Apply(console, c.steps);
@@ -158,10 +158,10 @@ TEST_P(ScreenConsoleFinishTest, PutsTheCursorAtTheStartOfALineBelowTheText) {
 
   std::vector<std::string> expected = c.lines;
   expected.resize(6);
-  EXPECT_EQ(platform.ScreenLines(), expected);
-  EXPECT_EQ(platform.display().shown.cursorLine, c.cursorLine);
-  EXPECT_EQ(platform.display().shown.cursorColumn, 1);
-  EXPECT_TRUE(platform.display().released);
+  EXPECT_EQ(device.ScreenLines(), expected);
+  EXPECT_EQ(device.display().shown.cursorLine, c.cursorLine);
+  EXPECT_EQ(device.display().shown.cursorColumn, 1);
+  EXPECT_TRUE(device.display().released);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -181,25 +181,25 @@ INSTANTIATE_TEST_SUITE_P(
     testing::CaseName());
 
 TEST(ScreenConsoleTest, BellRingsAndShowsNothing) {
-  MemoryPlatform platform;
-  auto display = platform.OpenDisplay();
+  MemoryConsole device;
+  auto display = device.OpenDisplay();
   ScreenConsole console(*display);
   console.ConsoleClear();
   console.ConsoleWrite("a\x07" "b");
-  EXPECT_EQ(platform.display().bells, 1);
-  EXPECT_EQ(platform.ScreenLines()[0], "ab");
+  EXPECT_EQ(device.display().bells, 1);
+  EXPECT_EQ(device.ScreenLines()[0], "ab");
 }
 
 TEST(ScreenConsoleTest, ClearBlanksTheBottomLineTooAndFinishReleasesTheDisplay) {
-  MemoryPlatform platform;
-  platform.SetScreenSize(5, 3);
-  auto display = platform.OpenDisplay();
+  MemoryConsole device;
+  device.SetScreenSize(5, 3);
+  auto display = device.OpenDisplay();
   ScreenConsole console(*display);
   console.ConsoleWrite("\x1f\x1f\x1f" "abcdefghijklmn");  // the cursor never reaches line 3
   console.ConsoleClear();
-  EXPECT_EQ(platform.ScreenLines(), (std::vector<std::string>{"", "", ""}));
+  EXPECT_EQ(device.ScreenLines(), (std::vector<std::string>{"", "", ""}));
   console.ConsoleFinish();
-  EXPECT_TRUE(platform.display().released);
+  EXPECT_TRUE(device.display().released);
 }
 
 }  // namespace

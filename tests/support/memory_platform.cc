@@ -33,40 +33,13 @@ std::string Normalised(std::string_view path) {
   return name == "." ? std::string() : name;
 }
 
-bool Holds(const console::ScreenGrid& grid, const std::string& text) {
-  for (int line = 1; line <= grid.height; ++line) {
-    const auto cells = grid.Line(line);
-    if (std::string(cells.begin(), cells.end()).find(text) != std::string::npos) return true;
-  }
-  return false;
-}
-
-class MemoryDisplay : public console::Display {
- public:
-  explicit MemoryDisplay(std::shared_ptr<DisplayRecord> record) : record_(std::move(record)) {}
-  console::ScreenSize Size() const override { return record_->size; }
-  void Show(const console::ScreenGrid& grid) override {
-    if (!record_->outOfMemoryAt.empty() && Holds(grid, record_->outOfMemoryAt)) throw std::bad_alloc();
-    if (!record_->goneAtText.empty() && Holds(grid, record_->goneAtText)) record_->gone = true;
-    if (record_->gone) return;
-    record_->shown = grid;
-    ++record_->frames;
-  }
-  void Bell() override { ++record_->bells; }
-  void Release() override { record_->released = true; }
-  bool Gone() const override { return record_->gone; }
-
- private:
-  std::shared_ptr<DisplayRecord> record_;
-};
-
 }  // namespace
 
 // A file of the memory platform: its number, the file it stands for, and
 // whether it is still open.
 class MemoryOpenFile {
  protected:
-  MemoryOpenFile(MemoryPlatform& owner, std::string name)
+  MemoryOpenFile(MemoryFileSystem& owner, std::string name)
       : owner_(owner), name_(std::move(name)), number_(owner.Opened(name_)) {}
   ~MemoryOpenFile() { CloseFile(); }
 
@@ -79,7 +52,7 @@ class MemoryOpenFile {
   }
   std::string& Content() { return owner_.files_.at(name_).content; }
 
-  MemoryPlatform& owner_;
+  MemoryFileSystem& owner_;
   std::string name_;
   FileNumber number_;
   bool open_ = true;
@@ -87,7 +60,7 @@ class MemoryOpenFile {
 
 class MemoryFileBaseFile : public platform::FileBaseFile, MemoryOpenFile {
  public:
-  MemoryFileBaseFile(MemoryPlatform& owner, std::string name)
+  MemoryFileBaseFile(MemoryFileSystem& owner, std::string name)
       : MemoryOpenFile(owner, std::move(name)), length_(Content().size()) {}
 
   std::uint64_t Length() const override { return length_; }
@@ -108,7 +81,7 @@ class MemoryFileBaseFile : public platform::FileBaseFile, MemoryOpenFile {
 
 class MemoryDirectoryFile : public platform::DirectoryFile, MemoryOpenFile {
  public:
-  MemoryDirectoryFile(MemoryPlatform& owner, std::string name) : MemoryOpenFile(owner, std::move(name)) {}
+  MemoryDirectoryFile(MemoryFileSystem& owner, std::string name) : MemoryOpenFile(owner, std::move(name)) {}
 
   Status Lock() override {
     owner_.Log(Call::kLock, "Lock " + name_);
@@ -150,40 +123,38 @@ class MemoryDirectoryFile : public platform::DirectoryFile, MemoryOpenFile {
   std::size_t position_ = 0;
 };
 
-MemoryPlatform::MemoryPlatform() : display_(std::make_shared<DisplayRecord>()) {}
-
 // Every file stored anew is a file of its own, with an inode never given before.
-void MemoryPlatform::Store(const std::string& name, MemoryFile file) {
+void MemoryFileSystem::Store(const std::string& name, MemoryFile file) {
   file.inode = nextInode_++;
   files_[name] = std::move(file);
 }
 
-void MemoryPlatform::AddFile(const std::string& name, std::string content, bool readOnly) {
+void MemoryFileSystem::AddFile(const std::string& name, std::string content, bool readOnly) {
   MemoryFile file;
   file.content = std::move(content);
   file.readOnly = readOnly;
   Store(name, std::move(file));
 }
 
-void MemoryPlatform::AddDirectory(const std::string& name) {
+void MemoryFileSystem::AddDirectory(const std::string& name) {
   MemoryFile directory;
   directory.directory = true;
   Store(name, std::move(directory));
 }
 
-void MemoryPlatform::AddSymbolicLink(const std::string& name, const std::string& target) {
+void MemoryFileSystem::AddSymbolicLink(const std::string& name, const std::string& target) {
   MemoryFile link;
   link.linkTarget = target;
   Store(name, std::move(link));
 }
 
-void MemoryPlatform::AddFifo(const std::string& name) {
+void MemoryFileSystem::AddFifo(const std::string& name) {
   MemoryFile fifo;
   fifo.fifo = true;
   Store(name, std::move(fifo));
 }
 
-Status MemoryPlatform::Follow(std::string_view path, Operation operation, std::string* reached) const {
+Status MemoryFileSystem::Follow(std::string_view path, Operation operation, std::string* reached) const {
   constexpr int kMostLinks = 40;  // as Linux follows
   std::string name = Normalised(path);
   for (int links = 0; links <= kMostLinks; ++links) {
@@ -204,7 +175,7 @@ Status MemoryPlatform::Follow(std::string_view path, Operation operation, std::s
   return Status::Refused(ELOOP, operation, path);
 }
 
-std::vector<std::string> MemoryPlatform::FileNames() const {
+std::vector<std::string> MemoryFileSystem::FileNames() const {
   std::vector<std::string> names;
   for (const auto& [name, file] : files_) {
     if (!file.directory) names.push_back(name);
@@ -212,41 +183,29 @@ std::vector<std::string> MemoryPlatform::FileNames() const {
   return names;
 }
 
-std::vector<std::string> MemoryPlatform::ScreenLines() const {
-  std::vector<std::string> lines;
-  const console::ScreenGrid& grid = display_->shown;
-  for (int line = 1; line <= grid.height; ++line) {
-    std::string text;
-    for (int column = 1; column <= grid.width; ++column) text += static_cast<char>(grid.At(line, column));
-    text.erase(text.find_last_not_of(' ') + 1);
-    lines.push_back(text);
-  }
-  return lines;
-}
-
-int MemoryPlatform::CallCount(Call call) const {
+int MemoryFileSystem::CallCount(Call call) const {
   const auto found = callCounts_.find(call);
   return found == callCounts_.end() ? 0 : found->second;
 }
 
-void MemoryPlatform::Log(Call call, std::string text) {
+void MemoryFileSystem::Log(Call call, std::string text) {
   ++callCounts_[call];
   callLog_.push_back(std::move(text));
 }
 
-bool MemoryPlatform::IsDirectory(const std::string& name) const {
+bool MemoryFileSystem::IsDirectory(const std::string& name) const {
   if (name.empty()) return true;  // the current directory
   const auto found = files_.find(name);
   return found != files_.end() && found->second.directory;
 }
 
-std::optional<std::string> MemoryPlatform::ExactLookup(const std::string& name) const {
+std::optional<std::string> MemoryFileSystem::ExactLookup(const std::string& name) const {
   if (files_.contains(name)) return name;
   if (const auto link = hardLinks_.find(name); link != hardLinks_.end()) return link->second;
   return std::nullopt;
 }
 
-platform::EntryLook MemoryPlatform::LookOf(const std::string& name) const {
+platform::EntryLook MemoryFileSystem::LookOf(const std::string& name) const {
   platform::EntryLook look;
   if (name.empty()) {
     look.kind = platform::EntryKind::kDirectory;
@@ -265,17 +224,17 @@ platform::EntryLook MemoryPlatform::LookOf(const std::string& name) const {
   return look;
 }
 
-FileNumber MemoryPlatform::Opened(const std::string& name) {
+FileNumber MemoryFileSystem::Opened(const std::string& name) {
   open_[nextNumber_] = OpenFile{name};
   return nextNumber_++;
 }
 
-void MemoryPlatform::Closed(FileNumber number) {
+void MemoryFileSystem::Closed(FileNumber number) {
   open_.erase(number);
   closed_.push_back(number);
 }
 
-Status MemoryPlatform::ListNames(std::string_view directory, std::vector<std::string>* names) {
+Status MemoryFileSystem::ListNames(std::string_view directory, std::vector<std::string>* names) {
   Log(Call::kList, "List " + std::string(directory));
   names->clear();
   const std::string wanted = Normalised(directory);
@@ -294,7 +253,7 @@ Status MemoryPlatform::ListNames(std::string_view directory, std::vector<std::st
   return Status();
 }
 
-Status MemoryPlatform::LookAt(std::string_view path, platform::EntryLook* look) {
+Status MemoryFileSystem::LookAt(std::string_view path, platform::EntryLook* look) {
   Log(Call::kLook, "Look " + std::string(path));
   const std::string wanted = Normalised(path);
   if (wanted.empty()) {
@@ -307,7 +266,7 @@ Status MemoryPlatform::LookAt(std::string_view path, platform::EntryLook* look) 
   return Status();
 }
 
-Status MemoryPlatform::LookThrough(std::string_view path, platform::EntryLook* look) {
+Status MemoryFileSystem::LookThrough(std::string_view path, platform::EntryLook* look) {
   Log(Call::kLook, "Look " + std::string(path));
   std::string reached;
   if (Status status = Follow(path, Operation::kSearch, &reached); !status.ok()) return status;
@@ -318,13 +277,13 @@ Status MemoryPlatform::LookThrough(std::string_view path, platform::EntryLook* l
 // A refusal of a call on `path` that names no entry: ENOENT where the
 // directory that would hold it is there or missing, ENOTDIR where that is
 // a file.
-Status MemoryPlatform::NoEntry(Operation operation, std::string_view path) const {
+Status MemoryFileSystem::NoEntry(Operation operation, std::string_view path) const {
   const std::string parent = ParentOf(Normalised(path));
   if (!IsDirectory(parent) && ExactLookup(parent)) return Status::Refused(ENOTDIR, operation, path);
   return Status::Refused(ENOENT, operation, path);
 }
 
-Status MemoryPlatform::OpenForReading(std::string_view path, std::unique_ptr<platform::FileBaseFile>* file,
+Status MemoryFileSystem::OpenForReading(std::string_view path, std::unique_ptr<platform::FileBaseFile>* file,
                                       platform::EntryLook* opened) {
   Log(Call::kOpenFileBase, "OpenFileBase " + std::string(path));
   std::string reached;
@@ -335,7 +294,7 @@ Status MemoryPlatform::OpenForReading(std::string_view path, std::unique_ptr<pla
   return Status();
 }
 
-Status MemoryPlatform::OpenForWriting(std::string_view path, std::unique_ptr<platform::DirectoryFile>* file,
+Status MemoryFileSystem::OpenForWriting(std::string_view path, std::unique_ptr<platform::DirectoryFile>* file,
                                       platform::EntryLook* opened) {
   Log(Call::kOpenDirectoryFile, "OpenDirectoryFile " + std::string(path));
   const std::string wanted = Normalised(path);
@@ -351,7 +310,7 @@ Status MemoryPlatform::OpenForWriting(std::string_view path, std::unique_ptr<pla
   return Status();
 }
 
-Status MemoryPlatform::CreateExclusive(std::string_view path, std::unique_ptr<platform::DirectoryFile>* file) {
+Status MemoryFileSystem::CreateExclusive(std::string_view path, std::unique_ptr<platform::DirectoryFile>* file) {
   Log(Call::kCreate, "Create " + std::string(path));
   const std::string wanted = Normalised(path);
   if (wanted.empty() || wanted == ".." || ExactLookup(wanted)) return Status::Refused(EEXIST, Operation::kCreate, path);
@@ -361,19 +320,14 @@ Status MemoryPlatform::CreateExclusive(std::string_view path, std::unique_ptr<pl
   return Status();
 }
 
-Status MemoryPlatform::LockWorkingDirectory() {
+Status MemoryFileSystem::LockWorkingDirectory() {
   Log(Call::kLockWorkingDirectory, "LockWorkingDirectory");
   if (workingDirectoryLockedElsewhere_) return Status::Refused(EWOULDBLOCK, Operation::kLock, ".");
   return Status();
 }
 
-std::unique_ptr<console::Display> MemoryPlatform::OpenDisplay() {
-  if (!hasDisplay_) return nullptr;
-  return std::make_unique<MemoryDisplay>(display_);
-}
-
-int RunProgram(MemoryPlatform& memory, platform::FileSystem& fileSystem) {
-  return driver::ConvertAndReport(fileSystem, memory, memory.commandTail());
+int RunProgram(MemoryPlatform& memory, platform::FileSystem& fileSystem, std::string_view commandTail) {
+  return driver::ConvertAndReport(fileSystem, memory, commandTail);
 }
 
 }  // namespace zelvane::testing

@@ -1,5 +1,6 @@
-// An in-memory platform for unit tests: files, directories, a screen and a
-// line log that live in memory, and a record of every call.
+// An in-memory file system for unit tests: files, directories, links and
+// FIFOs that live in memory, and a record of every call; with the console
+// of memory_console.h, the platform of a whole run.
 //
 // Names are paths with "/" between the parts, spelled exactly ("./" in
 // front and "." for the current directory as on Linux); a directory exists
@@ -18,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "console/console_device.h"
 #include "platform/file_system.h"
+#include "support/memory_console.h"
 
 namespace zelvane::testing {
 
@@ -32,21 +33,6 @@ struct MemoryFile {
   std::uint64_t inode = 0;  // its identity on the one device, from 1
   std::string linkTarget;   // not empty: a symbolic link to this name
   bool fifo = false;
-};
-
-// What the program showed on its display.
-struct DisplayRecord {
-  console::ScreenSize size;
-  console::ScreenGrid shown;  // the last grid shown
-  int frames = 0;
-  int bells = 0;
-  bool released = false;
-  // A frame that would show this text finds no memory (empty: none does).
-  std::string outOfMemoryAt;
-  // The display goes away (as a terminal closed under nohup) at the first
-  // grid that holds this text: that grid and every later one is not shown.
-  std::string goneAtText;
-  bool gone = false;
 };
 
 // The kinds of call, for counting and for fault injection.
@@ -70,19 +56,9 @@ enum class Call {
 // The number a file object is known by.
 using FileNumber = int;
 
-class MemoryPlatform : public platform::FileSystem, public console::ConsoleDevice {
+class MemoryFileSystem : public platform::FileSystem {
  public:
-  MemoryPlatform();
-
   // --- Setting up ---
-  void SetCommandTail(std::string tail) { commandTail_ = std::move(tail); }
-  // No display: the console goes to the line log.
-  void SetNoDisplay() { hasDisplay_ = false; }
-  void SetScreenSize(int width, int height) { display_->size = {width, height}; }
-  // The display finds no memory for a frame that holds `text`.
-  void RunOutOfMemoryShowing(std::string text) { display_->outOfMemoryAt = std::move(text); }
-  // The display goes away at the first grid that holds `text`.
-  void SetGoneAtText(std::string text) { display_->goneAtText = std::move(text); }
   void AddFile(const std::string& name, std::string content, bool readOnly = false);
   void AddDirectory(const std::string& name);
   // A symbolic link `name` to `target` (a name in the same directory, which
@@ -99,14 +75,9 @@ class MemoryPlatform : public platform::FileSystem, public console::ConsoleDevic
   void AddHardLink(const std::string& link, const std::string& target) { hardLinks_[link] = target; }
 
   // --- Looking at the outcome ---
-  const std::string& commandTail() const { return commandTail_; }
   bool Exists(const std::string& name) const { return files_.contains(name); }
   const std::string& Content(const std::string& name) const { return files_.at(name).content; }
   std::vector<std::string> FileNames() const;  // files, not directories
-  const DisplayRecord& display() const { return *display_; }
-  // The screen's lines as text, trailing blanks removed.
-  std::vector<std::string> ScreenLines() const;
-  const std::string& lineLog() const { return lineLog_; }
   int CallCount(Call call) const;
   std::size_t OpenFileCount() const { return open_.size(); }
   // File numbers in the order in which the files were closed.
@@ -124,10 +95,6 @@ class MemoryPlatform : public platform::FileSystem, public console::ConsoleDevic
                                   platform::EntryLook* opened) override;
   platform::Status CreateExclusive(std::string_view path, std::unique_ptr<platform::DirectoryFile>* file) override;
   platform::Status LockWorkingDirectory() override;
-
-  // --- ConsoleDevice ---
-  std::unique_ptr<console::Display> OpenDisplay() override;
-  void WriteLineLog(std::string_view text) override { lineLog_ += text; }
 
  private:
   friend class MemoryOpenFile;
@@ -150,10 +117,6 @@ class MemoryPlatform : public platform::FileSystem, public console::ConsoleDevic
   FileNumber Opened(const std::string& name);
   void Closed(FileNumber number);
 
-  std::string commandTail_;
-  bool hasDisplay_ = true;
-  std::shared_ptr<DisplayRecord> display_;
-  std::string lineLog_;
   std::map<std::string, MemoryFile> files_;
   std::map<std::string, std::string> hardLinks_;  // link, target
   bool workingDirectoryLockedElsewhere_ = false;
@@ -165,9 +128,14 @@ class MemoryPlatform : public platform::FileSystem, public console::ConsoleDevic
   std::vector<std::string> callLog_;
 };
 
-// A whole run of the program on `fileSystem` (`memory` itself, or a double
-// wrapped around it), with the console and the command tail of `memory`.
-int RunProgram(MemoryPlatform& memory, platform::FileSystem& fileSystem);
-inline int RunProgram(MemoryPlatform& memory) { return RunProgram(memory, memory); }
+// The two fakes a whole run needs: its files and its console.
+class MemoryPlatform : public MemoryFileSystem, public MemoryConsole {};
+
+// A whole run of the program with `commandTail`, on `fileSystem` (`memory`
+// itself, or a double wrapped around it) and the console of `memory`.
+int RunProgram(MemoryPlatform& memory, platform::FileSystem& fileSystem, std::string_view commandTail);
+inline int RunProgram(MemoryPlatform& memory, std::string_view commandTail) {
+  return RunProgram(memory, memory, commandTail);
+}
 
 }  // namespace zelvane::testing
