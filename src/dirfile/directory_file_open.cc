@@ -1,6 +1,7 @@
 #include "dirfile/directory_file_open.h"
 
 #include <cerrno>
+#include <optional>
 
 #include "failure/failure.h"
 #include "failure/refusal.h"
@@ -17,20 +18,21 @@ using platform::EntryKind;
   failure::RaiseOwnRefusal(number, FailureLocation::kDirectoryFileOpen, reason, diskName);
 }
 
-void RefuseUnlessOverwritable(const platform::EntryLook& look, const std::string& diskName,
-                              const std::optional<platform::FileIdentity>& fileBase) {
-  if (look.kind == EntryKind::kDirectory) {
-    failure::RaiseRefusal(platform::Status::Refused(EISDIR, platform::Operation::kOpen, diskName),
-                          FailureLocation::kDirectoryFileOpen);
-  }
-  if (look.kind == EntryKind::kSymbolicLink) {
-    RaiseRefusedEntry(failure::kAccessDenied, OwnRefusal::kSymbolicLink, diskName);
-  }
-  if (look.kind != EntryKind::kRegularFile) {
-    RaiseRefusedEntry(failure::kAccessDenied, OwnRefusal::kNotRegularFile, diskName);
-  }
-  if (!look.anyWriteBit) RaiseRefusedEntry(failure::kAccessDenied, OwnRefusal::kReadOnlyFile, diskName);
-  if (look.identity == fileBase) RaiseRefusedEntry(failure::kAccessDenied, OwnRefusal::kFileBeingRead, diskName);
+// Why the entry that `look` shows may not be overwritten; none where it
+// may. A directory is refused in the system's words.
+std::optional<failure::Failure> Refusal(const platform::EntryLook& look, const std::string& diskName,
+                                        const std::optional<platform::FileIdentity>& fileBase) {
+  const auto refused = [&](std::optional<OwnRefusal> reason, int systemError = 0) {
+    failure::Failure refusal(failure::kAccessDenied, FailureLocation::kDirectoryFileOpen, diskName, reason);
+    refusal.systemError = systemError;
+    return refusal;
+  };
+  if (look.kind == EntryKind::kDirectory) return refused(std::nullopt, EISDIR);
+  if (look.kind == EntryKind::kSymbolicLink) return refused(OwnRefusal::kSymbolicLink);
+  if (look.kind != EntryKind::kRegularFile) return refused(OwnRefusal::kNotRegularFile);
+  if (!look.anyWriteBit) return refused(OwnRefusal::kReadOnlyFile);
+  if (look.identity == fileBase) return refused(OwnRefusal::kFileBeingRead);
+  return std::nullopt;
 }
 
 }  // namespace
@@ -42,7 +44,7 @@ bool OpenOverwritableFile(platform::FileSystem& fileSystem, const std::string& d
   const platform::Status looked = names::NamingWhatIsMissing(fileSystem, fileSystem.LookAt(diskName, &look));
   if (failure::IsAbsence(looked)) return false;
   failure::CheckCall(looked, FailureLocation::kDirectoryFileOpen);
-  RefuseUnlessOverwritable(look, diskName, fileBase);
+  if (const std::optional<failure::Failure> refusal = Refusal(look, diskName, fileBase)) throw *refusal;
   platform::EntryLook opened;
   const platform::Status status = fileSystem.OpenForWriting(diskName, file, &opened);
   // The name has no directory part: ELOOP is a link put there since the
@@ -59,11 +61,11 @@ bool OpenOverwritableFile(platform::FileSystem& fileSystem, const std::string& d
     file->reset();
     RaiseRefusedEntry(failure::kAccessDenied, OwnRefusal::kReplacedWhileOpened, diskName);
   }
-  try {
-    RefuseUnlessOverwritable(opened, diskName, fileBase);
-  } catch (...) {
+  // Nothing is written through a descriptor that is refused: it is closed
+  // before the refusal is raised.
+  if (const std::optional<failure::Failure> refusal = Refusal(opened, diskName, fileBase)) {
     file->reset();
-    throw;
+    throw *refusal;
   }
   return true;
 }

@@ -58,16 +58,16 @@ void DirectoryFileWriter::Create(std::string_view name) {
   const std::string diskName = DiskNameOf(name);
   RefuseUnsafeName(diskName);
   diskName_ = diskName;
-  const bool absent = !OpenOverwritableFile(fileSystem_, diskName, fileBase_, &file_);
-  if (absent) {
-    const platform::Status created = fileSystem_.CreateExclusive(diskName, &file_);
-    failure::CheckCall(names::NamingWhatIsMissing(fileSystem_, created), FailureLocation::kDirectoryFileCreate);
-  }
   // Closing cuts a directory file at its position. Until the file is
   // locked and the position is where the writing goes on, a failure must
   // close it without a cut: the file may hold entries gathered earlier in
   // the run, or be another run's, written while the lock was not ours.
   cutWhenClosed_ = false;
+  const bool absent = !OpenOverwritableFile(fileSystem_, diskName, fileBase_, &file_);
+  if (absent) {
+    const platform::Status created = fileSystem_.CreateExclusive(diskName, &file_);
+    failure::CheckCall(names::NamingWhatIsMissing(fileSystem_, created), FailureLocation::kDirectoryFileCreate);
+  }
   failure::CheckCall(file_->Lock(), FailureLocation::kDirectoryFileLock);
   const bool writtenBefore = !writtenThisRun_.insert(IdentityOfTheFile()).second;
   if (!absent) MoveToWhereWritingGoesOn(writtenBefore);

@@ -40,6 +40,7 @@ platform::FileIdentity OpenFileBaseFile(platform::FileSystem& fileSystem, const 
     file->reset();
     RaiseRefusedEntry(failure::OwnRefusal::kReplacedWhileOpened, path);
   }
+  // Nothing is read through a descriptor that is refused.
   if (opened.kind != platform::EntryKind::kRegularFile) file->reset();
   RefuseUnlessRegularFile(opened, path);
   return opened.identity;
