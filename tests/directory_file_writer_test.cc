@@ -69,7 +69,7 @@ TEST_F(DirectoryFileWriterTest, EmptiesAnOldFileOfThatName) {
   memory.AddFile("UTIL.", "old contents that are longer\r\n");
   WriteFile("UTIL.", {"new"});
   EXPECT_EQ(memory.Content("UTIL."), "new\r\n");
-  EXPECT_EQ(memory.CallCount(Call::kCreate), 0);
+  EXPECT_EQ(memory.CallCount(Call::kCreateExclusive), 0);
 }
 
 TEST_F(DirectoryFileWriterTest, LeavesAFileOfAnotherLetterCaseAlone) {
@@ -124,8 +124,8 @@ TEST_F(DirectoryFileWriterTest, LocksEachFileBeforeEmptyingItAndLeavesOneHeldEls
   }
   // A new file: the look finds nothing, the look at "." that it is there
   // to hold the file, then the create.
-  EXPECT_EQ(steps, (std::vector<std::string>{"Look", "OpenDirectoryFile", "Lock", "Identify", "MoveToStart", "Cut",
-                                             "Cut", "Close", "Look", "Look", "Create", "Lock", "Identify", "Cut",
+  EXPECT_EQ(steps, (std::vector<std::string>{"Look", "OpenForWriting", "Lock", "Identify", "MoveToStart", "Cut",
+                                             "Cut", "Close", "Look", "Look", "CreateExclusive", "Lock", "Identify", "Cut",
                                              "Close"}));
 
   memory.AddFile("HELD.", "another run's\r\n");
@@ -221,8 +221,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, DirectoryFileStepTest,
     ::testing::Values(
         StepFailureCase{"Look", Call::kLook, "NEW.", 1, {EACCES}, SystemRefusal(75, FailureLocation::kDirectoryFileOpen, "NEW.", EACCES)},
-        StepFailureCase{"Open", Call::kOpenDirectoryFile, "OLD.", 1, {EMFILE}, SystemRefusal(67, FailureLocation::kDirectoryFileOpen, "OLD.", EMFILE)},
-        StepFailureCase{"Create", Call::kCreate, "NEW.", 1, {EROFS}, SystemRefusal(70, FailureLocation::kDirectoryFileCreate, "NEW.", EROFS)},
+        StepFailureCase{"Open", Call::kOpenForWriting, "OLD.", 1, {EMFILE}, SystemRefusal(67, FailureLocation::kDirectoryFileOpen, "OLD.", EMFILE)},
+        StepFailureCase{"Create", Call::kCreateExclusive, "NEW.", 1, {EROFS}, SystemRefusal(70, FailureLocation::kDirectoryFileCreate, "NEW.", EROFS)},
         StepFailureCase{"Line", Call::kWrite, "NEW.", 1, {ENOSPC}, SystemRefusal(61, FailureLocation::kDirectoryFileWriteLine, "NEW.", ENOSPC)},
         StepFailureCase{"LineEnd", Call::kWrite, "NEW.", 2, {EIO}, SystemRefusal(72, FailureLocation::kDirectoryFileWriteLineEnd, "NEW.", EIO)},
         StepFailureCase{"Cut", Call::kCut, "NEW.", 1, {EROFS}, SystemRefusal(70, FailureLocation::kDirectoryFileCut, "NEW.", EROFS)},

@@ -182,13 +182,13 @@ INSTANTIATE_TEST_SUITE_P(
         SingleFault{"SearchDeviceNotReady", Call::kLook, ".", 1, {ENXIO}, 71, "Error 71 at pgm-ctr: 1101"},
         SingleFault{"SearchUnreadable", Call::kLook, ".", 1, {EACCES}, 75, "Error 75 at pgm-ctr: 1101"},
         // The FileBase: a FileBase that vanished since the search is a failure.
-        SingleFault{"FileBaseVanished", Call::kOpenFileBase, "FB.DAT", 1, {ENOENT}, 53, "Error 53 at pgm-ctr: 2101"},
-        SingleFault{"FileBaseAccessDenied", Call::kOpenFileBase, "FB.DAT", 1, {EACCES}, 75,
+        SingleFault{"FileBaseVanished", Call::kOpenForReading, "FB.DAT", 1, {ENOENT}, 53, "Error 53 at pgm-ctr: 2101"},
+        SingleFault{"FileBaseAccessDenied", Call::kOpenForReading, "FB.DAT", 1, {EACCES}, 75,
                     "Error 75 at pgm-ctr: 2101"},
-        SingleFault{"FileBaseNoDescriptorLeft", Call::kOpenFileBase, "FB.DAT", 1, {EMFILE}, 67,
+        SingleFault{"FileBaseNoDescriptorLeft", Call::kOpenForReading, "FB.DAT", 1, {EMFILE}, 67,
                     "Error 67 at pgm-ctr: 2101"},
-        SingleFault{"FileBaseBusy", Call::kOpenFileBase, "FB.DAT", 1, {ETXTBSY}, 70, "Error 70 at pgm-ctr: 2101"},
-        SingleFault{"FileBaseUnclassified", Call::kOpenFileBase, "FB.DAT", 1, {EPROTO}, 75,
+        SingleFault{"FileBaseBusy", Call::kOpenForReading, "FB.DAT", 1, {ETXTBSY}, 70, "Error 70 at pgm-ctr: 2101"},
+        SingleFault{"FileBaseUnclassified", Call::kOpenForReading, "FB.DAT", 1, {EPROTO}, 75,
                     "Error 75 at pgm-ctr: 2101"},
         SingleFault{"FirstPassReadFault", Call::kRead, "FB.DAT", 1, {EIO}, 72, "Error 72 at pgm-ctr: 2104"},
         SingleFault{"FirstPassOutOfMemory", Call::kRead, "FB.DAT", 2, {ENOMEM}, 7, "Error 7 at pgm-ctr: 2104"},
@@ -200,22 +200,22 @@ INSTANTIATE_TEST_SUITE_P(
         SingleFault{"DirectoryFileAccessDenied", Call::kLook, "A.", 1, {EACCES}, 75, "Error 75 at pgm-ctr: 3201"},
         SingleFault{"DirectoryFilePathNotFound", Call::kLook, "A.", 1, {ENOENT, true}, 76,
                     "Error 76 at pgm-ctr: 3201"},
-        SingleFault{"DirectoryFileNoDescriptorLeft", Call::kOpenDirectoryFile, "B.", 1, {EMFILE}, 67,
+        SingleFault{"DirectoryFileNoDescriptorLeft", Call::kOpenForWriting, "B.", 1, {EMFILE}, 67,
                     "Error 67 at pgm-ctr: 3201"},
-        SingleFault{"OldDirectoryFileReadOnlyFileSystem", Call::kOpenDirectoryFile, "B.", 1, {EROFS}, 70,
+        SingleFault{"OldDirectoryFileReadOnlyFileSystem", Call::kOpenForWriting, "B.", 1, {EROFS}, 70,
                     "Error 70 at pgm-ctr: 3201"},
-        SingleFault{"GatheringFileReopenRefused", Call::kOpenDirectoryFile, "A.", 1, {EACCES}, 75,
+        SingleFault{"GatheringFileReopenRefused", Call::kOpenForWriting, "A.", 1, {EACCES}, 75,
                     "Error 75 at pgm-ctr: 3201"},
         SingleFault{"DirectoryHeldByAnotherRun", Call::kLockWorkingDirectory, ".", 1, {EWOULDBLOCK}, 70,
                     "Error 70 at pgm-ctr: 3212"},
         SingleFault{"DirectoryLockUnclassified", Call::kLockWorkingDirectory, ".", 1, {EPROTO}, 75,
                     "Error 75 at pgm-ctr: 3212"},
         SingleFault{"IdentifyBadDescriptor", Call::kIdentify, "A.", 2, {EBADF}, 51, "Error 51 at pgm-ctr: 3211"},
-        SingleFault{"CreateAccessDenied", Call::kCreate, "A.", 1, {EACCES}, 75, "Error 75 at pgm-ctr: 3202"},
-        SingleFault{"CreateReadOnlyFileSystem", Call::kCreate, "A.", 1, {EROFS}, 70, "Error 70 at pgm-ctr: 3202"},
+        SingleFault{"CreateAccessDenied", Call::kCreateExclusive, "A.", 1, {EACCES}, 75, "Error 75 at pgm-ctr: 3202"},
+        SingleFault{"CreateReadOnlyFileSystem", Call::kCreateExclusive, "A.", 1, {EROFS}, 70, "Error 70 at pgm-ctr: 3202"},
         // Only the open before it takes "not found" for absence.
-        SingleFault{"CreateNotFound", Call::kCreate, "A.", 1, {ENOENT}, 53, "Error 53 at pgm-ctr: 3202"},
-        SingleFault{"CreateQuotaExceeded", Call::kCreate, "A.", 1, {EDQUOT}, 61, "Error 61 at pgm-ctr: 3202"},
+        SingleFault{"CreateNotFound", Call::kCreateExclusive, "A.", 1, {ENOENT}, 53, "Error 53 at pgm-ctr: 3202"},
+        SingleFault{"CreateQuotaExceeded", Call::kCreateExclusive, "A.", 1, {EDQUOT}, 61, "Error 61 at pgm-ctr: 3202"},
         SingleFault{"LockHeldElsewhere", Call::kLock, "B.", 1, {EWOULDBLOCK}, 70, "Error 70 at pgm-ctr: 3210"},
         SingleFault{"RewindFault", Call::kMoveToStart, "B.", 1, {EIO}, 72, "Error 72 at pgm-ctr: 3203"},
         SingleFault{"EmptyAccessDenied", Call::kCut, "B.", 1, {EACCES}, 75, "Error 75 at pgm-ctr: 3204"},
@@ -527,7 +527,7 @@ TEST(EveryCallInTurnTest, FailingAnyOneCallEndsWithOneMessageAndLosesNoByte) {
       // An open of an entry that the look before it found a regular file
       // cannot give ENXIO: another entry took its place.
       const bool replaced =
-          refusal.errnoValue == ENXIO && (kind == Call::kOpenFileBase || kind == Call::kOpenDirectoryFile);
+          refusal.errnoValue == ENXIO && (kind == Call::kOpenForReading || kind == Call::kOpenForWriting);
       if (replaced) {
         if (exitStatus != 75 || !run.memory.lineLog().ends_with(": replaced while it was opened\n")) {
           problems.push_back(which + ": exit status " + std::to_string(exitStatus) + ", not replaced");

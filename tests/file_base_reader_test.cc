@@ -102,7 +102,7 @@ TEST_F(FileBaseReaderTest, FindsEveryFieldOfAHandMadeRecordAtItsOffset) {
 TEST_F(FileBaseReaderTest, OpensTheFileBaseReadOnlyWhateverItsCase) {
   memory.AddFile("fb.dat", "", true);
   FileBaseReader& reader = opened_.emplace(platform, "FB.DAT");
-  EXPECT_EQ(memory.calls().back(), "OpenFileBase fb.dat");
+  EXPECT_EQ(memory.calls().back(), "OpenForReading fb.dat");
   EXPECT_EQ(reader.RecordCount(), 0);
   EXPECT_EQ(memory.OpenFileCount(), 1u);
   EXPECT_TRUE(reader.Close().ok());

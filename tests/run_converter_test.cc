@@ -260,7 +260,7 @@ TEST(ConverterTest, ADirectoryThatAnotherRunHoldsEndsWith70BeforeTheFirstFile) {
                                                     "Error 70 at pgm-ctr: 3212", "zelvane: .: held by another run"}));
   EXPECT_EQ(platform.FileNames(), (Lines{"A.", "FB.DAT"}));
   EXPECT_EQ(platform.Content("A."), "another run's\r\n");
-  EXPECT_EQ(platform.CallCount(Call::kOpenDirectoryFile) + platform.CallCount(Call::kCreate), 0)
+  EXPECT_EQ(platform.CallCount(Call::kOpenForWriting) + platform.CallCount(Call::kCreateExclusive), 0)
       << "only the FileBase was opened";
 }
 

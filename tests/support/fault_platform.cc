@@ -11,10 +11,10 @@ namespace {
 
 Operation OperationOf(Call call) {
   switch (call) {
-    case Call::kOpenFileBase:
-    case Call::kOpenDirectoryFile:
+    case Call::kOpenForReading:
+    case Call::kOpenForWriting:
       return Operation::kOpen;
-    case Call::kCreate:
+    case Call::kCreateExclusive:
       return Operation::kCreate;
     case Call::kList:
     case Call::kLook:
@@ -177,20 +177,20 @@ Status FaultInjectingPlatform::OpenWrapped(Call call, std::string_view name, std
 
 Status FaultInjectingPlatform::OpenForReading(std::string_view path, std::unique_ptr<platform::FileBaseFile>* file,
                                               platform::EntryLook* opened) {
-  return OpenWrapped<FaultyFileBaseFile>(Call::kOpenFileBase, path, file, [&](auto* inner) {
+  return OpenWrapped<FaultyFileBaseFile>(Call::kOpenForReading, path, file, [&](auto* inner) {
     return FileSystemWrapper::OpenForReading(path, inner, opened);
   });
 }
 
 Status FaultInjectingPlatform::OpenForWriting(std::string_view path, std::unique_ptr<platform::DirectoryFile>* file,
                                               platform::EntryLook* opened) {
-  return OpenWrapped<FaultyDirectoryFile>(Call::kOpenDirectoryFile, path, file, [&](auto* inner) {
+  return OpenWrapped<FaultyDirectoryFile>(Call::kOpenForWriting, path, file, [&](auto* inner) {
     return FileSystemWrapper::OpenForWriting(path, inner, opened);
   });
 }
 
 Status FaultInjectingPlatform::CreateExclusive(std::string_view path, std::unique_ptr<platform::DirectoryFile>* file) {
-  return OpenWrapped<FaultyDirectoryFile>(Call::kCreate, path, file, [&](auto* inner) {
+  return OpenWrapped<FaultyDirectoryFile>(Call::kCreateExclusive, path, file, [&](auto* inner) {
     return FileSystemWrapper::CreateExclusive(path, inner);
   });
 }

@@ -285,7 +285,7 @@ Status MemoryFileSystem::NoEntry(Operation operation, std::string_view path) con
 
 Status MemoryFileSystem::OpenForReading(std::string_view path, std::unique_ptr<platform::FileBaseFile>* file,
                                       platform::EntryLook* opened) {
-  Log(Call::kOpenFileBase, "OpenFileBase " + std::string(path));
+  Log(Call::kOpenForReading, "OpenForReading " + std::string(path));
   std::string reached;
   if (Status status = Follow(path, Operation::kOpen, &reached); !status.ok()) return status;
   if (reached.empty()) return Status::Refused(EISDIR, Operation::kOpen, path);  // no content to read
@@ -296,7 +296,7 @@ Status MemoryFileSystem::OpenForReading(std::string_view path, std::unique_ptr<p
 
 Status MemoryFileSystem::OpenForWriting(std::string_view path, std::unique_ptr<platform::DirectoryFile>* file,
                                       platform::EntryLook* opened) {
-  Log(Call::kOpenDirectoryFile, "OpenDirectoryFile " + std::string(path));
+  Log(Call::kOpenForWriting, "OpenForWriting " + std::string(path));
   const std::string wanted = Normalised(path);
   if (wanted.empty()) return Status::Refused(EISDIR, Operation::kOpen, path);
   const std::optional<std::string> found = ExactLookup(wanted);
@@ -311,7 +311,7 @@ Status MemoryFileSystem::OpenForWriting(std::string_view path, std::unique_ptr<p
 }
 
 Status MemoryFileSystem::CreateExclusive(std::string_view path, std::unique_ptr<platform::DirectoryFile>* file) {
-  Log(Call::kCreate, "Create " + std::string(path));
+  Log(Call::kCreateExclusive, "CreateExclusive " + std::string(path));
   const std::string wanted = Normalised(path);
   if (wanted.empty() || wanted == ".." || ExactLookup(wanted)) return Status::Refused(EEXIST, Operation::kCreate, path);
   if (!IsDirectory(ParentOf(wanted))) return NoEntry(Operation::kCreate, path);

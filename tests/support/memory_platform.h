@@ -37,9 +37,9 @@ struct MemoryFile {
 
 // The kinds of call, for counting and for fault injection.
 enum class Call {
-  kOpenFileBase,
-  kOpenDirectoryFile,
-  kCreate,
+  kOpenForReading,
+  kOpenForWriting,
+  kCreateExclusive,
   kList,
   kLook,
   kRead,
@@ -82,7 +82,7 @@ class MemoryFileSystem : public platform::FileSystem {
   std::size_t OpenFileCount() const { return open_.size(); }
   // File numbers in the order in which the files were closed.
   const std::vector<FileNumber>& closedFiles() const { return closed_; }
-  // Every call, as "OpenFileBase FB.DAT" and the like, in order.
+  // Every call, as "OpenForReading FB.DAT" and the like, in order.
   const std::vector<std::string>& calls() const { return callLog_; }
 
   // --- FileSystem ---
