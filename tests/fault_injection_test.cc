@@ -217,6 +217,9 @@ INSTANTIATE_TEST_SUITE_P(
         SingleFault{"CreateNotFound", Call::kCreateExclusive, "A.", 1, {ENOENT}, 53, "Error 53 at pgm-ctr: 3202"},
         SingleFault{"CreateQuotaExceeded", Call::kCreateExclusive, "A.", 1, {EDQUOT}, 61, "Error 61 at pgm-ctr: 3202"},
         SingleFault{"LockHeldElsewhere", Call::kLock, "B.", 1, {EWOULDBLOCK}, 70, "Error 70 at pgm-ctr: 3210"},
+        // A file system that keeps no locks: the files are written unlocked.
+        SingleFault{"FileLocksNotKept", Call::kLock, "B.", 1, {ENOLCK}, 0, kDone},
+        SingleFault{"DirectoryLocksNotKept", Call::kLockWorkingDirectory, ".", 1, {EOPNOTSUPP}, 0, kDone},
         SingleFault{"RewindFault", Call::kMoveToStart, "B.", 1, {EIO}, 72, "Error 72 at pgm-ctr: 3203"},
         SingleFault{"EmptyAccessDenied", Call::kCut, "B.", 1, {EACCES}, 75, "Error 75 at pgm-ctr: 3204"},
         SingleFault{"AppendFault", Call::kMoveToEnd, "A.", 1, {EIO}, 72, "Error 72 at pgm-ctr: 3205"},

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 
 #include "failure/failure.h"
 #include "dirfile/directory_file_open.h"
@@ -40,6 +41,17 @@ void RefuseUnsafeName(const std::string& diskName) {
   }
 }
 
+// A lock that cannot be taken at all is no refusal: where the file system
+// keeps no locks, or the directory may be written but not read and so
+// cannot be opened to be locked, the files are written unlocked. A lock
+// another run holds stays a refusal.
+platform::Status UnlessNoLockIsKept(platform::Status locked) {
+  const int errnoValue = locked.errnoValue();
+  const bool keepsNoLocks = errnoValue == ENOLCK || errnoValue == EOPNOTSUPP;
+  const bool unreadableDirectory = errnoValue == EACCES && locked.operation() != platform::Operation::kLock;
+  return keepsNoLocks || unreadableDirectory ? platform::Status() : locked;
+}
+
 }  // namespace
 
 std::string DiskNameOf(std::string_view name) {
@@ -68,14 +80,14 @@ void DirectoryFileWriter::Create(std::string_view name) {
     const platform::Status created = fileSystem_.CreateExclusive(diskName, &file_);
     failure::CheckCall(names::NamingWhatIsMissing(fileSystem_, created), FailureLocation::kDirectoryFileCreate);
   }
-  failure::CheckCall(file_->Lock(), FailureLocation::kDirectoryFileLock);
+  failure::CheckCall(UnlessNoLockIsKept(file_->Lock()), FailureLocation::kDirectoryFileLock);
   const bool writtenBefore = !writtenThisRun_.insert(IdentityOfTheFile()).second;
   if (!absent) MoveToWhereWritingGoesOn(writtenBefore);
   cutWhenClosed_ = true;
 }
 
 void DirectoryFileWriter::LockDirectory() {
-  failure::CheckCall(fileSystem_.LockWorkingDirectory(), FailureLocation::kDirectoryLock);
+  failure::CheckCall(UnlessNoLockIsKept(fileSystem_.LockWorkingDirectory()), FailureLocation::kDirectoryLock);
 }
 
 platform::FileIdentity DirectoryFileWriter::IdentityOfTheFile() {

@@ -71,8 +71,8 @@ class DirectoryFile {
   virtual ~DirectoryFile() = default;
   // Locks the whole file against every other process that asks for a lock
   // on it, until it is closed; never waits. A lock another process holds
-  // is a refusal (EWOULDBLOCK); where the file system keeps no locks, the
-  // call succeeds without one.
+  // is a refusal (EWOULDBLOCK), and so is a file system that keeps no
+  // locks (ENOLCK, EOPNOTSUPP).
   virtual Status Lock() = 0;
   // Which file this is (see FileIdentity).
   virtual Status Identify(FileIdentity* identity) = 0;
@@ -119,9 +119,9 @@ class FileSystem {
   // Locks the current directory, the one directory files are written into,
   // against every other process that asks for a lock on it, for the rest
   // of the run; never waits. A lock another process holds is a refusal
-  // (EWOULDBLOCK). Where the file system keeps no locks, or the directory
-  // cannot be opened to be locked (no read permission), the call succeeds
-  // without one.
+  // (EWOULDBLOCK, told as a lock's); so is a directory that cannot be
+  // opened to be locked (no read permission: EACCES, told as a search's)
+  // and a file system that keeps no locks.
   virtual Status LockWorkingDirectory() = 0;
 };
 

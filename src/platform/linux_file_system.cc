@@ -111,13 +111,11 @@ LinuxFileSystem::~LinuxFileSystem() {
 Status LinuxFileSystem::LockWorkingDirectory() {
   if (lockedDirectory_ >= 0) return Status();
   const int directory = RetryOnInterrupt([&] { return open(kLockedDirectory, kDirectoryLockOpenFlags); });
-  // A directory the user may write but not read cannot be opened to be
-  // locked: it is written unlocked, as on a file system without locks.
-  if (directory < 0) return errno == EACCES ? Status() : RefusalForDirectory(errno, kLockedDirectory);
+  if (directory < 0) return RefusalForDirectory(errno, kLockedDirectory);
   if (RetryOnInterrupt([&] { return flock(directory, kLockOperation); }) != 0) {
     const int failure = errno;
     close(directory);
-    return KeepsNoLocks(failure) ? Status() : Status::Refused(failure, Operation::kLock, kLockedDirectory);
+    return Status::Refused(failure, Operation::kLock, kLockedDirectory);
   }
   lockedDirectory_ = directory;
   return Status();

@@ -44,8 +44,6 @@ EntryLook LookOf(const struct stat& status) {
           static_cast<std::uint64_t>(status.st_nlink)};
 }
 
-bool KeepsNoLocks(int errnoValue) { return errnoValue == ENOLCK || errnoValue == EOPNOTSUPP; }
-
 LinuxFileBaseFile::~LinuxFileBaseFile() { Close(); }
 
 Status LinuxFileBaseFile::ReadAt(std::uint64_t position, std::span<char> into, std::size_t* transferred) {
@@ -83,7 +81,6 @@ Status LinuxDirectoryFile::Refused(Operation operation) const { return Status::R
 
 Status LinuxDirectoryFile::Lock() {
   if (RetryOnInterrupt([&] { return flock(descriptor_, linux_flags::kLockOperation); }) == 0) return Status();
-  if (KeepsNoLocks(errno)) return Status();
   return Refused(Operation::kLock);
 }
 

@@ -22,10 +22,6 @@ FileIdentity IdentityOf(const struct stat& status);
 // What a look at an entry tells, from its status.
 EntryLook LookOf(const struct stat& status);
 
-// Whether a lock refused with `errnoValue` was refused because the file
-// system keeps no locks: then the file is used without one.
-bool KeepsNoLocks(int errnoValue);
-
 class LinuxFileBaseFile final : public FileBaseFile {
  public:
   LinuxFileBaseFile(int descriptor, std::string name, std::uint64_t length)
