@@ -63,9 +63,6 @@ using namespace platform::linux_flags;
 using platform::kPathSeparator;
 // Room for the largest read; the converter reads 338 bytes at a time.
 constexpr std::size_t kReadBuffer = 4096;
-// A directory file lies in the current directory: its absence is told by a
-// look at that.
-constexpr const char* kCurrentDirectory = ".";
 
 class PlanError : public std::runtime_error {
   using std::runtime_error::runtime_error;
