@@ -82,6 +82,7 @@ bench:
 	$(call compile,bench)
 	$(call compile,static)
 	scripts/bench.sh build-bench
+	cmake --build build-bench --target terminal-bytes   # the bytes a run sends to its terminal
 
 bench-results:
 	cp build-bench/bench/results.csv build-bench/bench/results.svg build-bench/bench/results-extras.csv bench/

@@ -41,7 +41,9 @@ INSTANTIATE_TEST_SUITE_P(
         LogCase{"NoWrapping", {std::string(100, 'x'), EndLine{}}, std::string(100, 'x') + "\n"},
         LogCase{"UnfinishedLineGetsItsLineEnd", {EndLine{}, std::string("Error"), std::string(" 76")}, "\nError 76\n"},
         // Control bytes act on nothing: each is shown as its glyph.
-        LogCase{"BytesAsGlyphs", {std::string("\x81\x07\x1b[2J"), EndLine{}}, "\xC3\xBC\xE2\x80\xA2\xE2\x86\x90[2J\n"}),
+        LogCase{"BytesAsGlyphs", {std::string("\x81\x07\x1b[2J"), EndLine{}}, "\xC3\xBC\xE2\x80\xA2\xE2\x86\x90[2J\n"},
+        // Among plain ASCII, which goes out as it is, DEL is no exception.
+        LogCase{"DeleteAsItsGlyph", {std::string("a\x7F" "b"), EndLine{}}, "a\xE2\x8C\x82" "b\n"}),
     testing::CaseName());
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -21,7 +22,10 @@
 #include <utility>
 #include <vector>
 
+#include "console/print.h"
+#include "console/screen_console.h"
 #include "console/screen_grid.h"
+#include "console/screen_window.h"
 #include "support/pseudo_terminal.h"
 #include "support/terminal_model.h"
 
@@ -292,6 +296,143 @@ TEST(TerminalDisplayTest, EachFrameLeavesTheTerminalShowingTheScreen) {
     ASSERT_EQ(model.screen(), screens[frame]) << "after frame " << frame;
     received.remove_prefix(end + kFrameEnd.size());
   }
+}
+
+// What the test did to the terminal between two frames, marked on it as
+// the frame ends are.
+constexpr std::string_view kResized = "\x1b_resized\x1b\\";
+constexpr std::string_view kContinued = "\x1b_continued\x1b\\";
+
+// The environment of a terminal that takes control sequences and colours,
+// whatever the test's caller has, for the child to take over; the
+// caller's given back at the end.
+class TerminalEnvironment {
+ public:
+  TerminalEnvironment() {
+    for (const char* name : {"TERM", "NO_COLOR"}) {
+      if (const char* value = std::getenv(name)) saved_.emplace_back(name, value);
+    }
+    setenv("TERM", "xterm", 1);
+    unsetenv("NO_COLOR");
+  }
+  TerminalEnvironment(const TerminalEnvironment&) = delete;
+  TerminalEnvironment& operator=(const TerminalEnvironment&) = delete;
+  ~TerminalEnvironment() {
+    unsetenv("TERM");
+    for (const auto& [name, value] : saved_) setenv(name.c_str(), value.c_str(), 1);
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::string>> saved_;
+};
+
+// Shows every grid on `shown`, then marks the frame's end on the terminal.
+class FrameMarkingDisplay final : public Display {
+ public:
+  FrameMarkingDisplay(Display& shown, int terminal) : shown_(shown), terminal_(terminal) {}
+  ScreenSize Size() const override { return shown_.Size(); }
+  void Show(const ScreenGrid& grid) override {
+    shown_.Show(grid);
+    Mark(terminal_, kFrameEnd);
+  }
+  void Bell() override { shown_.Bell(); }
+  void Release() override { shown_.Release(); }
+  bool Gone() const override { return shown_.Gone(); }
+
+  static void Mark(int terminal, std::string_view mark) {
+    if (write(terminal, mark.data(), mark.size()) != static_cast<ssize_t>(mark.size())) _exit(7);
+  }
+
+ private:
+  Display& shown_;
+  int terminal_;
+};
+
+// Keeps every grid shown.
+class RecordingDisplay final : public Display {
+ public:
+  ScreenSize Size() const override { return {80, 25}; }
+  void Show(const ScreenGrid& grid) override { grids.push_back(grid); }
+  void Bell() override {}
+  void Release() override {}
+  bool Gone() const override { return false; }
+  std::vector<ScreenGrid> grids;
+};
+
+// The lines of a conversion with 300 progress lines, the one before line
+// 180 with a bell in its name; `before(n)` is called before line n.
+void PrintRun(Console& console, const std::function<void(int)>& before) {
+  console.ConsoleClear();
+  for (int line = 1; line <= 11; ++line) PrintLine(console, {"banner line " + std::to_string(line)});
+  for (int n = 1; n <= 300; ++n) {
+    before(n);
+    PrintLine(console, {"-> Building ", n == 180 ? std::string("BE\aL.") : "A" + std::to_string(n) + "."});
+  }
+  PrintLine(console, {" - Done!"});
+  console.ConsoleFinish();
+}
+
+// A whole run on a real terminal (its driver turns each line feed into CR
+// LF): the terminal shrinks before line 60, is continued before line 120
+// (as after Ctrl-Z and fg), rings the bell at line 180 and gets its size
+// back before line 240. After every frame, a terminal that replays what
+// the display sent shows the screen, or the part of it that fits.
+TEST(TerminalDisplayTest, EveryFrameOfARunLeavesTheTerminalShowingTheScreen) {
+  const std::vector<std::pair<int, winsize>> resizes = {{60, winsize{15, 60, 0, 0}}, {240, winsize{25, 80, 0, 0}}};
+  constexpr int kContinuedBefore = 120;
+  RecordingDisplay recorder;
+  {
+    ScreenConsole console(recorder);
+    PrintRun(console, [](int) {});
+  }
+  const TerminalEnvironment environment;
+  const TerminalOutcome outcome = OnPseudoTerminal(winsize{25, 80, 0, 0}, [&](Display& display) {
+    const int terminal = open("/dev/tty", O_RDWR | O_NOCTTY);
+    FrameMarkingDisplay marking(display, terminal);
+    ScreenConsole console(marking);
+    PrintRun(console, [&](int n) {
+      for (const auto& [at, size] : resizes) {
+        if (n != at) continue;
+        ioctl(terminal, TIOCSWINSZ, &size);  // the foreground process group gets SIGWINCH
+        FrameMarkingDisplay::Mark(terminal, kResized);
+      }
+      if (n == kContinuedBefore) {
+        kill(getpid(), SIGCONT);
+        FrameMarkingDisplay::Mark(terminal, kContinued);
+      }
+    });
+    close(terminal);
+  });
+
+  testing::TerminalModel model(80, 25);
+  ScreenSize size{80, 25};
+  auto nextResize = resizes.begin();
+  std::size_t frame = 0;
+  std::string_view received = outcome.received;
+  while (frame < recorder.grids.size()) {
+    const std::size_t end = std::min({received.find(kFrameEnd), received.find(kResized), received.find(kContinued)});
+    ASSERT_NE(end, std::string_view::npos) << "frame " << frame << " never ended";
+    model.Replay(received.substr(0, end));
+    if (HasFatalFailure()) return;
+    received.remove_prefix(end);
+    if (received.starts_with(kResized)) {
+      ASSERT_NE(nextResize, resizes.end());
+      size = {nextResize->second.ws_col, nextResize->second.ws_row};
+      ++nextResize;
+      model.Resize(size.width, size.height);
+      received.remove_prefix(kResized.size());
+    } else if (received.starts_with(kContinued)) {
+      model.Garble();  // the shell wrote on it
+      received.remove_prefix(kContinued.size());
+    } else {
+      ScreenGrid view;
+      CopyWindow(recorder.grids[frame], VisibleWindow(recorder.grids[frame], size), &view);
+      ASSERT_TRUE(testing::ShowsGrid(model.screen(), view)) << "after frame " << frame;
+      received.remove_prefix(kFrameEnd.size());
+      ++frame;
+    }
+  }
+  EXPECT_EQ(model.bells(), 1);
 }
 
 }  // namespace

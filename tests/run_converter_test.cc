@@ -6,9 +6,13 @@
 #include <cerrno>
 #include <map>
 #include <limits>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
+#include "console/console_device.h"
 #include "dirfile/entry_formatter.h"
 #include "driver/conversion_passes.h"
 #include "driver/run_converter.h"
@@ -315,6 +319,50 @@ INSTANTIATE_TEST_SUITE_P(
                                                      "Second Pass...  Building Quorvex directory files...\n"
                                                      "-> Building A.\n - Done!\n"}),
     testing::CaseName());
+
+// A console device whose display goes with the first frame that shows
+// `text` with the cursor at the start of the next line: at that line's end,
+// whether a frame is drawn for each text or only for the line.
+class GoneAtTheLineEndDevice final : public console::ConsoleDevice {
+ public:
+  explicit GoneAtTheLineEndDevice(std::string text) : text_(std::move(text)) {}
+
+  std::unique_ptr<console::Display> OpenDisplay() override { return std::make_unique<GoingDisplay>(*this); }
+  void WriteLineLog(std::string_view text) override { lineLog_ += text; }
+  const std::string& lineLog() const { return lineLog_; }
+
+ private:
+  class GoingDisplay final : public console::Display {
+   public:
+    explicit GoingDisplay(GoneAtTheLineEndDevice& device) : device_(device) {}
+    console::ScreenSize Size() const override { return {}; }
+    void Show(const console::ScreenGrid& grid) override {
+      const int line = grid.cursorLine - 1;
+      if (device_.gone_ || grid.cursorColumn != 1 || line < 1) return;
+      const auto cells = grid.Line(line);
+      device_.gone_ = std::string(cells.begin(), cells.end()).find(device_.text_) != std::string::npos;
+    }
+    void Bell() override {}
+    void Release() override {}
+    bool Gone() const override { return device_.gone_; }
+
+   private:
+    GoneAtTheLineEndDevice& device_;
+  };
+
+  std::string text_;
+  bool gone_ = false;
+  std::string lineLog_;
+};
+
+// The line the screen went with has all of it on the line log, its end too.
+TEST(ConverterTest, ADisplayThatGoesAtALineEndLeavesThatLineWholeOnTheLineLog) {
+  MemoryPlatform platform;
+  platform.AddFile("FB.DAT", FileBaseOf({Entry("A"), Entry("B"), Entry("C")}));
+  GoneAtTheLineEndDevice device("-> Building B.");
+  EXPECT_EQ(ConvertAndReport(platform, device, "FB.DAT"), 0);
+  EXPECT_EQ(device.lineLog(), "-> Building B.\n-> Building C.\n - Done!\n");
+}
 
 // No system has the memory for a screen of this size: the console cannot
 // be made, and the failure must still be told, on the line log.

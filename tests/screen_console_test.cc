@@ -38,6 +38,7 @@ TEST_P(ScreenConsoleTest, FollowsTheWriteRules) {
   ScreenConsole console(*display);
   console.ConsoleClear();
   Apply(console, c.steps);
+  console.ConsoleFlush();
 
   std::vector<std::string> expected = c.lines;
   expected.resize(static_cast<std::size_t>(c.height));
@@ -48,20 +49,18 @@ TEST_P(ScreenConsoleTest, FollowsTheWriteRules) {
 
 // A display that checks, at every grid shown, that each line that differs
 // from the grid shown before lies within the lines marked as changed: the
-// terminal compares only those.
+// terminal compares only those. Where the grid scrolled, the same for the
+// grid shown before scrolled as recorded and the lines marked after it: a
+// terminal that scrolls as well sends only those.
 class MarkCheckingDisplay : public Display {
  public:
   MarkCheckingDisplay(int width, int height) : size_{width, height} {}
   ScreenSize Size() const override { return size_; }
   void Show(const ScreenGrid& grid) override {
     if (!shown_.cells.empty()) {
-      for (int line = 1; line <= grid.height; ++line) {
-        if (line >= grid.firstChangedLine && line <= grid.lastChangedLine) continue;
-        for (int column = 1; column <= grid.width; ++column) {
-          EXPECT_EQ(grid.At(line, column), shown_.At(line, column))
-              << "line " << line << " changed, not marked (show " << shows_ << ")";
-        }
-      }
+      ExpectMarked(grid, shown_, grid.firstChangedLine, grid.lastChangedLine, "");
+      ExpectMarked(grid, Scrolled(shown_, grid.scroll), grid.scroll.firstChangedLine, grid.scroll.lastChangedLine,
+                   " after the scroll");
     }
     shown_ = grid;
     ++shows_;
@@ -71,6 +70,27 @@ class MarkCheckingDisplay : public Display {
   bool Gone() const override { return false; }
 
  private:
+  static ScreenGrid Scrolled(const ScreenGrid& grid, const GridScroll& scroll) {
+    ScreenGrid scrolled = grid;
+    for (int line = 1; line <= scroll.lastLine; ++line) {
+      const int from = line + scroll.lines;
+      for (int column = 1; column <= grid.width; ++column) {
+        scrolled.At(line, column) = from <= scroll.lastLine ? grid.At(from, column) : kBlankCell;
+      }
+    }
+    return scrolled;
+  }
+
+  void ExpectMarked(const ScreenGrid& grid, const ScreenGrid& before, int first, int last, const char* when) const {
+    for (int line = 1; line <= grid.height; ++line) {
+      if (line >= first && line <= last) continue;
+      for (int column = 1; column <= grid.width; ++column) {
+        EXPECT_EQ(grid.At(line, column), before.At(line, column))
+            << "line " << line << " changed" << when << ", not marked (show " << shows_ << ")";
+      }
+    }
+  }
+
   ScreenSize size_;
   ScreenGrid shown_;
   int shows_ = 0;
@@ -200,6 +220,36 @@ TEST(ScreenConsoleTest, ClearBlanksTheBottomLineTooAndFinishReleasesTheDisplay) 
   EXPECT_EQ(device.ScreenLines(), (std::vector<std::string>{"", "", ""}));
   console.ConsoleFinish();
   EXPECT_TRUE(device.display().released);
+}
+
+// A line goes to the display once, at its end, however many texts make it;
+// a bell goes at once, with the text that rang it; a text not yet ended
+// goes at a flush or at the finish.
+TEST(ScreenConsoleTest, ShowsALineOnceAtItsEnd) {
+  const struct {
+    const char* name;
+    std::vector<Step> steps;
+    int frames;
+    std::string shownAtTheFinish;  // the top line
+  } cases[] = {
+      {"a progress line in two texts", {std::string("-> Building "), std::string("A."), EndLine{}}, 1,
+       "-> Building A."},
+      {"an empty line", {EndLine{}}, 1, ""},
+      {"a text that rings the bell, then the rest of its line", {std::string("B\aE"), std::string("L."), EndLine{}}, 2,
+       "BEL."},
+      {"a text not yet ended", {std::string("Error"), std::string(" 75")}, 0, "Error 75"},
+  };
+  for (const auto& c : cases) {
+    MemoryPlatform platform;
+    auto display = platform.OpenDisplay();
+    ScreenConsole console(*display);
+    console.ConsoleClear();
+    const int afterClear = platform.display().frames;
+    Apply(console, c.steps);
+    EXPECT_EQ(platform.display().frames - afterClear, c.frames) << c.name;
+    console.ConsoleFinish();
+    EXPECT_EQ(platform.ScreenLines().front(), c.shownAtTheFinish) << c.name;
+  }
 }
 
 }  // namespace

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
+#include "console/terminal_frame.h"
 #include "support/case_name.h"
+#include "support/terminal_model.h"
 
 namespace zelvane::console {
 namespace {
@@ -62,6 +65,57 @@ TEST(CopyWindowTest, TakesTheWindowsCellsCursorAndChangedLines) {
   // Of the changed lines 1 to 3 only line 3 is in the window: its line 1.
   EXPECT_EQ(view.firstChangedLine, 1);
   EXPECT_EQ(view.lastChangedLine, 1);
+}
+
+// The console scrolls while the window shows lines above its bottom: the
+// window's lines move up, and the one that comes in from below the window
+// must be sent, though the grid did not change it.
+TEST(CopyWindowTest, AScrollBringsTheLineBelowTheWindowIntoIt) {
+  ScreenGrid grid(4, 6);  // console lines 1 to 5
+  for (int line = 1; line <= 5; ++line) grid.At(line, 1) = static_cast<std::uint8_t>('0' + line);
+  grid.cursorLine = 3;
+  const ScreenWindow window{2, 1, 2, 4};
+  ScreenGrid before;
+  CopyWindow(grid, window, &before);
+  testing::TerminalModel terminal(4, 2);
+  terminal.Replay(BuildFrame(std::nullopt, before, false));
+
+  grid.ClearChangeMarks();
+  for (int line = 1; line < 5; ++line) grid.At(line, 1) = grid.At(line + 1, 1);
+  grid.At(5, 1) = kBlankCell;
+  grid.RecordScroll(5);
+  ScreenGrid after = before;
+  CopyWindow(grid, window, &after);
+  ASSERT_EQ(after.scroll.lines, 1);
+  terminal.Replay(BuildFrame(before, after, false));
+  EXPECT_EQ(terminal.screen().At(1, 1), '3');
+  EXPECT_EQ(terminal.screen().At(2, 1), '4');
+}
+
+// The cursor moves down past the window's bottom over lines that hold
+// text: the window follows it, the terminal scrolls with it, and the line
+// that comes into view is sent, though the grid did not change it.
+TEST(FollowWindowTest, AWindowThatMovesDownScrollsTheTerminal) {
+  ScreenGrid grid(4, 6);
+  for (int line = 1; line <= 5; ++line) grid.At(line, 1) = static_cast<std::uint8_t>('0' + line);
+  grid.cursorLine = 2;
+  const ScreenSize terminal{4, 2};
+  ScreenGrid before;
+  const ScreenWindow first = VisibleWindow(grid, terminal);
+  CopyWindow(grid, first, &before);
+  testing::TerminalModel model(4, 2);
+  model.Replay(BuildFrame(std::nullopt, before, false));
+
+  grid.ClearChangeMarks();
+  grid.cursorLine = 3;  // as by the console's cursor-down byte
+  const ScreenWindow next = VisibleWindow(grid, terminal);
+  ASSERT_EQ(next.firstLine, first.firstLine + 1);
+  ScreenGrid after = before;
+  CopyWindow(grid, next, &after);
+  FollowWindow(first, next, grid, &after);
+  ASSERT_EQ(after.scroll.lines, 1);
+  model.Replay(BuildFrame(before, after, false));
+  EXPECT_TRUE(testing::ShowsGrid(model.screen(), after));
 }
 
 }  // namespace

@@ -16,6 +16,9 @@ class Console {
   virtual void ConsoleWrite(std::string_view text) = 0;
   // Moves the cursor to column 1 of the next line (scrolling at the bottom).
   virtual void ConsoleEndLine() = 0;
+  // Shows now what was written since the last line end: a screen shows its
+  // lines whole, at their ends, and the failure message ends without one.
+  virtual void ConsoleFlush() = 0;
   // The run ends: the texts stay where they are.
   virtual void ConsoleFinish() = 0;
 };

@@ -18,6 +18,7 @@ class LineLogConsole : public Console {
   void ConsoleClear() override {}
   void ConsoleWrite(std::string_view text) override;
   void ConsoleEndLine() override;
+  void ConsoleFlush() override {}  // every text is written at once
   // A line still unfinished (the failure message) gets its line end.
   void ConsoleFinish() override;
 

@@ -8,13 +8,12 @@
 #include <array>
 #include <cerrno>
 #include <cstdlib>
-#include <optional>
 #include <string>
 #include <string_view>
 
 #include "console/linux_terminal_signals.h"
-#include "console/screen_window.h"
 #include "console/terminal_frame.h"
+#include "console/terminal_painter.h"
 #include "platform/linux_standard_output.h"
 
 namespace zelvane::console {
@@ -67,7 +66,7 @@ Written WriteAll(int fd, std::string_view bytes) {
 class TerminalDisplay final : public Display {
  public:
   TerminalDisplay(int fd, ScreenSize size, FrameColours colours)
-      : fd_(fd), size_(size), terminal_(size), colours_(colours) {
+      : fd_(fd), size_(size), terminal_(size), painter_(colours) {
     WatchTerminal(fd_);
   }
   TerminalDisplay(const TerminalDisplay&) = delete;
@@ -85,16 +84,8 @@ class TerminalDisplay final : public Display {
     released_ = false;
     if (gone_) return;
     FollowTerminal();
-    const ScreenWindow window = VisibleWindow(grid, terminal_);
-    if (window.height == grid.height && window.width == grid.width) {
-      Draw(grid);
-      return;
-    }
-    CopyWindow(grid, window, &view_);
-    // Another part of the screen: every line of the terminal may change.
-    if (window != window_) view_.MarkAllChanged();
-    window_ = window;
-    Draw(view_);
+    painter_.Paint(grid, terminal_, bellPending_, [this](std::string_view frame) { return Send(frame); });
+    bellPending_ = false;
   }
 
   void Bell() override { bellPending_ = true; }
@@ -104,6 +95,7 @@ class TerminalDisplay final : public Display {
     GiveBackTerminal();
     if (gone_) return;
     if (WriteAll(fd_, BuildReleaseFrame(bellPending_)) == Written::kTerminalGone) gone_ = true;
+    painter_.ColoursGivenBack();
     bellPending_ = false;
   }
 
@@ -115,34 +107,19 @@ class TerminalDisplay final : public Display {
   void FollowTerminal() {
     const TerminalEvents events = TakeTerminalEvents();
     if (events.resized) terminal_ = TerminalSize(fd_);
-    if (events.continued || events.resized) shown_.reset();
+    if (events.continued || events.resized) painter_.Forget();
   }
 
-  // Makes the terminal show `grid`, which fits it.
-  void Draw(const ScreenGrid& grid) {
-    // One write per frame, so the terminal never shows half of one.
-    const std::string frame = BuildFrame(shown_, grid, bellPending_, colours_);
-    bellPending_ = false;
-    if (frame.empty()) return;
+  bool Send(std::string_view frame) {
     const Written written = WriteAll(fd_, frame);
-    if (written == Written::kTerminalGone) {
-      gone_ = true;
-    } else if (written == Written::kFailed) {
-      shown_.reset();  // what arrived is unknown: the next frame starts afresh
-    } else if (shown_ && shown_->width == grid.width && shown_->height == grid.height) {
-      shown_->CopyChangedLines(grid);  // the other lines are the same already
-    } else {
-      shown_ = grid;
-    }
+    if (written == Written::kTerminalGone) gone_ = true;
+    return written == Written::kAll;
   }
 
   int fd_;
   ScreenSize size_;      // the screen's, fixed at the start
   ScreenSize terminal_;  // the terminal's window now
-  FrameColours colours_;
-  std::optional<ScreenGrid> shown_;  // what the terminal shows now
-  ScreenGrid view_;                  // the part shown on a smaller terminal
-  ScreenWindow window_;              // the part shown last
+  TerminalPainter painter_;
   bool bellPending_ = false;
   bool released_ = false;
   bool gone_ = false;

@@ -47,13 +47,23 @@ void ResetTerminal(int fd) {
 
 // Only async-signal-safe calls in the handlers: write, the terminal's
 // settings, sigaction, sigprocmask, raise.
+//
+// The handler stays installed: were it reset to the default action on
+// entry (SA_RESETHAND), the same signal sent again at once (Ctrl-C twice,
+// timeout signalling the program and then its process group) could find
+// the default action before the kernel has blocked it for the handler, and
+// end the program with the terminal as the screen left it. Every ending
+// signal stays blocked while this runs, so it runs once; it then ends the
+// program by this signal's default action alone, whatever others wait.
 extern "C" void ResetTerminalAndEnd(int signalNumber) {
-  const int saved = errno;
   if (const int fd = terminalFd.load(); fd >= 0) ResetTerminal(fd);
-  // SA_RESETHAND has put the default action back; the signal stays blocked
-  // until the handler returns, and then ends the program.
+  struct sigaction byDefault {};
+  byDefault.sa_handler = SIG_DFL;
+  sigaction(signalNumber, &byDefault, nullptr);
   raise(signalNumber);
-  errno = saved;
+  const sigset_t ending = Only(signalNumber);
+  sigprocmask(SIG_UNBLOCK, &ending, nullptr);
+  _exit(128 + signalNumber);  // not reached: the default action ends the program
 }
 
 void Install(int signalNumber, void (*handler)(int), int flags) {
@@ -117,7 +127,7 @@ void WatchTerminal(int fd) {
   terminalFd.store(fd);
   TakeTerminalSettings(fd);
   for (const int signalNumber : kEndingSignals) {
-    if (!WasIgnored(signalNumber)) Install(signalNumber, ResetTerminalAndEnd, static_cast<int>(SA_RESETHAND));
+    if (!WasIgnored(signalNumber)) Install(signalNumber, ResetTerminalAndEnd, 0);
   }
   if (!WasIgnored(SIGTSTP)) Install(SIGTSTP, ResetTerminalAndStop, SA_RESTART);
   Install(SIGCONT, TakeTerminalAgain, SA_RESTART);

@@ -7,7 +7,8 @@
 //  - the signals that end the program first give the terminal its own
 //    attributes and settings back and show the cursor, then end the program
 //    by their default action, so the exit status is the one the signal
-//    always gave;
+//    always gave; however many come, of one kind or several, the terminal
+//    is given back once and the first of them ends the program;
 //  - a stop (Ctrl-Z, SIGTSTP) does the same, then stops the program as
 //    SIGTSTP's default action does; when it is continued, it takes the
 //    settings again (in the foreground) and the next frame draws the whole

@@ -55,8 +55,10 @@ void ScreenConsole::ConsoleWrite(std::string_view text) {
   // A text that would run past the right edge, but fits on a line of its
   // own, starts on the next line.
   if (grid_.cursorColumn + length - 1 > grid_.width && length <= grid_.width) NextLine();
+  bellRung_ = false;
   for (char c : text) WriteByte(static_cast<std::uint8_t>(c));
-  Show();
+  // The text shows with its line end, as one frame; a bell cannot wait.
+  if (bellRung_) Show();
 }
 
 void ScreenConsole::ConsoleEndLine() {
@@ -64,8 +66,11 @@ void ScreenConsole::ConsoleEndLine() {
   Show();
 }
 
+void ScreenConsole::ConsoleFlush() { Show(); }
+
 void ScreenConsole::ConsoleFinish() {
   PutCursorBelowTheText();
+  Show();
   display_.Release();
 }
 
@@ -78,7 +83,6 @@ void ScreenConsole::PutCursorBelowTheText() {
   if (line == grid_.cursorLine && grid_.cursorColumn == 1) return;
   grid_.cursorLine = line;
   grid_.cursorColumn = 1;
-  Show();
 }
 
 int ScreenConsole::LastLineWithText() const {
@@ -103,6 +107,7 @@ void ScreenConsole::WriteByte(std::uint8_t byte) {
       break;
     case ControlAction::kBell:
       display_.Bell();
+      bellRung_ = true;
       break;
     case ControlAction::kTab:
       Tab();
@@ -164,7 +169,7 @@ void ScreenConsole::ScrollUp() {
   const auto lastLineStart = grid_.cells.begin() + width * (LastConsoleLine() - 1);
   std::copy(grid_.cells.begin() + width, lastLineStart + width, grid_.cells.begin());
   std::fill(lastLineStart, lastLineStart + width, kBlankCell);
-  grid_.MarkChanged(1, LastConsoleLine());
+  grid_.RecordScroll(LastConsoleLine());
   grid_.cursorLine = LastConsoleLine();
 }
 

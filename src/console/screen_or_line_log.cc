@@ -32,6 +32,11 @@ void ScreenOrLineLog::ConsoleEndLine() {
   line_.clear();
 }
 
+void ScreenOrLineLog::ConsoleFlush() {
+  console_->ConsoleFlush();
+  LeaveTheScreenIfGone();
+}
+
 void ScreenOrLineLog::ConsoleFinish() { console_->ConsoleFinish(); }
 
 bool ScreenOrLineLog::LeaveTheScreenIfGone() {

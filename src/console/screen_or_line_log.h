@@ -27,6 +27,7 @@ class ScreenOrLineLog final : public Console {
   void ConsoleClear() override;
   void ConsoleWrite(std::string_view text) override;
   void ConsoleEndLine() override;
+  void ConsoleFlush() override;
   void ConsoleFinish() override;
 
   // Shows what `show(console)` writes. Where the screen has no memory left

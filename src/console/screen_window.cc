@@ -12,6 +12,24 @@ int FirstShown(int size, int shown, int cursor) {
   return std::max(1, cursor - shown + 1);
 }
 
+// The grid's scroll as the window sees it: the window's lines that lie in
+// the scrolled part move up with it. The lines that come into the window
+// from below it were not shown: they count as changed.
+void CopyScroll(const ScreenGrid& grid, const ScreenWindow& window, ScreenGrid* view) {
+  const GridScroll& scroll = grid.scroll;
+  const int lastLine = std::min(scroll.lastLine - window.firstLine + 1, window.height);
+  if (scroll.lines <= 0 || lastLine < 1) return;
+  view->scroll.lines = scroll.lines;
+  view->scroll.lastLine = lastLine;
+  view->scroll.firstChangedLine = std::max(scroll.firstChangedLine - window.firstLine + 1, 1);
+  view->scroll.lastChangedLine = std::min(scroll.lastChangedLine - window.firstLine + 1, window.height);
+  const int fromBelow = std::max(lastLine - scroll.lines + 1, 1);
+  if (lastLine == window.height && fromBelow <= lastLine) {
+    view->scroll.firstChangedLine = std::min(view->scroll.firstChangedLine, fromBelow);
+    view->scroll.lastChangedLine = std::max(view->scroll.lastChangedLine, lastLine);
+  }
+}
+
 }  // namespace
 
 ScreenWindow VisibleWindow(const ScreenGrid& grid, ScreenSize terminal) {
@@ -34,6 +52,24 @@ void CopyWindow(const ScreenGrid& grid, const ScreenWindow& window, ScreenGrid* 
   const int first = std::max(grid.firstChangedLine - window.firstLine + 1, 1);
   const int last = std::min(grid.lastChangedLine - window.firstLine + 1, window.height);
   if (first <= last) view->MarkChanged(first, last);
+  CopyScroll(grid, window, view);
+}
+
+void FollowWindow(const ScreenWindow& before, const ScreenWindow& now, const ScreenGrid& grid, ScreenGrid* view) {
+  if (now == before) return;
+  const int down = now.firstLine - before.firstLine;
+  const bool scrollsTheView = down > 0 && down < now.height && grid.scroll.lines == 0 &&
+                              now.firstColumn == before.firstColumn && now.width == before.width &&
+                              now.height == before.height;
+  if (!scrollsTheView) {
+    view->MarkAllChanged();
+    return;
+  }
+  const int comeIn = now.height - down + 1;
+  const int firstChanged =
+      view->firstChangedLine <= view->lastChangedLine ? std::min(view->firstChangedLine, comeIn) : comeIn;
+  view->MarkAllChanged();
+  view->scroll = {down, now.height, firstChanged, now.height};
 }
 
 }  // namespace zelvane::console

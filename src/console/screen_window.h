@@ -27,7 +27,16 @@ ScreenWindow VisibleWindow(const ScreenGrid& grid, ScreenSize terminal);
 
 // `view` becomes the window's part of `grid`: its cells, the cursor where
 // it stands in the window, and the lines marked as changed in `grid` that
-// lie in the window, marked.
+// lie in the window, marked; its scroll, where the window holds part of the
+// scrolled lines, as the window's own (the view must then have held the
+// same window of the grid before).
 void CopyWindow(const ScreenGrid& grid, const ScreenWindow& window, ScreenGrid* view);
+
+// `view`, just copied from `now`, held the window `before` of the grid:
+// every line of it may have changed, except where the window moved down
+// over the same columns while the grid did not scroll: then its lines
+// moved up, a scroll of the view, and only the lines that came in below
+// and those the grid changed are new.
+void FollowWindow(const ScreenWindow& before, const ScreenWindow& now, const ScreenGrid& grid, ScreenGrid* view);
 
 }  // namespace zelvane::console

@@ -29,6 +29,8 @@ void ShowFailure(console::Console& console, const failure::Failure& failure) {
   console.ConsoleWrite(SpaceAndNumber(failure.number, number));
   console.ConsoleWrite(" at pgm-ctr:");
   console.ConsoleWrite(SpaceAndNumber(static_cast<std::uint32_t>(failure.location), number));
+  // On the screen now, where the screen can still take it.
+  console.ConsoleFlush();
 }
 
 }  // namespace zelvane::driver

@@ -7,9 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/wait.h>
 
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -140,6 +144,61 @@ TEST(TerminalRunner, LeavesNoProcessRunningAfterATimeout) {
     }
     EXPECT_FALSE(IsRunning(pid)) << "process " << pid << " still runs";
     if (IsRunning(pid)) kill(pid, SIGKILL);
+  }
+}
+
+// Until `gone` holds or 10 s have passed; whether it holds.
+bool WaitUntilGone(const std::function<bool()>& gone) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!gone() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return gone();
+}
+
+// A test process that ends in the middle of a run, however it ends (here by
+// SIGKILL, as CTest ends one whose time has run out), leaves nothing
+// behind: not the processes on its terminal, though they ignore the
+// hang-up, nor the tmux server, nor the run's scratch directory (where the
+// tmux socket is) or the test's own. The test process is a child of this
+// one; the pane's shell writes down what it finds.
+TEST(TerminalRunner, ATestProcessKilledInTheMiddleOfARunLeavesNothingBehind) {
+  ZELVANE_SKIP_WITHOUT_TOOL("tmux");
+  TemporaryDirectory record;
+  std::fflush(nullptr);  // nothing buffered is written twice
+  const pid_t testProcess = fork();
+  if (testProcess == 0) {
+    TemporaryDirectory directory;
+    RunOptions options = Shell("pwd >" + record.path() + "/directory && cd " + record.path() +
+                               " && trap '' HUP && { echo $$; echo \"$TMUX\" | cut -d, -f2; sleep 60 & echo $!; } >pids"
+                               " && echo \"$TMUX\" | cut -d, -f1 >socket && echo started >started && wait");
+    options.workingDirectory = directory.path();
+    options.timeoutSeconds = 60;
+    RunOnTerminal(options);
+    _exit(0);
+  }
+  ASSERT_GT(testProcess, 0);
+  const bool started = WaitUntilGone([&] { return ReadFile(record / "started") == "started\n"; });
+  kill(testProcess, SIGKILL);
+  waitpid(testProcess, nullptr, 0);
+  ASSERT_TRUE(started) << "the pane's shell never started its processes";
+
+  std::vector<pid_t> pids;
+  std::ifstream listed(record / "pids");
+  for (pid_t pid = 0; listed >> pid;) pids.push_back(pid);
+  ASSERT_EQ(pids.size(), 3u) << "the shell, the tmux server, the job";
+  const std::string scratch = std::filesystem::path(ReadFile(record / "socket")).parent_path();
+  std::string directory = ReadFile(record / "directory");
+  if (!directory.empty()) directory.pop_back();  // the line end
+  ASSERT_FALSE(scratch.empty());
+  ASSERT_FALSE(directory.empty());
+  for (const pid_t pid : pids) {
+    EXPECT_TRUE(WaitUntilGone([&] { return !IsRunning(pid); })) << "process " << pid << " still runs";
+    if (IsRunning(pid)) kill(pid, SIGKILL);
+  }
+  for (const std::string& left : {scratch, directory}) {
+    EXPECT_TRUE(WaitUntilGone([&] { return !std::filesystem::exists(left); })) << left << " is still there";
+    RemoveDirectoryTree(left);
   }
 }
 

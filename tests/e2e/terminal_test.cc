@@ -97,6 +97,17 @@ void ExpectSettingsGivenBack(const TemporaryDirectory& directory) {
 
 // --- Signals ---
 
+// Runs the program from `script` in a shell with job control, as at a
+// prompt: the program its job, in a process group of its own. The shell
+// writes on the terminal (it needs it as its standard error to control
+// jobs at all).
+std::vector<std::string> JobControlShell(const TemporaryDirectory& directory, const std::string& script) {
+  const std::string file = directory / "job.sh";
+  WriteFile(file, script);
+  return {"sh", "-c", "script=$1; shift; exec bash --norc -m \"$script\" \"$@\" >/dev/tty 2>&1", "sh", file};
+}
+
+
 // A FileBase of `records` records spread over `idCodes` ID codes.
 struct SlowRun {
   int records;
@@ -210,6 +221,28 @@ INSTANTIATE_TEST_SUITE_P(Terminal, TerminalSignalTest,
                                            SignalCase{"HangUp", SIGHUP}, SignalCase{"Quit", SIGQUIT}),
                          CaseName());
 
+// timeout, run from a shell with job control, signals the program and then
+// its whole process group at once: two SIGTERMs close together. The shell
+// goes on with the terminal's own settings and colours.
+TEST(TerminalSignalTest, RunUnderTimeoutGivesTheTerminalBackToTheShell) {
+  constexpr int kTimedOut = 124;  // timeout's status when it ended the command
+  constexpr SlowRun kOutlastsTheTimeout = {60000, 600};  // seconds, where kCutShort's first lines take a fraction of one
+  TemporaryDirectory directory;
+  WriteFile(directory / "FB.DAT", SlowFileBase(kOutlastsTheTimeout));
+  RunOptions options;
+  options.workingDirectory = directory.path();
+  options.args = {"FB.DAT"};
+  options.commandPrefix = JobControlShell(directory, "stty -g >" + std::string(kSettingsBefore) +
+                                                         "; timeout 1 \"$@\"; status=$?; stty -g >" + kSettingsAfter +
+                                                         "; printf " + kAfter + "; exit $status\n");
+  const TerminalRun run = RunOnTerminal(options);
+
+  EXPECT_EQ(run.exitStatus, kTimedOut) << "the run was cut short by timeout";
+  EXPECT_EQ(ColoursAt(run.styledRows, kAfter), Colours{}) << "after the run the terminal still has its colours:\n"
+                                                           << ::testing::PrintToString(run.styledRows);
+  ExpectSettingsGivenBack(directory);
+}
+
 // A signal ignored when the program starts (nohup, or a shell's trap) stays
 // ignored: it neither ends the run nor touches the terminal.
 TEST(TerminalSignalTest, AHangUpIgnoredAtTheStartIsStillIgnored) {
@@ -222,7 +255,7 @@ TEST(TerminalSignalTest, AHangUpIgnoredAtTheStartIsStillIgnored) {
   options.commandPrefix = {"/bin/sh", "-c", "trap '' HUP; exec \"$@\"", "sh"};
   options.signalWhenShown = "-> Building I1.";
   options.signal = SIGHUP;
-  options.timeoutSeconds = 120;
+  options.timeoutSeconds = 60;
   const TerminalRun run = RunOnTerminal(options);
 
   EXPECT_EQ(run.exitStatus, 0);
@@ -232,16 +265,6 @@ TEST(TerminalSignalTest, AHangUpIgnoredAtTheStartIsStillIgnored) {
 }
 
 // --- Job control, the window, the keyboard, a terminal that goes ---
-
-// Runs the program from `script` in a shell with job control, as at a
-// prompt: the program its job, in a process group of its own. The shell
-// writes on the terminal (it needs it as its standard error to control
-// jobs at all).
-std::vector<std::string> JobControlShell(const TemporaryDirectory& directory, const std::string& script) {
-  const std::string file = directory / "job.sh";
-  WriteFile(file, script);
-  return {"sh", "-c", "script=$1; shift; exec bash --norc -m \"$script\" \"$@\" >/dev/tty 2>&1", "sh", file};
-}
 
 // Ctrl-Z, the shell writes, then fg: while stopped the terminal has its own
 // colours, cursor and settings; after fg the whole screen is drawn again,
@@ -336,14 +359,20 @@ TEST(Terminal, KeysTypedDuringTheRunAreNotEchoedAndStayQueued) {
   ExpectAllFilesComplete(directory);
 }
 
+// tmux starts its panes with SIGTTOU and SIGTTIN ignored, where a program
+// in the background that changed the terminal's settings would go on
+// unseen; a shell at a prompt leaves them at their default actions, which
+// stop it for trying.
+const std::string kDefaultTerminalStops = "env --default-signal=TTOU,TTIN";
+
 // Started in the background of a shell with job control: the terminal's
 // settings are not the program's to change, and trying would stop it.
 TEST(Terminal, ARunInTheBackgroundLeavesTheSettingsAloneAndIsNotStopped) {
   TemporaryDirectory directory;
   RunOptions options = SampleRunIn(directory);
-  options.commandPrefix = JobControlShell(directory, "stty -g >" + std::string(kSettingsBefore) +
-                                                         "; \"$@\" & wait $!; status=$?; stty -g >" + kSettingsAfter +
-                                                         "; exit $status\n");
+  options.commandPrefix = JobControlShell(directory, "stty -g >" + std::string(kSettingsBefore) + "; " +
+                                                         kDefaultTerminalStops + " \"$@\" & wait $!; status=$?; stty -g >" +
+                                                         kSettingsAfter + "; exit $status\n");
   const TerminalRun run = RunOnTerminal(options);
 
   EXPECT_EQ(run.exitStatus, 0) << "not stopped (128 + SIGTTOU) on the way";
@@ -353,8 +382,28 @@ TEST(Terminal, ARunInTheBackgroundLeavesTheSettingsAloneAndIsNotStopped) {
   EXPECT_EQ(ReadFile(directory / "UTIL."), ReadFile(withoutTerminal / "UTIL."));
 }
 
+// Ctrl-Z, then bg: the terminal was given back at the stop, and the run,
+// in the background now, neither takes it again nor writes its settings at
+// its end (the shell's, which it may have changed meanwhile).
+TEST(Terminal, ARunStoppedAndSentToTheBackgroundLeavesTheSettingsAlone) {
+  TemporaryDirectory directory;
+  RunOptions options = SlowRunIn(directory);
+  options.commandPrefix = JobControlShell(directory, "stty -g >" + std::string(kSettingsBefore) + "; " +
+                                                         kDefaultTerminalStops + " \"$@\"; bg %1 >/dev/null; wait %1;"
+                                                         " status=$?; stty -g >" + kSettingsAfter + "; exit $status\n");
+  options.actWhenShown = "-> Building I2.";
+  options.act = [](RunningTerminal& terminal) { terminal.Type({"C-z"}); };
+  const TerminalRun run = RunOnTerminal(options);
+
+  EXPECT_EQ(run.exitStatus, 0) << "not stopped (128 + SIGTTOU) on the way";
+  ExpectSettingsGivenBack(directory);
+  ExpectAllFilesComplete(directory);
+}
+
 // Under nohup the run outlives its terminal: what it shows from then on,
-// the failure message included, goes to nohup.out, whole lines only.
+// the failure message included, goes to nohup.out, whole lines only. The
+// program finds the terminal gone at its next frame, and frames come at
+// line ends: the line whose end found it gone starts the log, its end kept.
 TEST(Terminal, UnderNohupTheLinesAfterTheTerminalWentAreInNohupOut) {
   TemporaryDirectory directory;
   std::vector<RecordSource> records;

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "support/run_watchdog.h"
+
 namespace zelvane::testing {
 namespace {
 
@@ -21,6 +23,12 @@ void MakeRemovable(const fs::path& path) {
 
 }  // namespace
 
+void RemoveDirectoryTree(const std::string& path) {
+  MakeRemovable(path);
+  std::error_code ignored;
+  fs::remove_all(path, ignored);
+}
+
 TemporaryDirectory::TemporaryDirectory() {
   const char* base = getenv("TMPDIR");
   std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/zelvane-XXXXXX";
@@ -28,12 +36,12 @@ TemporaryDirectory::TemporaryDirectory() {
     ADD_FAILURE() << "cannot make a temporary directory from " << pattern;
   }
   path_ = pattern;
+  WatchDirectory(path_);
 }
 
 TemporaryDirectory::~TemporaryDirectory() {
-  MakeRemovable(path_);
-  std::error_code ignored;
-  fs::remove_all(path_, ignored);
+  RemoveDirectoryTree(path_);
+  ForgetDirectory(path_);
 }
 
 }  // namespace zelvane::testing

@@ -1,5 +1,5 @@
 // A scratch directory for one test, removed with everything in it when the
-// object goes.
+// object goes, or when the test process ends while it is still there.
 #pragma once
 
 #include <string>
@@ -10,6 +10,10 @@ namespace zelvane::testing {
 // drops privileges needs its permissions opened. Removal first gives the
 // owner back what a test took away below it (a directory made unreadable,
 // say), so that nothing is left behind.
+// Removes the directory and everything below it, first giving its owner
+// back what a test took away below it.
+void RemoveDirectoryTree(const std::string& path);
+
 class TemporaryDirectory {
  public:
   TemporaryDirectory();

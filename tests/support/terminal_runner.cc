@@ -21,6 +21,7 @@
 #include <thread>
 #include <utility>
 
+#include "support/run_watchdog.h"
 #include "support/temporary_directory.h"
 #include "support/test_files.h"
 
@@ -145,48 +146,6 @@ bool Collect(int outFd, int errFd, Clock::time_point deadline, Spawned& spawned,
   return true;
 }
 
-// A process's state and session, from /proc/PID/stat: the fields after the
-// command name, which may itself hold blanks and parentheses.
-struct ProcessState {
-  char state = 0;
-  pid_t session = 0;
-};
-
-std::optional<ProcessState> StateOf(pid_t pid) {
-  std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
-  std::string stat;
-  if (!std::getline(file, stat)) return std::nullopt;
-  const std::size_t nameEnd = stat.rfind(')');
-  if (nameEnd == std::string::npos) return std::nullopt;
-  std::istringstream fields(stat.substr(nameEnd + 1));
-  ProcessState found;
-  pid_t parent = 0;
-  pid_t group = 0;
-  if (!(fields >> found.state >> parent >> group >> found.session)) return std::nullopt;
-  return found;
-}
-
-// Kills every process of the session `session` leads: its own process
-// group and the jobs a shell on its terminal put in groups of their own.
-// A few rounds, for what was being forked during the one before.
-void KillSession(pid_t session) {
-  constexpr int kRounds = 3;
-  kill(-session, SIGKILL);
-  for (int round = 0; round < kRounds; ++round) {
-    bool found = false;
-    for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator("/proc")) {
-      const std::string name = entry.path().filename().string();
-      if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-      const pid_t pid = std::stoi(name);
-      const std::optional<ProcessState> state = StateOf(pid);
-      if (!state || state->session != session || state->state == 'Z') continue;
-      kill(pid, SIGKILL);
-      found = true;
-    }
-    if (!found) return;
-  }
-}
-
 bool WaitUntil(pid_t pid, Clock::time_point deadline, int* waitStatus) {
   while (true) {
     const pid_t done = waitpid(pid, waitStatus, WNOHANG);
@@ -210,14 +169,6 @@ std::string StatFieldsOf(const std::string& pid) {
   const std::string stat = ReadFile("/proc/" + pid + "/stat");
   const std::size_t nameEnd = stat.rfind(')');
   return nameEnd == std::string::npos ? std::string() : stat.substr(nameEnd + 1);
-}
-
-// Whether the process waits for something (state S), such as a pipe that
-// takes no more.
-bool IsWaiting(pid_t pid) {
-  std::istringstream fields(StatFieldsOf(std::to_string(pid)));
-  std::string state;
-  return fields >> state && state == "S";
 }
 
 // A pipe of one page whose writing end does not block.
@@ -273,10 +224,13 @@ Spawned Spawn(std::vector<std::string> argv, std::vector<std::string> environmen
   std::vector<char*> envp = NullTerminated(environment);
   const char* directory = workingDirectory.empty() ? nullptr : workingDirectory.c_str();
 
+  const int watchdog = WatchdogDescriptor();
+
   const pid_t pid = fork();
   if (pid < 0) return spawned;
   if (pid == 0) {
     setsid();
+    AnnounceOwnSession(watchdog);
     const int devNull = open("/dev/null", O_RDONLY);
     if (devNull < 0 || dup2(devNull, STDIN_FILENO) < 0) _exit(126);
     // The program gets /dev/null as its stdin and no other handle of it.
@@ -304,10 +258,11 @@ Spawned Spawn(std::vector<std::string> argv, std::vector<std::string> environmen
   if (Collect(outRead.get(), errRead.get(), deadline, spawned, trigger) && WaitUntil(pid, deadline, &waitStatus)) {
     spawned.finished = true;
     spawned.exitStatus = ExitStatusOf(waitStatus);
-    return spawned;
+  } else {
+    KillSession(pid);
+    waitpid(pid, &waitStatus, 0);
   }
-  KillSession(pid);
-  waitpid(pid, &waitStatus, 0);
+  ForgetSession(pid);
   return spawned;
 }
 
@@ -394,9 +349,34 @@ std::string ClosingPaneScript(const RunOptions& options, const std::string& stat
   return script + "\n";
 }
 
+// Starts `argv` in a session of its own, with nothing to read and nowhere
+// to write, and does not wait for it: its process id, or 0. The watchdog
+// knows of it before it runs.
+pid_t StartInItsOwnSession(std::vector<std::string> argv, std::vector<std::string> environment) {
+  std::vector<char*> args = NullTerminated(argv);
+  std::vector<char*> envp = NullTerminated(environment);
+  const int watchdog = WatchdogDescriptor();
+  const pid_t pid = fork();
+  if (pid < 0) return 0;
+  if (pid == 0) {
+    setsid();
+    AnnounceOwnSession(watchdog);
+    const int devNull = open("/dev/null", O_RDWR);
+    if (devNull < 0 || dup2(devNull, STDIN_FILENO) < 0 || dup2(devNull, STDOUT_FILENO) < 0 ||
+        dup2(devNull, STDERR_FILENO) < 0) {
+      _exit(126);
+    }
+    execvpe(args[0], args.data(), envp.data());
+    _exit(127);
+  }
+  return pid;
+}
+
 // A tmux server of the test's own, on a socket in the run's scratch
 // directory (so nothing is left behind in tmux's shared socket directory);
-// killed when the object goes.
+// killed when the object goes. It is the test process's own child, not a
+// daemon: it ends with the test process's tree, and the watchdog ends it
+// and its panes however the test process ends.
 class TmuxServer {
  public:
   TmuxServer(const std::string& socketFile, const std::string& configFile)
@@ -408,10 +388,16 @@ class TmuxServer {
 
   // The server goes, and with it the terminal of every pane.
   void Kill() {
-    if (!started_) return;
-    started_ = false;
+    if (serverPid_ <= 0) return;
     const Spawned killed = Command({"kill-server"});
-    if ((!killed.finished || killed.exitStatus != 0) && serverPid_ > 0) kill(serverPid_, SIGKILL);
+    int waitStatus = 0;
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(kTmuxCommandSeconds);
+    if (!killed.finished || killed.exitStatus != 0 || !WaitUntil(serverPid_, deadline, &waitStatus)) {
+      KillSession(serverPid_);
+      waitpid(serverPid_, &waitStatus, 0);
+    }
+    ForgetSession(serverPid_);
+    serverPid_ = 0;
   }
 
   Spawned Command(std::vector<std::string> arguments) const {
@@ -420,19 +406,22 @@ class TmuxServer {
     return Spawn(argv, environment_, "", kTmuxCommandSeconds);
   }
 
-  // Starts the server with one detached session running `argv`.
+  // Starts the server in the foreground (-D) and one detached session
+  // running `argv` on it.
   bool Start(int width, int height, std::vector<std::string> argv, std::string* whyNot) {
+    serverPid_ = StartInItsOwnSession({"tmux", "-D", "-S", socketFile_, "-f", configFile_}, environment_);
+    if (serverPid_ <= 0 || !WaitForSocket()) {
+      *whyNot = "the tmux server did not start on " + socketFile_;
+      return false;
+    }
     std::vector<std::string> arguments = {"new-session", "-d", "-s", std::string(kSessionName),
                                           "-x", std::to_string(width), "-y", std::to_string(height)};
     arguments.insert(arguments.end(), argv.begin(), argv.end());
     const Spawned started = Command(arguments);
-    started_ = true;
     if (!started.finished || started.exitStatus != 0) {
       *whyNot = "tmux new-session failed (status " + std::to_string(started.exitStatus) + "): " + started.stderrBytes;
       return false;
     }
-    const std::string pid = Query("#{pid}");
-    serverPid_ = pid.empty() ? 0 : std::stoi(pid);
     return true;
   }
 
@@ -442,6 +431,19 @@ class TmuxServer {
     if (!answer.finished || answer.exitStatus != 0) return {};
     while (!answer.stdoutBytes.empty() && answer.stdoutBytes.back() == '\n') answer.stdoutBytes.pop_back();
     return answer.stdoutBytes;
+  }
+
+  // Until the server listens on its socket; false when it ends first or
+  // the bound passes.
+  bool WaitForSocket() const {
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(kTmuxCommandSeconds);
+    while (Clock::now() < deadline) {
+      std::error_code error;
+      if (std::filesystem::is_socket(socketFile_, error)) return true;
+      if (waitpid(serverPid_, nullptr, WNOHANG) != 0) return false;
+      std::this_thread::sleep_for(kPollInterval);
+    }
+    return false;
   }
 
   // tmux 3.3 now and then misses the SIGCHLD of the pane's process: the
@@ -474,7 +476,6 @@ class TmuxServer {
   std::string socketFile_;
   std::string configFile_;
   std::vector<std::string> environment_;
-  bool started_ = false;
   pid_t serverPid_ = 0;
 };
 
@@ -657,15 +658,36 @@ bool StartPane(TmuxServer& server, const RunOptions& options, const std::string&
   return false;
 }
 
+// The session of the pane's process, which leads everything on the
+// terminal: the watchdog knows of it while the run lasts (the server may go
+// first), and what is left of it at the end of the run is killed.
+class PaneSession {
+ public:
+  explicit PaneSession(const std::string& panePid) : leader_(panePid.empty() ? 0 : std::stoi(panePid)) {
+    if (leader_ > 0) WatchSession(leader_);
+  }
+  PaneSession(const PaneSession&) = delete;
+  PaneSession& operator=(const PaneSession&) = delete;
+  ~PaneSession() {
+    if (leader_ <= 0) return;
+    KillSession(leader_);
+    ForgetSession(leader_);
+  }
+
+ private:
+  pid_t leader_;
+};
+
 TerminalRun RunOnClosingTerminal(const RunOptions& options) {
   TerminalRun run;
   TemporaryDirectory scratch;
   const std::string statusFile = scratch / "status";
   TmuxServer server(scratch / "tmux.socket", TmuxConfigIn(scratch));
   if (!StartPane(server, options, scratch / "run.sh", ClosingPaneScript(options, statusFile))) return run;
+  const std::string panePid = server.Query("#{pane_pid}");
+  const PaneSession paneSession(panePid);
   const Clock::time_point deadline = Clock::now() + std::chrono::seconds(options.timeoutSeconds);
   const bool shown = WaitForScreenText(server, options.closeTerminalWhenShown, deadline);
-  const std::string panePid = server.Query("#{pane_pid}");
   run.rows = ScreenRows(server.CapturePane(), options.height);
   server.Kill();
   if (!shown || panePid.empty()) {
@@ -695,8 +717,8 @@ TerminalRun RunOnTerminal(const RunOptions& options) {
   const std::string syncFile = scratch / "cursor";
   TmuxServer server(scratch / "tmux.socket", TmuxConfigIn(scratch));
   if (!StartPane(server, options, scratch / "run.sh", PaneScript(options, scratch, syncFile))) return run;
-  // The pane's process leads the session of everything on the terminal.
   const std::string panePid = server.Query("#{pane_pid}");
+  const PaneSession paneSession(panePid);
   std::string paneState;
   SignalWhenShown signalWhenShown(server, options);
   ActWhenShown actWhenShown(server, options);
@@ -771,11 +793,6 @@ ProcessRun RunWithoutTerminal(const RunOptions& options) {
   }
   run.exitStatus = spawned.exitStatus;
   return run;
-}
-
-bool IsRunning(pid_t pid) {
-  const std::optional<ProcessState> state = StateOf(pid);
-  return state && state->state != 'Z';
 }
 
 }  // namespace zelvane::testing

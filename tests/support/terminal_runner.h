@@ -12,7 +12,9 @@
 //
 // Neither run can hang a test: every wait is bounded by timeoutSeconds, and
 // a run that does not finish, or whose terminal does not answer, fails the
-// current test with a message saying so (exitStatus is then -1).
+// current test with a message saying so (exitStatus is then -1). Nor can a
+// run outlive its test process: whatever ends that, the run's processes,
+// its tmux server and its scratch directory go with it (run_watchdog.h).
 #pragma once
 
 #include <sys/types.h>
@@ -20,6 +22,8 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "support/run_watchdog.h"
 
 namespace zelvane::testing {
 
@@ -120,15 +124,12 @@ struct ProcessRun {
 };
 
 // Inside a fresh tmux server of its own, on a screen of width x height.
-// After a timeout every process on the terminal (of the pane's session,
+// At its end every process left on the terminal (of the pane's session,
 // whatever its process group) has been killed, and the tmux server.
 TerminalRun RunOnTerminal(const RunOptions& options);
 
 // In a new session (so with no controlling terminal), stdin from /dev/null.
 // After a timeout every process of that session has been killed.
 ProcessRun RunWithoutTerminal(const RunOptions& options);
-
-// True while process `pid` exists and is no zombie.
-bool IsRunning(pid_t pid);
 
 }  // namespace zelvane::testing
