@@ -240,15 +240,15 @@ TEST(ScreenConsoleTest, ShowsALineOnceAtItsEnd) {
       {"a text not yet ended", {std::string("Error"), std::string(" 75")}, 0, "Error 75"},
   };
   for (const auto& c : cases) {
-    MemoryPlatform platform;
-    auto display = platform.OpenDisplay();
+    MemoryConsole device;
+    auto display = device.OpenDisplay();
     ScreenConsole console(*display);
     console.ConsoleClear();
-    const int afterClear = platform.display().frames;
+    const int afterClear = device.display().frames;
     Apply(console, c.steps);
-    EXPECT_EQ(platform.display().frames - afterClear, c.frames) << c.name;
+    EXPECT_EQ(device.display().frames - afterClear, c.frames) << c.name;
     console.ConsoleFinish();
-    EXPECT_EQ(platform.ScreenLines().front(), c.shownAtTheFinish) << c.name;
+    EXPECT_EQ(device.ScreenLines().front(), c.shownAtTheFinish) << c.name;
   }
 }
 
