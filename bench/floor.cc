@@ -43,7 +43,7 @@
 
 #include "console/console_device.h"
 #include "driver/run_converter.h"
-#include "platform/dos_names.h"
+#include "names/dos_names.h"
 #include "platform/file_system.h"
 #include "platform/linux_file_system.h"
 #include "platform/linux_flags.h"
@@ -63,9 +63,6 @@ using namespace platform::linux_flags;
 using platform::kPathSeparator;
 // Room for the largest read; the converter reads 338 bytes at a time.
 constexpr std::size_t kReadBuffer = 4096;
-// A directory file lies in the current directory: its absence is told by a
-// look at that.
-constexpr const char* kCurrentDirectory = ".";
 
 class PlanError : public std::runtime_error {
   using std::runtime_error::runtime_error;
@@ -148,54 +145,80 @@ bool Exists(const std::string& path, bool* isRegular) {
 
 // Carries out no call: answers as the Linux file system would in this
 // directory, and writes down what it would ask of the system. The
-// existence test is real; it comes before the opening of the FileBase,
-// where the comparison with the converter starts.
+// existence test is real; it comes before the lookup of the FileBase's
+// spelling, where the comparison with the converter starts.
 class PlanningPlatform : public platform::FileSystem, public console::ConsoleDevice {
  public:
-  explicit PlanningPlatform(Plan& plan) : plan_(plan) { plan_.slotCount = kLineLogSlot + 1; }
+  PlanningPlatform(Plan& plan, std::string fileBaseName) : plan_(plan), fileBaseName_(std::move(fileBaseName)) {
+    plan_.slotCount = kLineLogSlot + 1;
+  }
 
-  Status OpenFileBase(std::string_view name, std::unique_ptr<platform::FileBaseFile>* file) override {
+  // The spelling on disk is the common case, and the only one the floor
+  // follows: a listing while the plan is made means another spelling.
+  Status ListNames(std::string_view directory, std::vector<std::string>* names) override {
+    if (recording_) {
+      throw PlanError("a listing of " + std::string(directory) +
+                      "; name the FileBase as it is spelt on disk, in capitals");
+    }
+    return linux_.ListNames(directory, names);
+  }
+
+  // A directory file this run created is there, though the plan creates
+  // nothing; a directory file is known by its path (as Identify tells it).
+  Status LookAt(std::string_view path, platform::EntryLook* look) override {
+    const std::string name(path);
+    if (name == fileBaseName_) recording_ = true;  // the lookup of its spelling begins
+    Status status;
+    if (created_.contains(name)) {
+      *look = {platform::EntryKind::kRegularFile, true, {}, 1};
+    } else {
+      status = linux_.LookAt(path, look);
+    }
+    if (status.ok() && name != fileBaseName_) look->identity = IdentityOf(name);
+    Add({.kind = CallKind::kLstat, .succeeds = status.ok(), .position = PathIndex(name)});
+    return status;
+  }
+
+  Status LookThrough(std::string_view path, platform::EntryLook* look) override {
+    const Status status = linux_.LookThrough(path, look);
+    Add({.kind = CallKind::kStat, .succeeds = status.ok(), .position = PathIndex(std::string(path))});
+    return status;
+  }
+
+  Status OpenForReading(std::string_view name, std::unique_ptr<platform::FileBaseFile>* file,
+                        platform::EntryLook* opened) override {
     recording_ = true;
     const std::string path(name);
-    LookUpSpelling(path);
-    bool isRegular = false;
-    if (!Exists(path, &isRegular)) throw PlanError("no file " + path);
-    if (!isRegular) throw PlanError(path + " is not a plain file");
+    if (!linux_.LookThrough(path, opened).ok()) throw PlanError("no file " + path);
     const int slot = NewSlot();
-    const std::uint64_t pathIndex = PathIndex(path);
-    // The entry is looked at through links before it is opened.
-    Add({.kind = CallKind::kStat, .position = pathIndex});
-    Add({.kind = CallKind::kOpen, .succeeds = true, .slot = slot, .flags = kFileBaseOpenFlags, .position = pathIndex});
+    Add({.kind = CallKind::kOpen, .succeeds = true, .slot = slot, .flags = kFileBaseOpenFlags,
+         .position = PathIndex(path)});
     Add({.kind = CallKind::kFstat, .slot = slot});
     fileBase_ = std::make_unique<MappedFile>(path);
     fileBaseSlot_ = slot;
-    *file = std::make_unique<FileBaseFile>(*this, slot);
+    *file = std::make_unique<FileBaseFile>(*this, slot, path);
     return Status();
   }
 
-  Status OpenDirectoryFile(std::string_view name, std::unique_ptr<platform::DirectoryFile>* file) override {
+  // Asked only of an entry the look found: it opens.
+  Status OpenForWriting(std::string_view name, std::unique_ptr<platform::DirectoryFile>* file,
+                        platform::EntryLook* opened) override {
     const std::string path(name);
-    bool isRegular = false;
-    const bool onDisk = Exists(path, &isRegular);
-    if (onDisk && !isRegular) throw PlanError(path + " is not a plain file");
-    const bool exists = onDisk || created_.contains(path);
-    const SystemCall openCall = {.kind = CallKind::kOpen, .succeeds = exists, .slot = NewSlot(),
-                                 .flags = kDirectoryFileOpenFlags, .position = PathIndex(path)};
-    // The entry is looked at before it is opened.
-    Add({.kind = CallKind::kLstat, .succeeds = exists, .position = openCall.position});
-    if (!exists) {
-      if (path.find(kPathSeparator) != std::string::npos) throw PlanError("no file " + path);
-      Add({.kind = CallKind::kStat, .position = PathIndex(kCurrentDirectory)});
-      return Status::Refused(ENOENT, platform::Operation::kOpen, path);
+    if (!created_.contains(path)) {
+      bool isRegular = false;
+      if (!Exists(path, &isRegular) || !isRegular) throw PlanError(path + " is not a plain file");
     }
-    Add(openCall);
-    Add({.kind = CallKind::kFstat, .slot = openCall.slot});
-    files_[openCall.slot] = {path, 0};
-    *file = std::make_unique<DirectoryFile>(*this, openCall.slot);
+    const int slot = NewSlot();
+    Add({.kind = CallKind::kOpen, .succeeds = true, .slot = slot, .flags = kDirectoryFileOpenFlags,
+         .position = PathIndex(path)});
+    Add({.kind = CallKind::kFstat, .slot = slot});
+    *opened = {platform::EntryKind::kRegularFile, true, IdentityOf(path), 1};
+    files_[slot] = {path, 0};
+    *file = std::make_unique<DirectoryFile>(*this, slot);
     return Status();
   }
 
-  Status CreateDirectoryFile(std::string_view name, std::unique_ptr<platform::DirectoryFile>* file) override {
+  Status CreateExclusive(std::string_view name, std::unique_ptr<platform::DirectoryFile>* file) override {
     const std::string path(name);
     const int slot = NewSlot();
     Add({.kind = CallKind::kCreate, .slot = slot, .flags = kCreateFlags, .position = PathIndex(path)});
@@ -219,11 +242,6 @@ class PlanningPlatform : public platform::FileSystem, public console::ConsoleDev
     if (lockedDirectorySlot_ >= 0) Add({.kind = CallKind::kClose, .slot = lockedDirectorySlot_});
   }
 
-  Status AnyEntryMatches(std::string_view pattern, bool* found) override {
-    if (recording_) throw PlanError("an existence test after the FileBase was opened");
-    return linux_.AnyEntryMatches(pattern, found);
-  }
-
   // No terminal: the console is the line log.
   std::unique_ptr<console::Display> OpenDisplay() override { return nullptr; }
 
@@ -242,16 +260,19 @@ class PlanningPlatform : public platform::FileSystem, public console::ConsoleDev
   // The files it hands out write down their calls through it.
   class FileBaseFile : public platform::FileBaseFile {
    public:
-    FileBaseFile(PlanningPlatform& planner, int slot) : planner_(planner), slot_(slot) {}
+    FileBaseFile(PlanningPlatform& planner, int slot, std::string name)
+        : planner_(planner), slot_(slot), name_(std::move(name)) {}
     std::uint64_t Length() const override { return planner_.fileBase_->size(); }
     Status ReadAt(std::uint64_t position, std::span<char> into, std::size_t* transferred) override {
       return planner_.ReadAt(slot_, position, into, transferred);
     }
     Status Close() override { return planner_.Close(slot_); }
+    const std::string& Name() const override { return name_; }
 
    private:
     PlanningPlatform& planner_;
     int slot_;
+    std::string name_;
   };
 
   class DirectoryFile : public platform::DirectoryFile {
@@ -294,9 +315,13 @@ class PlanningPlatform : public platform::FileSystem, public console::ConsoleDev
   // The floor's cases hold no hard links: a file is its name.
   Status Identify(int slot, platform::FileIdentity* identity) {
     Add({.kind = CallKind::kFstat, .slot = slot});
-    const auto [known, added] = inodes_.emplace(files_.at(slot).path, inodes_.size() + 1);
-    *identity = {0, known->second};
+    *identity = IdentityOf(files_.at(slot).path);
     return Status();
+  }
+
+  platform::FileIdentity IdentityOf(const std::string& path) {
+    const auto [known, added] = inodes_.emplace(path, inodes_.size() + 1);
+    return {0, known->second};
   }
 
   Status MoveTo(int slot, int whence) {
@@ -317,27 +342,6 @@ class PlanningPlatform : public platform::FileSystem, public console::ConsoleDev
     Add({.kind = CallKind::kClose, .slot = slot});
     files_.erase(slot);
     return Status();
-  }
-
-  // The case-blind lookup of the FileBase name: each part of the path is
-  // looked at as spelt, and the spelling on disk is the common case, the
-  // only one the floor follows.
-  void LookUpSpelling(const std::string& path) {
-    std::size_t start = 0;
-    while (true) {
-      const std::size_t separator = path.find(kPathSeparator, start);
-      const std::string prefix = path.substr(0, separator);
-      const std::string component = path.substr(start, separator == std::string::npos ? separator : separator - start);
-      if (!component.empty() && component != "." && component != "..") {
-        bool isRegular = false;
-        if (!Exists(prefix, &isRegular)) {
-          throw PlanError("no entry spelt " + prefix + "; name the FileBase as it is spelt on disk, in capitals");
-        }
-        Add({.kind = CallKind::kLstat, .position = PathIndex(prefix)});
-      }
-      if (separator == std::string::npos) return;
-      start = separator + 1;
-    }
   }
 
   std::uint64_t SizeOf(int slot) {
@@ -381,6 +385,7 @@ class PlanningPlatform : public platform::FileSystem, public console::ConsoleDev
 
   platform::LinuxFileSystem linux_;
   Plan& plan_;
+  std::string fileBaseName_;
   bool recording_ = false;
   std::unique_ptr<MappedFile> fileBase_;
   int fileBaseSlot_ = -1;
@@ -393,7 +398,7 @@ class PlanningPlatform : public platform::FileSystem, public console::ConsoleDev
 
 Plan MakePlan(const std::string& fileBaseName) {
   Plan plan;
-  PlanningPlatform planner(plan);
+  PlanningPlatform planner(plan, fileBaseName);
   const int status = zelvane::driver::ConvertAndReport(planner, planner, fileBaseName);
   planner.EndOfProgram();
   if (status != 0) throw PlanError("the conversion of " + fileBaseName + " ends in failure " + std::to_string(status));

@@ -53,18 +53,30 @@ class FileBaseInMemory : public platform::FileSystem {
  public:
   explicit FileBaseInMemory(std::string content) : content_(std::move(content)) {}
 
-  Status OpenFileBase(std::string_view, std::unique_ptr<platform::FileBaseFile>* file) override {
+  Status ListNames(std::string_view directory, std::vector<std::string>*) override { return Refused(directory); }
+  // Every name is the one regular file.
+  Status LookAt(std::string_view, platform::EntryLook* look) override {
+    *look = {};
+    return Status();
+  }
+  Status LookThrough(std::string_view, platform::EntryLook* look) override {
+    *look = {};
+    return Status();
+  }
+  Status OpenForReading(std::string_view, std::unique_ptr<platform::FileBaseFile>* file,
+                        platform::EntryLook* opened) override {
+    *opened = {};
     *file = std::make_unique<File>(content_);
     return Status();
   }
-  Status OpenDirectoryFile(std::string_view name, std::unique_ptr<platform::DirectoryFile>*) override {
+  Status OpenForWriting(std::string_view name, std::unique_ptr<platform::DirectoryFile>*,
+                        platform::EntryLook*) override {
     return Refused(name);
   }
-  Status CreateDirectoryFile(std::string_view name, std::unique_ptr<platform::DirectoryFile>*) override {
+  Status CreateExclusive(std::string_view name, std::unique_ptr<platform::DirectoryFile>*) override {
     return Refused(name);
   }
   Status LockWorkingDirectory() override { return Status(); }  // keeps no locks
-  Status AnyEntryMatches(std::string_view pattern, bool*) override { return Refused(pattern); }
 
  private:
   class File : public platform::FileBaseFile {
@@ -79,8 +91,10 @@ class FileBaseInMemory : public platform::FileSystem {
       return Status();
     }
     Status Close() override { return Status(); }
+    const std::string& Name() const override { return kName; }
 
    private:
+    inline static const std::string kName = "FB.DAT";
     const std::string& content_;
   };
 

@@ -102,7 +102,7 @@ struct Run {
 Run Convert(MemoryPlatform& platform) {
   Run run;
   const std::size_t logBefore = platform.lineLog().size();
-  run.exitStatus = zelvane::testing::RunProgram(platform);
+  run.exitStatus = zelvane::testing::RunProgram(platform, kFileBaseName);
   run.log = platform.lineLog().substr(logBefore);
   for (const std::string& name : platform.FileNames()) {
     if (name != kFileBaseName) run.files[name] = platform.Content(name);
@@ -117,7 +117,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   MemoryPlatform platform;
   platform.SetNoDisplay();
   platform.AddFile(kFileBaseName, fileBase);
-  platform.SetCommandTail(kFileBaseName);
 
   const Run first = Convert(platform);
   const FileBaseSeen seen = SeenByTheConverter(fileBase);

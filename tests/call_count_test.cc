@@ -11,6 +11,7 @@
 #include "driver/run_converter.h"
 #include "support/case_name.h"
 #include "support/memory_platform.h"
+#include "support/program_texts.h"
 #include "support/records.h"
 
 namespace zelvane::driver {
@@ -23,7 +24,7 @@ constexpr std::size_t kRecordBytes = 338;
 constexpr std::size_t kLineEndBytes = 2;
 // Every line starts with the 33-column entry head or continuation prefix.
 constexpr std::size_t kShortestLine = 33;
-const std::string kFileBase = "FB.DAT";
+using testing::kFileBaseName;
 
 // Descriptions of none, one, three and six lines.
 std::string Words(std::size_t length) {
@@ -69,7 +70,7 @@ std::vector<std::string> CallsStartingWith(const MemoryPlatform& platform, const
 std::size_t LinesWritten(const MemoryPlatform& platform) {
   std::size_t lines = 0;
   for (const std::string& name : platform.FileNames()) {
-    if (name == kFileBase) continue;
+    if (name == kFileBaseName) continue;
     const std::string& content = platform.Content(name);
     for (std::size_t at = content.find("\r\n"); at != std::string::npos; at = content.find("\r\n", at + 2)) ++lines;
   }
@@ -82,9 +83,8 @@ TEST_P(CallCountTest, ReadsEachRecordOncePerPassAndWritesEachLineAndItsLineEndAp
   const CallCase& c = GetParam();
   MemoryPlatform platform;
   platform.SetNoDisplay();
-  platform.AddFile(kFileBase, testing::FileBaseOf(RecordsOf(c)));
-  platform.SetCommandTail(kFileBase);
-  ASSERT_EQ(testing::RunProgram(platform), 0) << platform.lineLog();
+  platform.AddFile(kFileBaseName, testing::FileBaseOf(RecordsOf(c)));
+  ASSERT_EQ(testing::RunProgram(platform, kFileBaseName), 0) << platform.lineLog();
   EXPECT_EQ(platform.FileNames().size(), static_cast<std::size_t>(c.idCodes) + 1);
 
   std::vector<std::string> expectedReads;

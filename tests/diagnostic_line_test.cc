@@ -78,15 +78,14 @@ void PrintTo(const RefusalCase& c, std::ostream* out) { *out << c.name; }
 class RefusalLineTest : public ::testing::TestWithParam<RefusalCase> {};
 
 // Whatever step raises it, a refused call's failure names what the call
-// concerned and says why in the system's words, or in the platform's own
-// where it refused by itself.
+// concerned and says why in the system's words (the program's own reasons
+// for the entries it refuses are the table above).
 TEST_P(RefusalLineTest, NamesTheFileAndTheReason) {
   const Failure failure = testing::FailureOf([] { failure::RaiseRefusal(GetParam().status, FailureLocation::kRecordRead); });
   EXPECT_EQ(failure.number, failure::FailureForRefusal(GetParam().status));
   EXPECT_EQ(DiagnosticLineOf(failure), GetParam().line);
 }
 
-using platform::EntryFault;
 using platform::Operation;
 using platform::Status;
 
@@ -105,17 +104,6 @@ INSTANTIATE_TEST_SUITE_P(
         // As every other run that finds no memory says it.
         RefusalCase{"NoMemory", Status::Refused(ENOMEM, Operation::kOpen, "FB.DAT"),
                     "zelvane: FB.DAT: out of memory\n"},
-        // The errno says "Permission denied"; the platform says what it saw.
-        RefusalCase{"Fifo", Status::RefusedEntry(EACCES, Operation::kOpen, "FIFO", EntryFault::kNotRegularFile),
-                    "zelvane: FIFO: not a regular file\n"},
-        RefusalCase{"Link", Status::RefusedEntry(EACCES, Operation::kOpen, "A.", EntryFault::kSymbolicLink),
-                    "zelvane: A.: is a symbolic link\n"},
-        RefusalCase{"ReadOnly", Status::RefusedEntry(EACCES, Operation::kOpen, "A.", EntryFault::kReadOnlyFile),
-                    "zelvane: A.: read-only file\n"},
-        RefusalCase{"TheFileBase", Status::RefusedEntry(EACCES, Operation::kOpen, "A.", EntryFault::kFileBeingRead),
-                    "zelvane: A.: is the FileBase being read\n"},
-        RefusalCase{"Replaced", Status::RefusedEntry(EACCES, Operation::kOpen, "FB.DAT", EntryFault::kReplaced),
-                    "zelvane: FB.DAT: replaced while it was opened\n"},
         // A name from the command line keeps its control bytes from the terminal.
         RefusalCase{"ControlBytesInTheName", Status::Refused(EACCES, Operation::kOpen, "F\x1b[2J"),
                     "zelvane: F\\x1B[2J: Permission denied\n"}),

@@ -69,7 +69,7 @@ TEST_F(DirectoryFileWriterTest, EmptiesAnOldFileOfThatName) {
   memory.AddFile("UTIL.", "old contents that are longer\r\n");
   WriteFile("UTIL.", {"new"});
   EXPECT_EQ(memory.Content("UTIL."), "new\r\n");
-  EXPECT_EQ(memory.CallCount(Call::kCreate), 0);
+  EXPECT_EQ(memory.CallCount(Call::kCreateExclusive), 0);
 }
 
 TEST_F(DirectoryFileWriterTest, LeavesAFileOfAnotherLetterCaseAlone) {
@@ -122,8 +122,10 @@ TEST_F(DirectoryFileWriterTest, LocksEachFileBeforeEmptyingItAndLeavesOneHeldEls
   for (const std::string& call : memory.calls()) {
     if (!call.starts_with("Write")) steps.push_back(call.substr(0, call.find(' ')));
   }
-  EXPECT_EQ(steps, (std::vector<std::string>{"OpenDirectoryFile", "Lock", "Identify", "MoveToStart", "Cut", "Cut",
-                                             "Close", "OpenDirectoryFile", "Create", "Lock", "Identify", "Cut",
+  // A new file: the look finds nothing, the look at "." that it is there
+  // to hold the file, then the create.
+  EXPECT_EQ(steps, (std::vector<std::string>{"Look", "OpenForWriting", "Lock", "Identify", "MoveToStart", "Cut",
+                                             "Cut", "Close", "Look", "Look", "CreateExclusive", "Lock", "Identify", "Cut",
                                              "Close"}));
 
   memory.AddFile("HELD.", "another run's\r\n");
@@ -174,10 +176,13 @@ INSTANTIATE_TEST_SUITE_P(
                                         {64, FailureLocation::kDirectoryFileOpen, "\x1f.", OwnRefusal::kControlByteInName}},
                       CreateFailureCase{"Delete", "A\x7f.",
                                         {64, FailureLocation::kDirectoryFileOpen, "A\x7f.", OwnRefusal::kControlByteInName}},
-                      CreateFailureCase{"ReadOnlyFile", "ro.", SystemRefusal(75, FailureLocation::kDirectoryFileOpen, "RO.", EACCES)},
-                      CreateFailureCase{"Directory", "DIR.", SystemRefusal(75, FailureLocation::kDirectoryFileOpen, "DIR.", EACCES)},
+                      // As on Linux: a file no one may write is refused by the
+                      // program, a directory by the system.
+                      CreateFailureCase{"ReadOnlyFile", "ro.",
+                                        {75, FailureLocation::kDirectoryFileOpen, "RO.", OwnRefusal::kReadOnlyFile}},
+                      CreateFailureCase{"Directory", "DIR.", SystemRefusal(75, FailureLocation::kDirectoryFileOpen, "DIR.", EISDIR)},
                       // The name of an empty IdCode names the current directory.
-                      CreateFailureCase{"DotAlone", ".", SystemRefusal(75, FailureLocation::kDirectoryFileCreate, ".", EEXIST)}),
+                      CreateFailureCase{"DotAlone", ".", SystemRefusal(75, FailureLocation::kDirectoryFileOpen, ".", EISDIR)}),
     testing::CaseName());
 
 TEST_F(DirectoryFileWriterTest, AShortWriteIsAFullDiskAndKeepsWhatWasStored) {
@@ -215,8 +220,9 @@ TEST_P(DirectoryFileStepTest, EachStepReportsItsOwnLocation) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, DirectoryFileStepTest,
     ::testing::Values(
-        StepFailureCase{"Open", Call::kOpenDirectoryFile, "NEW.", 1, {EMFILE}, SystemRefusal(67, FailureLocation::kDirectoryFileOpen, "NEW.", EMFILE)},
-        StepFailureCase{"Create", Call::kCreate, "NEW.", 1, {EROFS}, SystemRefusal(70, FailureLocation::kDirectoryFileCreate, "NEW.", EROFS)},
+        StepFailureCase{"Look", Call::kLook, "NEW.", 1, {EACCES}, SystemRefusal(75, FailureLocation::kDirectoryFileOpen, "NEW.", EACCES)},
+        StepFailureCase{"Open", Call::kOpenForWriting, "OLD.", 1, {EMFILE}, SystemRefusal(67, FailureLocation::kDirectoryFileOpen, "OLD.", EMFILE)},
+        StepFailureCase{"Create", Call::kCreateExclusive, "NEW.", 1, {EROFS}, SystemRefusal(70, FailureLocation::kDirectoryFileCreate, "NEW.", EROFS)},
         StepFailureCase{"Line", Call::kWrite, "NEW.", 1, {ENOSPC}, SystemRefusal(61, FailureLocation::kDirectoryFileWriteLine, "NEW.", ENOSPC)},
         StepFailureCase{"LineEnd", Call::kWrite, "NEW.", 2, {EIO}, SystemRefusal(72, FailureLocation::kDirectoryFileWriteLineEnd, "NEW.", EIO)},
         StepFailureCase{"Cut", Call::kCut, "NEW.", 1, {EROFS}, SystemRefusal(70, FailureLocation::kDirectoryFileCut, "NEW.", EROFS)},

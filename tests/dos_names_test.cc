@@ -1,4 +1,4 @@
-#include "platform/dos_names.h"
+#include "names/dos_names.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 #include "support/dos_fold_reference.h"
 
-namespace zelvane::platform {
+namespace zelvane::names {
 namespace {
 
 using testing::ReferenceFold;
@@ -128,4 +128,4 @@ TEST(DosWildcardMatchTest, MatchesNamesAsTheDirectorySearchDoes) {
 }
 
 }  // namespace
-}  // namespace zelvane::platform
+}  // namespace zelvane::names

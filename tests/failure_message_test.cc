@@ -5,7 +5,7 @@
 #include <string>
 
 #include "console/line_log_console.h"
-#include "support/memory_platform.h"
+#include "support/memory_console.h"
 
 namespace zelvane::driver {
 namespace {
@@ -21,12 +21,12 @@ struct MessageCase {
 class FailureMessageTest : public ::testing::TestWithParam<MessageCase> {};
 
 TEST_P(FailureMessageTest, StartsOnANewLineAndHasNoLineEnd) {
-  testing::MemoryPlatform platform;
-  console::LineLogConsole console(platform);
+  testing::MemoryConsole device;
+  console::LineLogConsole console(device);
   console.ConsoleWrite("Processing X");
   console.ConsoleEndLine();
   ShowFailure(console, GetParam().failure);
-  EXPECT_EQ(platform.lineLog(), "Processing X\n\n" + GetParam().log);
+  EXPECT_EQ(device.lineLog(), "Processing X\n\n" + GetParam().log);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -40,9 +40,9 @@ using testing::LogLinesOf;
 using Lines = std::vector<std::string>;
 using Files = std::map<std::string, std::string>;
 
-constexpr char kFileBaseName[] = "FB.DAT";
+using testing::kDone;
+using testing::kFileBaseName;
 constexpr char kErrorStart[] = "Error ";
-constexpr char kDone[] = " - Done!";
 constexpr int kUsageStatus = 2;  // the usage text was shown: nothing converted
 
 // A disk as a run finds it: the FileBase's records and the files left by
@@ -56,18 +56,18 @@ struct Disk {
 // injector.
 class ConverterRun {
  public:
-  explicit ConverterRun(const Disk& disk, std::string commandTail = kFileBaseName, bool display = true) {
+  explicit ConverterRun(const Disk& disk, std::string commandTail = kFileBaseName, bool display = true)
+      : commandTail_(std::move(commandTail)) {
     memory.AddFile(kFileBaseName, testing::FileBaseOf(disk.records));
     for (const auto& [name, content] : disk.oldFiles) memory.AddFile(name, content);
     memory.AddDirectory("AREA");
     memory.AddFile("AREA/X.ZIP", "x");
-    memory.SetCommandTail(std::move(commandTail));
     if (!display) memory.SetNoDisplay();
   }
   ConverterRun(const ConverterRun&) = delete;
   ConverterRun& operator=(const ConverterRun&) = delete;
 
-  int Go() { return testing::RunProgram(memory, platform); }
+  int Go() { return testing::RunProgram(memory, platform, commandTail_); }
 
   // Every file but the FileBase and the one in AREA, with its content.
   Files OutputFiles() const {
@@ -80,6 +80,9 @@ class ConverterRun {
 
   MemoryPlatform memory;
   FaultInjectingPlatform platform{memory};
+
+ private:
+  std::string commandTail_;
 };
 
 // The lines of the line log; its last line end gives no empty line.
@@ -174,46 +177,49 @@ TEST_P(SingleFaultTest, EndsTheWayTheRefusalSays) {
 INSTANTIATE_TEST_SUITE_P(
     Calls, SingleFaultTest,
     ::testing::Values(
-        // The existence test.
-        SingleFault{"SearchPathNotFound", Call::kSearch, "FB.DAT", 1, {ENOENT, true}, 76, "Error 76 at pgm-ctr: 1101"},
-        SingleFault{"SearchDeviceNotReady", Call::kSearch, "FB.DAT", 1, {ENXIO}, 71, "Error 71 at pgm-ctr: 1101"},
-        SingleFault{"SearchUnreadable", Call::kSearch, "FB.DAT", 1, {EACCES}, 75, "Error 75 at pgm-ctr: 1101"},
+        // The existence test: its look at the directory it searches.
+        SingleFault{"SearchPathNotFound", Call::kLook, ".", 1, {ENOENT}, 76, "Error 76 at pgm-ctr: 1101"},
+        SingleFault{"SearchDeviceNotReady", Call::kLook, ".", 1, {ENXIO}, 71, "Error 71 at pgm-ctr: 1101"},
+        SingleFault{"SearchUnreadable", Call::kLook, ".", 1, {EACCES}, 75, "Error 75 at pgm-ctr: 1101"},
         // The FileBase: a FileBase that vanished since the search is a failure.
-        SingleFault{"FileBaseVanished", Call::kOpenFileBase, "FB.DAT", 1, {ENOENT}, 53, "Error 53 at pgm-ctr: 2101"},
-        SingleFault{"FileBaseAccessDenied", Call::kOpenFileBase, "FB.DAT", 1, {EACCES}, 75,
+        SingleFault{"FileBaseVanished", Call::kOpenForReading, "FB.DAT", 1, {ENOENT}, 53, "Error 53 at pgm-ctr: 2101"},
+        SingleFault{"FileBaseAccessDenied", Call::kOpenForReading, "FB.DAT", 1, {EACCES}, 75,
                     "Error 75 at pgm-ctr: 2101"},
-        SingleFault{"FileBaseNoDescriptorLeft", Call::kOpenFileBase, "FB.DAT", 1, {EMFILE}, 67,
+        SingleFault{"FileBaseNoDescriptorLeft", Call::kOpenForReading, "FB.DAT", 1, {EMFILE}, 67,
                     "Error 67 at pgm-ctr: 2101"},
-        SingleFault{"FileBaseBusy", Call::kOpenFileBase, "FB.DAT", 1, {ETXTBSY}, 70, "Error 70 at pgm-ctr: 2101"},
-        SingleFault{"FileBaseUnclassified", Call::kOpenFileBase, "FB.DAT", 1, {EPROTO}, 75,
+        SingleFault{"FileBaseBusy", Call::kOpenForReading, "FB.DAT", 1, {ETXTBSY}, 70, "Error 70 at pgm-ctr: 2101"},
+        SingleFault{"FileBaseUnclassified", Call::kOpenForReading, "FB.DAT", 1, {EPROTO}, 75,
                     "Error 75 at pgm-ctr: 2101"},
         SingleFault{"FirstPassReadFault", Call::kRead, "FB.DAT", 1, {EIO}, 72, "Error 72 at pgm-ctr: 2104"},
         SingleFault{"FirstPassOutOfMemory", Call::kRead, "FB.DAT", 2, {ENOMEM}, 7, "Error 7 at pgm-ctr: 2104"},
         SingleFault{"SecondPassReadFault", Call::kRead, "FB.DAT", 5, {EIO}, 72, "Error 72 at pgm-ctr: 2104"},
         SingleFault{"LastReadBadDescriptor", Call::kRead, "FB.DAT", 16, {EBADF}, 51, "Error 51 at pgm-ctr: 2104"},
-        // The directory file: absence at the open means "create it".
-        SingleFault{"DirectoryFileAbsent", Call::kOpenDirectoryFile, "A.", 1, {ENOENT}, 0, kDone},
-        SingleFault{"DirectoryFileAccessDenied", Call::kOpenDirectoryFile, "A.", 1, {EACCES}, 75,
-                    "Error 75 at pgm-ctr: 3201"},
-        SingleFault{"DirectoryFilePathNotFound", Call::kOpenDirectoryFile, "A.", 1, {ENOENT, true}, 76,
+        // The directory file: absence at the look before the open means
+        // "create it".
+        SingleFault{"DirectoryFileAbsent", Call::kLook, "A.", 1, {ENOENT}, 0, kDone},
+        SingleFault{"DirectoryFileAccessDenied", Call::kLook, "A.", 1, {EACCES}, 75, "Error 75 at pgm-ctr: 3201"},
+        SingleFault{"DirectoryFilePathNotFound", Call::kLook, "A.", 1, {ENOENT, true}, 76,
                     "Error 76 at pgm-ctr: 3201"},
-        SingleFault{"DirectoryFileNoDescriptorLeft", Call::kOpenDirectoryFile, "A.", 1, {EMFILE}, 67,
+        SingleFault{"DirectoryFileNoDescriptorLeft", Call::kOpenForWriting, "B.", 1, {EMFILE}, 67,
                     "Error 67 at pgm-ctr: 3201"},
-        SingleFault{"OldDirectoryFileReadOnlyFileSystem", Call::kOpenDirectoryFile, "B.", 1, {EROFS}, 70,
+        SingleFault{"OldDirectoryFileReadOnlyFileSystem", Call::kOpenForWriting, "B.", 1, {EROFS}, 70,
                     "Error 70 at pgm-ctr: 3201"},
-        SingleFault{"GatheringFileReopenRefused", Call::kOpenDirectoryFile, "A.", 2, {EACCES}, 75,
+        SingleFault{"GatheringFileReopenRefused", Call::kOpenForWriting, "A.", 1, {EACCES}, 75,
                     "Error 75 at pgm-ctr: 3201"},
         SingleFault{"DirectoryHeldByAnotherRun", Call::kLockWorkingDirectory, ".", 1, {EWOULDBLOCK}, 70,
                     "Error 70 at pgm-ctr: 3212"},
         SingleFault{"DirectoryLockUnclassified", Call::kLockWorkingDirectory, ".", 1, {EPROTO}, 75,
                     "Error 75 at pgm-ctr: 3212"},
         SingleFault{"IdentifyBadDescriptor", Call::kIdentify, "A.", 2, {EBADF}, 51, "Error 51 at pgm-ctr: 3211"},
-        SingleFault{"CreateAccessDenied", Call::kCreate, "A.", 1, {EACCES}, 75, "Error 75 at pgm-ctr: 3202"},
-        SingleFault{"CreateReadOnlyFileSystem", Call::kCreate, "A.", 1, {EROFS}, 70, "Error 70 at pgm-ctr: 3202"},
+        SingleFault{"CreateAccessDenied", Call::kCreateExclusive, "A.", 1, {EACCES}, 75, "Error 75 at pgm-ctr: 3202"},
+        SingleFault{"CreateReadOnlyFileSystem", Call::kCreateExclusive, "A.", 1, {EROFS}, 70, "Error 70 at pgm-ctr: 3202"},
         // Only the open before it takes "not found" for absence.
-        SingleFault{"CreateNotFound", Call::kCreate, "A.", 1, {ENOENT}, 53, "Error 53 at pgm-ctr: 3202"},
-        SingleFault{"CreateQuotaExceeded", Call::kCreate, "A.", 1, {EDQUOT}, 61, "Error 61 at pgm-ctr: 3202"},
+        SingleFault{"CreateNotFound", Call::kCreateExclusive, "A.", 1, {ENOENT}, 53, "Error 53 at pgm-ctr: 3202"},
+        SingleFault{"CreateQuotaExceeded", Call::kCreateExclusive, "A.", 1, {EDQUOT}, 61, "Error 61 at pgm-ctr: 3202"},
         SingleFault{"LockHeldElsewhere", Call::kLock, "B.", 1, {EWOULDBLOCK}, 70, "Error 70 at pgm-ctr: 3210"},
+        // A file system that keeps no locks: the files are written unlocked.
+        SingleFault{"FileLocksNotKept", Call::kLock, "B.", 1, {ENOLCK}, 0, kDone},
+        SingleFault{"DirectoryLocksNotKept", Call::kLockWorkingDirectory, ".", 1, {EOPNOTSUPP}, 0, kDone},
         SingleFault{"RewindFault", Call::kMoveToStart, "B.", 1, {EIO}, 72, "Error 72 at pgm-ctr: 3203"},
         SingleFault{"EmptyAccessDenied", Call::kCut, "B.", 1, {EACCES}, 75, "Error 75 at pgm-ctr: 3204"},
         SingleFault{"AppendFault", Call::kMoveToEnd, "A.", 1, {EIO}, 72, "Error 72 at pgm-ctr: 3205"},
@@ -282,7 +288,7 @@ TEST_P(OutOfMemoryTest, EndsWithFailure7AndClosesTheNewestFileFirst) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Calls, OutOfMemoryTest,
-                         ::testing::Values(MemoryFault{"SearchingForTheFileBase", Call::kSearch, 1, 0},
+                         ::testing::Values(MemoryFault{"SearchingForTheFileBase", Call::kLook, 1, 0},
                                            MemoryFault{"ReadingTheFirstPass", Call::kRead, 2, 1},
                                            MemoryFault{"WritingAnEntry", Call::kWrite, 3, 2},
                                            MemoryFault{"CuttingTheGatheringFile", Call::kCut, 4, 2}),
@@ -365,6 +371,7 @@ const Disk kLoopDisk = {
 struct CleanRun {
   Files files;
   std::vector<Files> before;     // before[n - 1]: just before call n
+  std::vector<Call> kinds;       // kinds[n - 1]: what call n is
   std::vector<int> writeCalls;   // the number of every Write call, in order
   std::vector<int> readCalls;    // the number of every ReadAt call, in order
 };
@@ -374,6 +381,7 @@ CleanRun MakeCleanRun() {
   CleanRun clean;
   run.platform.WatchCalls([&](Call call, int nth) {
     clean.before.push_back(run.OutputFiles());
+    clean.kinds.push_back(call);
     if (call == Call::kWrite) clean.writeCalls.push_back(nth);
     if (call == Call::kRead) clean.readCalls.push_back(nth);
   });
@@ -513,6 +521,21 @@ TEST(EveryCallInTurnTest, FailingAnyOneCallEndsWithOneMessageAndLosesNoByte) {
         EXPECT_EQ(run.OutputFiles(), Clean().files);
         EXPECT_TRUE(run.memory.lineLog().ends_with("\n - Done!\n"));
         break;
+      }
+      // A look at one spelling of a name that is refused finds nothing
+      // under that spelling: the lookup goes on to the next, and the run
+      // is a clean one.
+      const Call kind = Clean().kinds[static_cast<std::size_t>(nth - 1)];
+      if (kind == Call::kLook && exitStatus == 0 && run.OutputFiles() == Clean().files) continue;
+      // An open of an entry that the look before it found a regular file
+      // cannot give ENXIO: another entry took its place.
+      const bool replaced =
+          refusal.errnoValue == ENXIO && (kind == Call::kOpenForReading || kind == Call::kOpenForWriting);
+      if (replaced) {
+        if (exitStatus != 75 || !run.memory.lineLog().ends_with(": replaced while it was opened\n")) {
+          problems.push_back(which + ": exit status " + std::to_string(exitStatus) + ", not replaced");
+        }
+        continue;
       }
       if (!run.platform.faultHit() || exitStatus != failureNumber) {
         problems.push_back(which + ": exit status " + std::to_string(exitStatus));

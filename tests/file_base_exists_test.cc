@@ -38,7 +38,9 @@ TEST_P(FileBaseExistsTest, FindsAnythingOfThatName) {
   platform.AddDirectory("EMPTY");
   platform.AddFile("AREA/FILES.DAT", "");
   EXPECT_EQ(FileBaseExists(platform, GetParam().pattern), GetParam().exists);
-  EXPECT_EQ(platform.calls().size(), 1u) << "one question, nothing opened";
+  for (const std::string& call : platform.calls()) {
+    EXPECT_TRUE(call.starts_with("Look ") || call.starts_with("List ")) << call << ": the test only looks";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -50,18 +52,25 @@ INSTANTIATE_TEST_SUITE_P(
                       // A directory name ending in the separator: any entry but "." and "..".
                       ExistsCase{"DirectoryWithEntries", "AREA/", true},
                       ExistsCase{"EmptyDirectory", "EMPTY/", false},
-                      ExistsCase{"DotAloneIsNoMatch", ".", false}, ExistsCase{"DotDotAloneIsNoMatch", "..", false}),
+                      // "." and ".." name the directory itself.
+                      ExistsCase{"DotAlone", ".", true}, ExistsCase{"DotDotAlone", "..", true},
+                      ExistsCase{"DotInADirectory", "EMPTY/.", true},
+                      ExistsCase{"DotDotInADirectory", "EMPTY/..", true}),
     testing::CaseName());
 
 TEST(FileBaseExistsTest, SearchesEveryEntryOfADirectoryNamedWithATrailingSeparator) {
   MemoryPlatform platform;
   platform.AddDirectory("AREA");
   FileBaseExists(platform, "AREA/");
-  EXPECT_EQ(platform.calls().front(), "Search AREA/*.*");
+  EXPECT_EQ(platform.calls().back(), "List AREA") << "every entry is a match of AREA/*.*";
 }
 
+// The look at the directory searched, or its listing for a pattern,
+// refused.
 struct SearchFailureCase {
   const char* name;
+  std::string pattern;
+  Call call;
   Refusal refusal;
   Failure failure;
 };
@@ -72,16 +81,19 @@ TEST_P(FileBaseExistsFailureTest, ASearchThatFailsEndsTheRun) {
   MemoryPlatform memory;
   memory.AddFile("FB.DAT", "x");
   testing::FaultInjectingPlatform platform(memory);
-  platform.FailStep(Call::kSearch, "FB.DAT", 1, GetParam().refusal);
-  EXPECT_EQ(FailureOf([&] { FileBaseExists(platform, "FB.DAT"); }), GetParam().failure);
+  platform.FailStep(GetParam().call, ".", 1, GetParam().refusal);
+  EXPECT_EQ(FailureOf([&] { FileBaseExists(platform, GetParam().pattern); }), GetParam().failure);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FileBaseExistsFailureTest,
     ::testing::Values(
-        SearchFailureCase{"PathNotFound", {ENOENT, true}, SystemRefusal(76, FailureLocation::kExistenceTest, "FB.DAT", ENOENT)},
-        SearchFailureCase{"DeviceNotReady", {ENXIO}, SystemRefusal(71, FailureLocation::kExistenceTest, "FB.DAT", ENXIO)},
-        SearchFailureCase{"Unreadable", {EACCES}, SystemRefusal(75, FailureLocation::kExistenceTest, "FB.DAT", EACCES)}),
+        SearchFailureCase{"PathNotFound", "FB.DAT", Call::kLook, {ENOENT},
+                          SystemRefusal(76, FailureLocation::kExistenceTest, ".", ENOENT)},
+        SearchFailureCase{"DeviceNotReady", "FB.DAT", Call::kLook, {ENXIO},
+                          SystemRefusal(71, FailureLocation::kExistenceTest, ".", ENXIO)},
+        SearchFailureCase{"Unreadable", "FB.*", Call::kList, {EACCES},
+                          SystemRefusal(75, FailureLocation::kExistenceTest, ".", EACCES)}),
     testing::CaseName());
 
 TEST(FileBaseExistsTest, AMissingDirectoryPartIsAFailureNotAbsence) {

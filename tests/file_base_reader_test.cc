@@ -102,7 +102,7 @@ TEST_F(FileBaseReaderTest, FindsEveryFieldOfAHandMadeRecordAtItsOffset) {
 TEST_F(FileBaseReaderTest, OpensTheFileBaseReadOnlyWhateverItsCase) {
   memory.AddFile("fb.dat", "", true);
   FileBaseReader& reader = opened_.emplace(platform, "FB.DAT");
-  EXPECT_EQ(memory.calls().back(), "OpenFileBase FB.DAT");
+  EXPECT_EQ(memory.calls().back(), "OpenForReading fb.dat");
   EXPECT_EQ(reader.RecordCount(), 0);
   EXPECT_EQ(memory.OpenFileCount(), 1u);
   EXPECT_TRUE(reader.Close().ok());
@@ -120,6 +120,19 @@ TEST_F(FileBaseReaderTest, RefusesRecordNumbersOutsideTheFile) {
             (Failure{63, FailureLocation::kRecordNumber, "FB.DAT", OwnRefusal::kFileBaseTooLarge}));
   reader.ReadRecord(12707003);  // its end still lies below 2^32
   EXPECT_EQ(memory.calls().back(), "Read 4294966676 338") << "a position beyond 2 GiB, not wrapped";
+}
+
+// The program's own reasons name the FileBase as it is spelled on disk, as
+// the system's reasons do, not as it was typed.
+TEST_F(FileBaseReaderTest, OwnFailuresNameTheFileBaseAsFoundOnDisk) {
+  const std::string twoRecords = testing::FileBaseOf({testing::Entry("A"), testing::Entry("B")});
+  memory.AddFile("fb.dat", twoRecords);
+  FileBaseReader reader(platform, "FB.DAT");
+  EXPECT_EQ(FailureOf([&] { reader.ReadRecord(12707004); }),
+            (Failure{63, FailureLocation::kRecordNumber, "fb.dat", OwnRefusal::kFileBaseTooLarge}));
+  memory.AddFile("fb.dat", twoRecords.substr(0, 338));
+  EXPECT_EQ(FailureOf([&] { reader.ReadRecord(2); }),
+            (Failure{72, FailureLocation::kRecordRead, "fb.dat", OwnRefusal::kFileBaseChanged}));
 }
 
 struct OpenFailureCase {

@@ -7,7 +7,7 @@
 
 #include "support/case_name.h"
 #include "support/console_steps.h"
-#include "support/memory_platform.h"
+#include "support/memory_console.h"
 
 namespace zelvane::console {
 namespace {
@@ -15,7 +15,7 @@ namespace {
 using testing::Apply;
 using testing::Clear;
 using testing::EndLine;
-using testing::MemoryPlatform;
+using testing::MemoryConsole;
 using testing::Step;
 
 struct LogCase {
@@ -27,11 +27,11 @@ struct LogCase {
 class LineLogConsoleTest : public ::testing::TestWithParam<LogCase> {};
 
 TEST_P(LineLogConsoleTest, WritesGlyphsAndLineEnds) {
-  MemoryPlatform platform;
-  LineLogConsole console(platform);
+  MemoryConsole device;
+  LineLogConsole console(device);
   Apply(console, GetParam().steps);
   console.ConsoleFinish();
-  EXPECT_EQ(platform.lineLog(), GetParam().log);
+  EXPECT_EQ(device.lineLog(), GetParam().log);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,6 +1,8 @@
 // The Linux file system on real files: its file objects (open, create,
 // read, write, position, cut, lock, close), the refusals it gives and the
-// failures they mean, and the command tail it builds from the arguments.
+// failures they mean, the rules of the FileBase's and the directory files'
+// opens (filebase/, dirfile/) carried out on it, and the command tail it
+// builds from the arguments.
 #include "platform/linux_file_system.h"
 
 #include <fcntl.h>
@@ -15,12 +17,18 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "dirfile/directory_file_open.h"
+#include "failure/failure.h"
+#include "filebase/file_base_open.h"
+#include "names/name_lookup.h"
 #include "platform/command_tail.h"
 #include "support/linux_file_system_scratch.h"
 #include "support/requirements.h"
@@ -32,6 +40,39 @@ namespace {
 namespace fs = std::filesystem;
 
 using LinuxFileSystemTest = testing::LinuxFileSystemScratch;
+
+// "ok", or the number of the failure that `step` raises.
+std::string Outcome(const std::function<void()>& step) {
+  try {
+    step();
+    return "ok";
+  } catch (const failure::Failure& raised) {
+    return std::to_string(raised.number);
+  }
+}
+
+// The FileBase opened as the run opens it.
+std::string OpenToRead(FileSystem& fileSystem, const std::string& path, std::unique_ptr<FileBaseFile>* file,
+                       FileIdentity* identity = nullptr) {
+  return Outcome([&] {
+    const FileIdentity opened = filebase::OpenFileBaseFile(fileSystem, path, file);
+    if (identity != nullptr) *identity = opened;
+  });
+}
+
+// An existing directory file opened as the run opens it ("53": none).
+std::string OpenToOverwrite(FileSystem& fileSystem, const std::string& path, std::unique_ptr<DirectoryFile>* file,
+                            const std::optional<FileIdentity>& fileBase = std::nullopt) {
+  bool found = false;
+  const std::string outcome =
+      Outcome([&] { found = dirfile::OpenOverwritableFile(fileSystem, path, fileBase, file); });
+  return outcome == "ok" && !found ? "53" : outcome;
+}
+
+// A new file, its refusal told as the run tells it.
+Status Create(FileSystem& fileSystem, const std::string& path, std::unique_ptr<DirectoryFile>* file) {
+  return names::NamingWhatIsMissing(fileSystem, fileSystem.CreateExclusive(path, file));
+}
 
 TEST(CommandTailTest, JoinsTheArgumentsWithSingleBlanks) {
   struct Case {
@@ -71,8 +112,10 @@ TEST_F(LinuxFileSystemTest, ReadsOneRequestAtAPositionShortAtTheEnd) {
   MakeFile("fb.dat", contents);
 
   std::unique_ptr<FileBaseFile> file;
-  ASSERT_TRUE(fileSystem_.OpenFileBase(Path("fb.dat"), &file).ok());
+  EntryLook opened;
+  ASSERT_TRUE(fileSystem_.OpenForReading(Path("fb.dat"), &file, &opened).ok());
   EXPECT_EQ(file->Length(), 500u);
+  EXPECT_EQ(opened.kind, EntryKind::kRegularFile);
 
   struct Read {
     std::uint64_t position;
@@ -94,7 +137,8 @@ TEST_F(LinuxFileSystemTest, ReadsOneRequestAtAPositionShortAtTheEnd) {
 TEST_F(LinuxFileSystemTest, WritesAtThePositionAndCutsTheFileThere) {
   MakeFile("OUT.", "an old list, longer than the new one");
   std::unique_ptr<DirectoryFile> file;
-  ASSERT_TRUE(fileSystem_.OpenDirectoryFile(Path("OUT."), &file).ok());
+  EntryLook opened;
+  ASSERT_TRUE(fileSystem_.OpenForWriting(Path("OUT."), &file, &opened).ok());
   std::size_t stored = 0;
   ASSERT_TRUE(file->Write("0123456789", &stored).ok());
   EXPECT_EQ(stored, 10u);
@@ -115,7 +159,8 @@ TEST_F(LinuxFileSystemTest, EveryFileReleasesItsDescriptorOnceClosedOrDropped) {
   MakeFile("OLD.", "x");
   const int first = NextDescriptor();
   std::unique_ptr<FileBaseFile> fileBase;
-  ASSERT_TRUE(fileSystem_.OpenFileBase(Path("fb.dat"), &fileBase).ok());
+  EntryLook opened;
+  ASSERT_TRUE(fileSystem_.OpenForReading(Path("fb.dat"), &fileBase, &opened).ok());
   ASSERT_TRUE(IsOpen(first));
   ASSERT_TRUE(fileBase->Close().ok());
   EXPECT_FALSE(IsOpen(first));
@@ -129,8 +174,8 @@ TEST_F(LinuxFileSystemTest, EveryFileReleasesItsDescriptorOnceClosedOrDropped) {
 
   for (const bool created : {false, true}) {
     std::unique_ptr<DirectoryFile> file;
-    const Status status = created ? fileSystem_.CreateDirectoryFile(Path("NEW."), &file)
-                                  : fileSystem_.OpenDirectoryFile(Path("OLD."), &file);
+    const Status status = created ? fileSystem_.CreateExclusive(Path("NEW."), &file)
+                                  : fileSystem_.OpenForWriting(Path("OLD."), &file, &opened);
     ASSERT_TRUE(status.ok());
     ASSERT_TRUE(IsOpen(first));
     file.reset();
@@ -141,7 +186,7 @@ TEST_F(LinuxFileSystemTest, EveryFileReleasesItsDescriptorOnceClosedOrDropped) {
 struct RefusedOpen {
   std::string name;
   bool forWriting;
-  int errnoValue;
+  int errnoValue;  // of the system's refusal; 0: the program's own
   std::string failure;
 };
 
@@ -166,47 +211,57 @@ TEST_F(LinuxFileSystemTest, RefusedOpensGiveTheirErrnoAndNameAndFailure) {
       {"sub/", false, EISDIR, "75"},
       {"sub", true, EISDIR, "75"},
       // A link is never written through, whatever it leads to.
-      {"dangling", true, EACCES, "75"},
-      {"loop", true, EACCES, "75"},
+      {"dangling", true, 0, "75"},
+      {"loop", true, 0, "75"},
   };
   for (const RefusedOpen& c : cases) {
-    Status status;
-    if (c.forWriting) {
-      std::unique_ptr<DirectoryFile> file;
-      status = fileSystem_.OpenDirectoryFile(Path(c.name), &file);
-      EXPECT_EQ(file, nullptr) << c.name;
-    } else {
-      std::unique_ptr<FileBaseFile> file;
-      status = fileSystem_.OpenFileBase(Path(c.name), &file);
-      EXPECT_EQ(file, nullptr) << c.name;
+    failure::Failure raised;
+    try {
+      if (c.forWriting) {
+        std::unique_ptr<DirectoryFile> file;
+        if (!dirfile::OpenOverwritableFile(fileSystem_, Path(c.name), std::nullopt, &file)) {
+          raised = failure::Failure(53, failure::FailureLocation::kDirectoryFileOpen, Path(c.name));
+          raised.systemError = ENOENT;
+        }
+        EXPECT_EQ(file, nullptr) << c.name;
+      } else {
+        std::unique_ptr<FileBaseFile> file;
+        filebase::OpenFileBaseFile(fileSystem_, Path(c.name), &file);
+        ADD_FAILURE() << c.name << " opened";
+      }
+    } catch (const failure::Failure& failure) {
+      raised = failure;
     }
-    EXPECT_EQ(status.errnoValue(), c.errnoValue) << c.name << (c.forWriting ? " for writing" : "");
-    EXPECT_EQ(Describe(status), c.failure) << c.name << (c.forWriting ? " for writing" : "");
-    EXPECT_EQ(status.operation(), Operation::kOpen);
+    EXPECT_EQ(raised.systemError, c.errnoValue) << c.name << (c.forWriting ? " for writing" : "");
+    EXPECT_EQ(std::to_string(raised.number), c.failure) << c.name << (c.forWriting ? " for writing" : "");
     if (c.name.find('\0') == std::string::npos) {
-      EXPECT_NE(status.name().find(c.name.substr(0, 4)), std::string::npos) << c.name;
+      EXPECT_NE(raised.subject.find(c.name.substr(0, 4)), std::string::npos) << c.name;
     }
   }
 }
 
-TEST_F(LinuxFileSystemTest, TheFileBaseIsFoundWhateverItsCaseADirectoryFileOnlyAsSpelled) {
+// Letter case is the lookup's business (names/): a file is opened as
+// spelled, and only so.
+TEST_F(LinuxFileSystemTest, FilesAreOpenedOnlyAsSpelled) {
   MakeDirectory("Sub");
   MakeFile("Sub/inner.Txt", "inside");
-  for (const std::string_view name : {"SUB/INNER.TXT", "sub/inner.txt", "Sub/inner.Txt"}) {
+  {
     std::unique_ptr<FileBaseFile> file;
-    ASSERT_TRUE(fileSystem_.OpenFileBase(Path(name), &file).ok()) << name;
+    ASSERT_EQ(OpenToRead(fileSystem_, Path("Sub/inner.Txt"), &file), "ok");
     std::string buffer(16, '\0');
     std::size_t transferred = 0;
     ASSERT_TRUE(file->ReadAt(0, buffer, &transferred).ok());
-    EXPECT_EQ(buffer.substr(0, transferred), "inside") << name;
+    EXPECT_EQ(buffer.substr(0, transferred), "inside");
+    EXPECT_EQ(file->Name(), Path("Sub/inner.Txt"));
   }
   std::unique_ptr<FileBaseFile> fileBase;
-  EXPECT_EQ(Describe(fileSystem_.OpenFileBase(Path("SUB/OUTER.TXT"), &fileBase)), "53");
+  EXPECT_EQ(OpenToRead(fileSystem_, Path("Sub/INNER.TXT"), &fileBase), "53");
+  EXPECT_EQ(OpenToRead(fileSystem_, Path("SUB/OUTER.TXT"), &fileBase), "76");
   std::unique_ptr<DirectoryFile> file;
-  EXPECT_EQ(Describe(fileSystem_.OpenDirectoryFile(Path("Sub/inner.Txt"), &file)), "ok");
+  EXPECT_EQ(OpenToOverwrite(fileSystem_, Path("Sub/inner.Txt"), &file), "ok");
   file.reset();
-  EXPECT_EQ(Describe(fileSystem_.OpenDirectoryFile(Path("Sub/INNER.TXT"), &file)), "53");
-  EXPECT_EQ(Describe(fileSystem_.OpenDirectoryFile(Path("SUB/inner.Txt"), &file)), "76");
+  EXPECT_EQ(OpenToOverwrite(fileSystem_, Path("Sub/INNER.TXT"), &file), "53");
+  EXPECT_EQ(OpenToOverwrite(fileSystem_, Path("SUB/inner.Txt"), &file), "76");
 }
 
 TEST_F(LinuxFileSystemTest, RelativeNameIsOpenedFromTheCurrentDirectory) {
@@ -216,8 +271,8 @@ TEST_F(LinuxFileSystemTest, RelativeNameIsOpenedFromTheCurrentDirectory) {
     if (chdir(root.c_str()) != 0) return "chdir failed";
     LinuxFileSystem fileSystem;
     std::unique_ptr<FileBaseFile> file;
-    const std::string found = Describe(fileSystem.OpenFileBase("FB.DAT", &file));
-    return found + " " + Describe(fileSystem.OpenFileBase("NONE.DAT", &file));
+    const std::string found = OpenToRead(fileSystem, "fb.dat", &file);
+    return found + " " + OpenToRead(fileSystem, "NONE.DAT", &file);
   });
   EXPECT_EQ(report, "ok 53");
 }
@@ -234,8 +289,8 @@ TEST_F(LinuxFileSystemTest, OnlyARegularFileIsOpenedForReadingAndNoFifoOrDeviceF
     for (const std::string& name : {fifo, std::string("/dev/null")}) {
       std::unique_ptr<FileBaseFile> fileBase;
       std::unique_ptr<DirectoryFile> file;
-      said += Describe(fileSystem.OpenFileBase(name, &fileBase)) + (fileBase ? "(opened) " : " ");
-      said += Describe(fileSystem.OpenDirectoryFile(name, &file)) + (file ? "(opened) " : " ");
+      said += OpenToRead(fileSystem, name, &fileBase) + (fileBase ? "(opened) " : " ");
+      said += OpenToOverwrite(fileSystem, name, &file) + (file ? "(opened) " : " ");
     }
     return said;
   });
@@ -250,7 +305,8 @@ TEST_F(LinuxFileSystemTest, IdentifiesTheFileWhateverNameReachedIt) {
   std::vector<FileIdentity> identities;
   for (const char* name : {"A000.", "A001.", "B."}) {
     std::unique_ptr<DirectoryFile> file;
-    ASSERT_TRUE(fileSystem_.OpenDirectoryFile(Path(name), &file).ok()) << name;
+    EntryLook opened;
+    ASSERT_TRUE(fileSystem_.OpenForWriting(Path(name), &file, &opened).ok()) << name;
     FileIdentity identity;
     EXPECT_TRUE(file->Identify(&identity).ok()) << name;
     identities.push_back(identity);
@@ -284,18 +340,18 @@ TEST_F(LinuxFileSystemTest, LocksTheCurrentDirectoryUntilItEnds) {
   EXPECT_EQ(report, "ok held 70 free");
 }
 
-// A FileBase is never overwritten while it is read, by any name; once it
-// is closed, the same file may be written.
-TEST_F(LinuxFileSystemTest, AFileOpenAsTheFileBaseIsRefusedForWritingUntilItIsClosed) {
+// The FileBase is never overwritten while it is read, by any name.
+TEST_F(LinuxFileSystemTest, TheFileBaseIsRefusedForWritingByAnyName) {
   MakeFile("FB.", "records");
   fs::create_hard_link(Path("FB."), Path("ALIAS."));
+  MakeFile("OTHER.", "an old list");
   std::unique_ptr<FileBaseFile> fileBase;
-  ASSERT_TRUE(fileSystem_.OpenFileBase(Path("FB."), &fileBase).ok());
+  FileIdentity identity;
+  ASSERT_EQ(OpenToRead(fileSystem_, Path("FB."), &fileBase, &identity), "ok");
   std::unique_ptr<DirectoryFile> file;
-  EXPECT_EQ(Describe(fileSystem_.OpenDirectoryFile(Path("FB."), &file)), "75");
-  EXPECT_EQ(Describe(fileSystem_.OpenDirectoryFile(Path("ALIAS."), &file)), "75");
-  ASSERT_TRUE(fileBase->Close().ok());
-  EXPECT_EQ(Describe(fileSystem_.OpenDirectoryFile(Path("ALIAS."), &file)), "ok");
+  EXPECT_EQ(OpenToOverwrite(fileSystem_, Path("FB."), &file, identity), "75");
+  EXPECT_EQ(OpenToOverwrite(fileSystem_, Path("ALIAS."), &file, identity), "75");
+  EXPECT_EQ(OpenToOverwrite(fileSystem_, Path("OTHER."), &file, identity), "ok");
 }
 
 // A file is known by its device and inode together: two file systems number
@@ -314,17 +370,19 @@ TEST_F(LinuxFileSystemTest, AFileIsTheFileBaseOnlyOnTheFileBasesOwnFileSystem) {
   ASSERT_EQ(stat(Path("two/B.").c_str(), &other), 0);
   if (fileBase.st_ino != other.st_ino) GTEST_SKIP() << "the two file systems numbered their first files apart";
   std::unique_ptr<FileBaseFile> file;
-  ASSERT_TRUE(fileSystem_.OpenFileBase(Path("one/FB."), &file).ok());
+  FileIdentity identity;
+  ASSERT_EQ(OpenToRead(fileSystem_, Path("one/FB."), &file, &identity), "ok");
   std::unique_ptr<DirectoryFile> written;
-  EXPECT_EQ(Describe(fileSystem_.OpenDirectoryFile(Path("two/B."), &written)), "ok");
-  EXPECT_EQ(Describe(fileSystem_.OpenDirectoryFile(Path("one/FB."), &written)), "75");
+  EXPECT_EQ(OpenToOverwrite(fileSystem_, Path("two/B."), &written, identity), "ok");
+  EXPECT_EQ(OpenToOverwrite(fileSystem_, Path("one/FB."), &written, identity), "75");
 }
 
 // The lock keeps every other run out, one that asks for a shared lock too.
 TEST_F(LinuxFileSystemTest, TheLockIsExclusive) {
   MakeFile("A.", "");
   std::unique_ptr<DirectoryFile> file;
-  ASSERT_TRUE(fileSystem_.OpenDirectoryFile(Path("A."), &file).ok());
+  EntryLook opened;
+  ASSERT_TRUE(fileSystem_.OpenForWriting(Path("A."), &file, &opened).ok());
   ASSERT_TRUE(file->Lock().ok());
   for (const int kind : {LOCK_SH, LOCK_EX}) {
     const int other = open(Path("A.").c_str(), O_RDONLY | O_CLOEXEC);
@@ -334,7 +392,7 @@ TEST_F(LinuxFileSystemTest, TheLockIsExclusive) {
     close(other);
   }
   std::unique_ptr<DirectoryFile> second;
-  ASSERT_TRUE(fileSystem_.OpenDirectoryFile(Path("A."), &second).ok());
+  ASSERT_TRUE(fileSystem_.OpenForWriting(Path("A."), &second, &opened).ok());
   EXPECT_EQ(Describe(second->Lock()), "70");
   file.reset();
   EXPECT_TRUE(second->Lock().ok()) << "the lock goes with the file that held it";
@@ -347,11 +405,11 @@ TEST_F(LinuxFileSystemTest, AFileWritableByGroupOrOthersOnlyIsNotReadOnlyForRoot
     MakeFile(name, "old");
     fs::permissions(Path(name), name == "GROUP." ? fs::perms(0464) : fs::perms(0446));
     std::unique_ptr<DirectoryFile> file;
-    EXPECT_EQ(Describe(fileSystem_.OpenDirectoryFile(Path(name), &file)), "ok") << name;
+    EXPECT_EQ(OpenToOverwrite(fileSystem_, Path(name), &file), "ok") << name;
   }
   MakeFile("NOBODY.", "old", fs::perms(0444));
   std::unique_ptr<DirectoryFile> file;
-  EXPECT_EQ(Describe(fileSystem_.OpenDirectoryFile(Path("NOBODY."), &file)), "75");
+  EXPECT_EQ(OpenToOverwrite(fileSystem_, Path("NOBODY."), &file), "75");
 }
 
 // Whatever the descriptor, a write that finds no room is a full disk.
@@ -377,7 +435,7 @@ TEST_F(LinuxFileSystemTest, WriteReportsTheBytesStoredThenTheFullDisk) {
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return "setrlimit failed";
     LinuxFileSystem fileSystem;
     std::unique_ptr<DirectoryFile> file;
-    const Status created = fileSystem.CreateDirectoryFile(name, &file);
+    const Status created = fileSystem.CreateExclusive(name, &file);
     if (!created.ok()) return "create " + Describe(created);
     std::size_t first = 0;
     std::size_t second = 0;
@@ -399,7 +457,7 @@ TEST_F(LinuxFileSystemTest, CreateMakesAnEmptyFileWithOrdinaryPermissions) {
     const std::string name = "NEW" + std::to_string(c.mask) + ".";
     const mode_t previousMask = umask(c.mask);
     std::unique_ptr<DirectoryFile> file;
-    const Status status = fileSystem_.CreateDirectoryFile(Path(name), &file);
+    const Status status = fileSystem_.CreateExclusive(Path(name), &file);
     umask(previousMask);
     ASSERT_TRUE(status.ok()) << name;
     EXPECT_EQ(Contents(name), "");
@@ -429,7 +487,7 @@ TEST_F(LinuxFileSystemTest, CreateRefusesEveryExistingNameAndNeverFollowsALink) 
   };
   for (const Case& c : cases) {
     std::unique_ptr<DirectoryFile> file;
-    const Status status = fileSystem_.CreateDirectoryFile(Path(c.name), &file);
+    const Status status = Create(fileSystem_, Path(c.name), &file);
     EXPECT_EQ(Describe(status), c.failure) << c.name;
     EXPECT_EQ(status.operation(), Operation::kCreate);
     EXPECT_EQ(file, nullptr) << c.name;
@@ -466,12 +524,12 @@ TEST_F(LinuxFileSystemTest, FilesTheUserMayNotUseAreRefused) {
     for (const Case& c : cases) {
       std::unique_ptr<FileBaseFile> fileBase;
       std::unique_ptr<DirectoryFile> file;
-      const Status status = c.forWriting ? fileSystem.OpenDirectoryFile(Path(c.name), &file)
-                                         : fileSystem.OpenFileBase(Path(c.name), &fileBase);
-      out += std::string(c.name) + " " + Describe(status) + "\n";
+      const std::string outcome = c.forWriting ? OpenToOverwrite(fileSystem, Path(c.name), &file)
+                                               : OpenToRead(fileSystem, Path(c.name), &fileBase);
+      out += std::string(c.name) + " " + outcome + "\n";
     }
     std::unique_ptr<DirectoryFile> file;
-    out += "create in locked " + Describe(fileSystem.CreateDirectoryFile(Path("locked/A."), &file)) + "\n";
+    out += "create in locked " + Describe(Create(fileSystem, Path("locked/A."), &file)) + "\n";
     return out;
   });
   if (Skipped(report)) GTEST_SKIP() << report;

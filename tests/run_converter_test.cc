@@ -2,7 +2,9 @@
 // directory files and exit status out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <map>
 #include <limits>
 #include <memory>
 #include <string>
@@ -14,11 +16,11 @@
 #include "dirfile/entry_formatter.h"
 #include "driver/conversion_passes.h"
 #include "driver/run_converter.h"
+#include "filebase/file_base_reader.h"
 #include "support/case_name.h"
 #include "support/fault_platform.h"
 #include "support/memory_platform.h"
 #include "support/records.h"
-#include "support/case_name.h"
 #include "support/sanitized.h"
 #include "support/program_texts.h"
 
@@ -59,8 +61,7 @@ std::string LineOf(const std::string& fileName, const std::string& description) 
 TEST(ConverterTest, WithoutAnArgumentShowsTheBannerAndTheUsage) {
   for (const std::string tail : {"", "   "}) {
     MemoryPlatform platform;
-    platform.SetCommandTail(tail);
-    EXPECT_EQ(testing::RunProgram(platform), 2);
+    EXPECT_EQ(testing::RunProgram(platform, tail), 2);
     EXPECT_EQ(ScreenTop(platform, 16), Concat({kBannerLines, kUsageLines}));
     EXPECT_EQ(platform.lineLog(), "") << "no name, so no file to tell of";
     EXPECT_EQ(platform.display().shown.cursorLine, 17);
@@ -73,10 +74,10 @@ TEST(ConverterTest, WithoutAnArgumentShowsTheBannerAndTheUsage) {
 // The name as typed, its letter case and blanks too, not as folded.
 TEST(ConverterTest, ANameThatMatchesNothingShowsTheUsageAndSaysSo) {
   MemoryPlatform platform;
-  platform.SetCommandTail("none.dat  x");
-  EXPECT_EQ(testing::RunProgram(platform), 2);
+  EXPECT_EQ(testing::RunProgram(platform, "none.dat  x"), 2);
   EXPECT_EQ(ScreenTop(platform, 16), Concat({kBannerLines, kUsageLines}));
-  EXPECT_EQ(platform.calls(), Lines{"Search NONE.DAT  X"});
+  EXPECT_EQ(platform.calls(), (Lines{"Look .", "Look ./NONE.DAT  X", "Look ./none.dat  x", "List ."}))
+      << "both exact spellings, then the listing; nothing opened";
   EXPECT_EQ(platform.lineLog(), "zelvane: none.dat  x: no such file\n");
 }
 
@@ -86,8 +87,7 @@ TEST(ConverterTest, ConvertsEachIdCodeIntoItsOwnFileInRecordOrder) {
                                            Entry("A", "THREE.ZIP", "third"), Entry("C", "FOUR.ZIP", "fourth"),
                                            Entry("B", "FIVE.ZIP", "fifth")});
   platform.AddFile("FB.DAT", fileBase);
-  platform.SetCommandTail(" fb.dat  ");
-  EXPECT_EQ(testing::RunProgram(platform), 0);
+  EXPECT_EQ(testing::RunProgram(platform, " fb.dat  "), 0);
 
   EXPECT_EQ(ScreenTop(platform, 15),
             Concat({kBannerLines,
@@ -104,57 +104,75 @@ TEST(ConverterTest, ConvertsEachIdCodeIntoItsOwnFileInRecordOrder) {
   EXPECT_EQ(platform.CallCount(Call::kWrite), 5 * 2);
 }
 
-TEST(ConverterTest, AnEmptyFileBaseCreatesNoFile) {
-  MemoryPlatform platform;
-  platform.AddFile("FB.DAT", std::string(169, 'x'));
-  platform.SetCommandTail("FB.DAT");
-  EXPECT_EQ(testing::RunProgram(platform), 0);
-  EXPECT_EQ(ScreenTop(platform, 12),
-            Concat({kBannerLines,
-                    {"Processing FB.DAT", "First Pass...  Building directory name list...", "",
-                     "Second Pass...  Building Quorvex directory files...", " - Done!"}}));
-  EXPECT_EQ(platform.FileNames(), Lines{"FB.DAT"});
-  EXPECT_EQ(platform.CallCount(Call::kRead), 0);
-}
+// A whole run on the line log: the directory files it leaves, and its
+// "-> Building " lines.
+struct ConversionCase {
+  const char* name;
+  std::string fileBase;
+  std::map<std::string, std::string> files;  // the directory files afterwards
+  Lines buildingLines;
+};
 
-TEST(ConverterTest, ConvertsMoreThanTwoHundredIdCodes) {
-  std::vector<testing::RecordSource> records;
-  for (int i = 0; i < 300; ++i) records.push_back(Entry(Numbered("I", i)));
+void PrintTo(const ConversionCase& c, std::ostream* out) { *out << c.name; }
+
+class ConversionTest : public ::testing::TestWithParam<ConversionCase> {};
+
+TEST_P(ConversionTest, LeavesTheFilesAndShowsTheLinesItShould) {
+  const ConversionCase& c = GetParam();
   MemoryPlatform platform;
   platform.SetNoDisplay();
-  platform.AddFile("FB.DAT", FileBaseOf(records));
-  platform.SetCommandTail("FB.DAT");
-  EXPECT_EQ(testing::RunProgram(platform), 0);
-  EXPECT_EQ(platform.FileNames().size(), 301u);
-  EXPECT_EQ(platform.Content("I299."), LineOf("FILE.ZIP", "") + "\r\n");
-  EXPECT_TRUE(platform.lineLog().ends_with("-> Building I299.\n - Done!\n"));
+  platform.AddFile(testing::kFileBaseName, c.fileBase);
+  EXPECT_EQ(testing::RunProgram(platform, testing::kFileBaseName), 0) << platform.lineLog();
+  Lines names = {testing::kFileBaseName};
+  for (const auto& [name, content] : c.files) {
+    names.push_back(name);
+    EXPECT_EQ(platform.Content(name), content) << name;
+  }
+  std::ranges::sort(names);
+  EXPECT_EQ(platform.FileNames(), names);
+  const Lines log = testing::LogLinesOf(platform.lineLog());
+  const Lines end = Concat({{"Second Pass...  Building Quorvex directory files..."}, c.buildingLines, {testing::kDone}});
+  ASSERT_GE(log.size(), end.size());
+  EXPECT_EQ(Lines(log.end() - static_cast<std::ptrdiff_t>(end.size()), log.end()), end);
+  // R x (n + 1) reads: the first pass, and one more for each IdCode.
+  const auto records = static_cast<int>(filebase::RecordCountForLength(c.fileBase.size()));
+  EXPECT_EQ(platform.CallCount(Call::kRead), records * static_cast<int>(c.buildingLines.size() + 1));
 }
 
-TEST(ConverterTest, ALowerCaseIdCodeNamesItsFileInCapitals) {
-  MemoryPlatform platform;
-  platform.AddFile("FB.DAT", FileBaseOf({Entry("misc", "X.ZIP", "x")}));
-  platform.SetCommandTail("FB.DAT");
-  EXPECT_EQ(testing::RunProgram(platform), 0);
-  EXPECT_EQ(platform.ScreenLines()[11], "-> Building misc.");
-  EXPECT_EQ(platform.Content("MISC."), LineOf("X.ZIP", "x") + "\r\n");
+ConversionCase ThreeHundredIdCodes() {
+  ConversionCase c{"ThreeHundredIdCodes", {}, {}, {}};
+  std::vector<testing::RecordSource> records;
+  for (int i = 0; i < 300; ++i) {
+    records.push_back(Entry(Numbered("I", i)));
+    c.files[Numbered("I", i) + "."] = LineOf("FILE.ZIP", "") + "\r\n";
+    c.buildingLines.push_back(std::string(testing::kBuilding) + Numbered("I", i) + ".");
+  }
+  c.fileBase = FileBaseOf(records);
+  return c;
 }
 
-TEST(ConverterTest, IdCodesDifferingInATrailingBlankAreTwoFiles) {
-  MemoryPlatform platform;
-  platform.AddFile("FB.DAT", FileBaseOf({Entry("A", "ONE"), Entry("A ", "TWO")}));
-  platform.SetCommandTail("FB.DAT");
-  EXPECT_EQ(testing::RunProgram(platform), 0);
-  EXPECT_EQ(platform.Content("A."), LineOf("ONE", "") + "\r\n");
-  EXPECT_EQ(platform.Content("A ."), LineOf("TWO", "") + "\r\n");
-}
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ConversionTest,
+    ::testing::Values(
+        // Less than half a record: none at all, and no file is made.
+        ConversionCase{"EmptyFileBase", std::string(169, 'x'), {}, {}},
+        // More than the 200 IdCodes the list once had room for.
+        ThreeHundredIdCodes(),
+        // The file named in capitals, the line as the IdCode stands.
+        ConversionCase{"LowerCaseIdCode", FileBaseOf({Entry("misc", "X.ZIP", "x")}),
+                       {{"MISC.", LineOf("X.ZIP", "x") + "\r\n"}}, {"-> Building misc."}},
+        // IdCodes are equal only byte for byte, blanks included.
+        ConversionCase{"IdCodesDifferingInATrailingBlank", FileBaseOf({Entry("A", "ONE"), Entry("A ", "TWO")}),
+                       {{"A.", LineOf("ONE", "") + "\r\n"}, {"A .", LineOf("TWO", "") + "\r\n"}},
+                       {"-> Building A.", "-> Building A ."}}),
+    testing::CaseName());
 
 TEST(ConverterTest, AFailureClosesTheDirectoryFileBeforeTheFileBase) {
   MemoryPlatform memory;
   memory.AddFile("FB.DAT", FileBaseOf({Entry("A", "ONE", "text")}));
-  memory.SetCommandTail("FB.DAT");
   testing::FaultInjectingPlatform platform(memory);
   platform.FailStep(Call::kWrite, "A.", 2, testing::Refusal{ENOSPC});
-  EXPECT_EQ(testing::RunProgram(memory, platform), 61);
+  EXPECT_EQ(testing::RunProgram(memory, platform, "FB.DAT"), 61);
   EXPECT_EQ(memory.Content("A."), LineOf("ONE", "text"));
   ASSERT_EQ(memory.closedFiles().size(), 2u);
   EXPECT_GT(memory.closedFiles()[0], memory.closedFiles()[1]);
@@ -174,8 +192,10 @@ struct RewriteCase {
 
 void PrintTo(const RewriteCase& c, std::ostream* out) { *out << c.name; }
 
+// The FileBase is spelled on disk otherwise than typed: the failure names
+// it as on disk.
 constexpr char kChangedDuringTheRun[] =
-    "\nError 72 at pgm-ctr: 2105\nzelvane: FB.DAT: FileBase changed while it was read\n";
+    "\nError 72 at pgm-ctr: 2105\nzelvane: fb.dat: FileBase changed while it was read\n";
 
 class RewrittenFileBaseTest : public ::testing::TestWithParam<RewriteCase> {};
 
@@ -186,14 +206,13 @@ TEST_P(RewrittenFileBaseTest, EndsWith72WhenAPassReadsOtherRecordsThanTheFirst) 
   const RewriteCase& c = GetParam();
   MemoryPlatform memory;
   memory.SetNoDisplay();
-  memory.AddFile("FB.DAT", FileBaseOf(kFourRecords));
-  memory.SetCommandTail("FB.DAT");
+  memory.AddFile("fb.dat", FileBaseOf(kFourRecords));
   testing::FaultInjectingPlatform platform(memory);
   int reads = 0;
   platform.WatchCalls([&](Call call, int) {
-    if (call == Call::kRead && ++reads == 5) memory.AddFile("FB.DAT", FileBaseOf(c.rewrittenTo));
+    if (call == Call::kRead && ++reads == 5) memory.AddFile("fb.dat", FileBaseOf(c.rewrittenTo));
   });
-  EXPECT_EQ(testing::RunProgram(memory, platform), c.exitStatus);
+  EXPECT_EQ(testing::RunProgram(memory, platform, "Fb.Dat"), c.exitStatus);
   EXPECT_TRUE(memory.lineLog().ends_with(c.logEnd)) << memory.lineLog();
   EXPECT_EQ(memory.OpenFileCount(), 0u);
   if (c.exitStatus == 0) {
@@ -239,24 +258,22 @@ TEST(ConverterTest, ADirectoryThatAnotherRunHoldsEndsWith70BeforeTheFirstFile) {
   platform.AddFile("FB.DAT", FileBaseOf(kFourRecords));
   platform.AddFile("A.", "another run's\r\n");
   platform.LockWorkingDirectoryElsewhere();
-  platform.SetCommandTail("FB.DAT");
-  EXPECT_EQ(testing::RunProgram(platform), 70);
+  EXPECT_EQ(testing::RunProgram(platform, "FB.DAT"), 70);
   const Lines log = testing::LogLinesOf(platform.lineLog());
   EXPECT_EQ(Lines(log.end() - 4, log.end()), (Lines{"Second Pass...  Building Quorvex directory files...", "",
                                                     "Error 70 at pgm-ctr: 3212", "zelvane: .: held by another run"}));
   EXPECT_EQ(platform.FileNames(), (Lines{"A.", "FB.DAT"}));
   EXPECT_EQ(platform.Content("A."), "another run's\r\n");
-  EXPECT_EQ(platform.CallCount(Call::kOpenDirectoryFile) + platform.CallCount(Call::kCreate), 0)
+  EXPECT_EQ(platform.CallCount(Call::kOpenForWriting) + platform.CallCount(Call::kCreateExclusive), 0)
       << "only the FileBase was opened";
 }
 
 TEST(ConverterTest, WithoutADisplayTheLineLogGetsTheSameLines) {
   MemoryPlatform platform;
   platform.SetNoDisplay();
-  platform.SetCommandTail("nodir/fb.dat");
-  EXPECT_EQ(testing::RunProgram(platform), 76);
+  EXPECT_EQ(testing::RunProgram(platform, "nodir/fb.dat"), 76);
   EXPECT_EQ(platform.lineLog(),
-            LogOf(kBannerLines) + "\nError 76 at pgm-ctr: 1101\nzelvane: NODIR: No such file or directory\n");
+            LogOf(kBannerLines) + "\nError 76 at pgm-ctr: 1101\nzelvane: nodir: No such file or directory\n");
 }
 
 // The screen finds no memory to show the message: the line log shows it,
@@ -264,10 +281,9 @@ TEST(ConverterTest, WithoutADisplayTheLineLogGetsTheSameLines) {
 TEST(ConverterTest, AScreenWithoutMemoryForTheMessageLeavesItOnTheLineLog) {
   MemoryPlatform platform;
   platform.AddFile("FB.DAT", FileBaseOf({Entry("A")}));
-  platform.SetCommandTail("f*");
   platform.RunOutOfMemoryShowing("Error");
-  EXPECT_EQ(testing::RunProgram(platform), 64);
-  EXPECT_EQ(platform.lineLog(), "\nError 64 at pgm-ctr: 2101\nzelvane: F*: name holds a wildcard\n");
+  EXPECT_EQ(testing::RunProgram(platform, "f*"), 64);
+  EXPECT_EQ(platform.lineLog(), "\nError 64 at pgm-ctr: 2101\nzelvane: f*: name holds a wildcard\n");
   EXPECT_EQ(ScreenTop(platform, 7), kBannerLines);
 }
 
@@ -287,9 +303,8 @@ TEST_P(DisplayGoneTest, TheLineLogTakesTheRestOfTheRun) {
   const GoneCase& c = GetParam();
   MemoryPlatform platform;
   platform.AddFile("FB.DAT", FileBaseOf(c.records));
-  platform.SetCommandTail("FB.DAT");
   platform.SetGoneAtText(c.goneAtText);
-  EXPECT_EQ(testing::RunProgram(platform), c.exitStatus);
+  EXPECT_EQ(testing::RunProgram(platform, "FB.DAT"), c.exitStatus);
   EXPECT_EQ(platform.lineLog(), c.lineLog);
 }
 
@@ -298,7 +313,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(GoneCase{"InAProgressLine", {Entry("A"), Entry("B"), Entry("C")}, "-> Building B", 0,
                                "-> Building B.\n-> Building C.\n - Done!\n"},
                       GoneCase{"AtTheFailureMessage", {Entry("A"), Entry("")}, "Error", 75,
-                               "Error 75 at pgm-ctr: 3202\nzelvane: .: File exists\n"},
+                               "Error 75 at pgm-ctr: 3201\nzelvane: .: Is a directory\n"},
                       GoneCase{"AtTheStart", {Entry("A")}, "ZELVANE", 0,
                                LogOf(kBannerLines) + "Processing FB.DAT\nFirst Pass...  Building directory name list...\n\n"
                                                      "Second Pass...  Building Quorvex directory files...\n"
@@ -355,9 +370,8 @@ TEST(ConverterTest, AScreenWithoutMemoryEndsWith7OnTheLineLog) {
   if (testing::kSanitized) GTEST_SKIP() << "the sanitizer aborts on an allocation this large; the plain build runs this";
   MemoryPlatform platform;
   platform.SetScreenSize(std::numeric_limits<int>::max(), std::numeric_limits<int>::max());
-  platform.SetCommandTail("fb.dat");
   platform.AddFile("FB.DAT", FileBaseOf({Entry("A")}));
-  EXPECT_EQ(testing::RunProgram(platform), 7);
+  EXPECT_EQ(testing::RunProgram(platform, "fb.dat"), 7);
   EXPECT_EQ(platform.lineLog(), "\nError 7 at pgm-ctr: 9001\nzelvane: out of memory\n");
   EXPECT_EQ(platform.display().frames, 0);
   EXPECT_TRUE(platform.calls().empty()) << "no file is opened before the console is there";

@@ -7,7 +7,7 @@
 
 #include "support/case_name.h"
 #include "support/console_steps.h"
-#include "support/memory_platform.h"
+#include "support/memory_console.h"
 
 namespace zelvane::console {
 namespace {
@@ -15,7 +15,7 @@ namespace {
 using testing::Apply;
 using testing::Clear;
 using testing::EndLine;
-using testing::MemoryPlatform;
+using testing::MemoryConsole;
 using testing::Step;
 
 struct ScreenCase {
@@ -32,9 +32,9 @@ class ScreenConsoleTest : public ::testing::TestWithParam<ScreenCase> {};
 
 TEST_P(ScreenConsoleTest, FollowsTheWriteRules) {
   const ScreenCase& c = GetParam();
-  MemoryPlatform platform;
-  platform.SetScreenSize(c.width, c.height);
-  auto display = platform.OpenDisplay();
+  MemoryConsole device;
+  device.SetScreenSize(c.width, c.height);
+  auto display = device.OpenDisplay();
   ScreenConsole console(*display);
   console.ConsoleClear();
   Apply(console, c.steps);
@@ -42,9 +42,9 @@ TEST_P(ScreenConsoleTest, FollowsTheWriteRules) {
 
   std::vector<std::string> expected = c.lines;
   expected.resize(static_cast<std::size_t>(c.height));
-  EXPECT_EQ(platform.ScreenLines(), expected);
-  EXPECT_EQ(platform.display().shown.cursorLine, c.cursorLine);
-  EXPECT_EQ(platform.display().shown.cursorColumn, c.cursorColumn);
+  EXPECT_EQ(device.ScreenLines(), expected);
+  EXPECT_EQ(device.display().shown.cursorLine, c.cursorLine);
+  EXPECT_EQ(device.display().shown.cursorColumn, c.cursorColumn);
 }
 
 // A display that checks, at every grid shown, that each line that differs
@@ -168,9 +168,9 @@ class ScreenConsoleFinishTest : public ::testing::TestWithParam<FinishCase> {};
 // below every text, never behind the last one; no cell changes.
 TEST_P(ScreenConsoleFinishTest, PutsTheCursorAtTheStartOfALineBelowTheText) {
   const FinishCase& c = GetParam();
-  MemoryPlatform platform;
-  platform.SetScreenSize(20, 6);
-  auto display = platform.OpenDisplay();
+  MemoryConsole device;
+  device.SetScreenSize(20, 6);
+  auto display = device.OpenDisplay();
   ScreenConsole console(*display);
   console.ConsoleClear();
   Apply(console, c.steps);
@@ -178,10 +178,10 @@ TEST_P(ScreenConsoleFinishTest, PutsTheCursorAtTheStartOfALineBelowTheText) {
 
   std::vector<std::string> expected = c.lines;
   expected.resize(6);
-  EXPECT_EQ(platform.ScreenLines(), expected);
-  EXPECT_EQ(platform.display().shown.cursorLine, c.cursorLine);
-  EXPECT_EQ(platform.display().shown.cursorColumn, 1);
-  EXPECT_TRUE(platform.display().released);
+  EXPECT_EQ(device.ScreenLines(), expected);
+  EXPECT_EQ(device.display().shown.cursorLine, c.cursorLine);
+  EXPECT_EQ(device.display().shown.cursorColumn, 1);
+  EXPECT_TRUE(device.display().released);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -201,25 +201,25 @@ INSTANTIATE_TEST_SUITE_P(
     testing::CaseName());
 
 TEST(ScreenConsoleTest, BellRingsAndShowsNothing) {
-  MemoryPlatform platform;
-  auto display = platform.OpenDisplay();
+  MemoryConsole device;
+  auto display = device.OpenDisplay();
   ScreenConsole console(*display);
   console.ConsoleClear();
   console.ConsoleWrite("a\x07" "b");
-  EXPECT_EQ(platform.display().bells, 1);
-  EXPECT_EQ(platform.ScreenLines()[0], "ab");
+  EXPECT_EQ(device.display().bells, 1);
+  EXPECT_EQ(device.ScreenLines()[0], "ab");
 }
 
 TEST(ScreenConsoleTest, ClearBlanksTheBottomLineTooAndFinishReleasesTheDisplay) {
-  MemoryPlatform platform;
-  platform.SetScreenSize(5, 3);
-  auto display = platform.OpenDisplay();
+  MemoryConsole device;
+  device.SetScreenSize(5, 3);
+  auto display = device.OpenDisplay();
   ScreenConsole console(*display);
   console.ConsoleWrite("\x1f\x1f\x1f" "abcdefghijklmn");  // the cursor never reaches line 3
   console.ConsoleClear();
-  EXPECT_EQ(platform.ScreenLines(), (std::vector<std::string>{"", "", ""}));
+  EXPECT_EQ(device.ScreenLines(), (std::vector<std::string>{"", "", ""}));
   console.ConsoleFinish();
-  EXPECT_TRUE(platform.display().released);
+  EXPECT_TRUE(device.display().released);
 }
 
 // A line goes to the display once, at its end, however many texts make it;
@@ -240,15 +240,15 @@ TEST(ScreenConsoleTest, ShowsALineOnceAtItsEnd) {
       {"a text not yet ended", {std::string("Error"), std::string(" 75")}, 0, "Error 75"},
   };
   for (const auto& c : cases) {
-    MemoryPlatform platform;
-    auto display = platform.OpenDisplay();
+    MemoryConsole device;
+    auto display = device.OpenDisplay();
     ScreenConsole console(*display);
     console.ConsoleClear();
-    const int afterClear = platform.display().frames;
+    const int afterClear = device.display().frames;
     Apply(console, c.steps);
-    EXPECT_EQ(platform.display().frames - afterClear, c.frames) << c.name;
+    EXPECT_EQ(device.display().frames - afterClear, c.frames) << c.name;
     console.ConsoleFinish();
-    EXPECT_EQ(platform.ScreenLines().front(), c.shownAtTheFinish) << c.name;
+    EXPECT_EQ(device.ScreenLines().front(), c.shownAtTheFinish) << c.name;
   }
 }
 

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 
 #include "failure/failure.h"
+#include "dirfile/directory_file_open.h"
 #include "failure/refusal.h"
-#include "platform/dos_names.h"
+#include "names/dos_names.h"
+#include "names/name_lookup.h"
 
 namespace zelvane::dirfile {
 namespace {
@@ -32,10 +35,21 @@ void RefuseUnsafeName(const std::string& diskName) {
   }
   // Control bytes (a line end, ESC) in a file name break every script that
   // lists the directory.
-  if (std::ranges::any_of(diskName, platform::IsControlByte)) {
+  if (std::ranges::any_of(diskName, names::IsControlByte)) {
     failure::RaiseOwnRefusal(failure::kBadFileName, FailureLocation::kDirectoryFileOpen,
                              failure::OwnRefusal::kControlByteInName, diskName);
   }
+}
+
+// A lock that cannot be taken at all is no refusal: where the file system
+// keeps no locks, or the directory may be written but not read and so
+// cannot be opened to be locked, the files are written unlocked. A lock
+// another run holds stays a refusal.
+platform::Status UnlessNoLockIsKept(platform::Status locked) {
+  const int errnoValue = locked.errnoValue();
+  const bool keepsNoLocks = errnoValue == ENOLCK || errnoValue == EOPNOTSUPP;
+  const bool unreadableDirectory = errnoValue == EACCES && locked.operation() != platform::Operation::kLock;
+  return keepsNoLocks || unreadableDirectory ? platform::Status() : locked;
 }
 
 }  // namespace
@@ -56,26 +70,24 @@ void DirectoryFileWriter::Create(std::string_view name) {
   const std::string diskName = DiskNameOf(name);
   RefuseUnsafeName(diskName);
   diskName_ = diskName;
-  const platform::Status opened = fileSystem_.OpenDirectoryFile(diskName, &file_);
-  const bool absent = failure::IsAbsence(opened);
-  if (absent) {
-    failure::CheckCall(fileSystem_.CreateDirectoryFile(diskName, &file_), FailureLocation::kDirectoryFileCreate);
-  } else {
-    failure::CheckCall(opened, FailureLocation::kDirectoryFileOpen);
-  }
   // Closing cuts a directory file at its position. Until the file is
   // locked and the position is where the writing goes on, a failure must
   // close it without a cut: the file may hold entries gathered earlier in
   // the run, or be another run's, written while the lock was not ours.
   cutWhenClosed_ = false;
-  failure::CheckCall(file_->Lock(), FailureLocation::kDirectoryFileLock);
+  const bool absent = !OpenOverwritableFile(fileSystem_, diskName, fileBase_, &file_);
+  if (absent) {
+    const platform::Status created = fileSystem_.CreateExclusive(diskName, &file_);
+    failure::CheckCall(names::NamingWhatIsMissing(fileSystem_, created), FailureLocation::kDirectoryFileCreate);
+  }
+  failure::CheckCall(UnlessNoLockIsKept(file_->Lock()), FailureLocation::kDirectoryFileLock);
   const bool writtenBefore = !writtenThisRun_.insert(IdentityOfTheFile()).second;
   if (!absent) MoveToWhereWritingGoesOn(writtenBefore);
   cutWhenClosed_ = true;
 }
 
 void DirectoryFileWriter::LockDirectory() {
-  failure::CheckCall(fileSystem_.LockWorkingDirectory(), FailureLocation::kDirectoryLock);
+  failure::CheckCall(UnlessNoLockIsKept(fileSystem_.LockWorkingDirectory()), FailureLocation::kDirectoryLock);
 }
 
 platform::FileIdentity DirectoryFileWriter::IdentityOfTheFile() {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <set>
 #include <span>
 #include <string>
@@ -19,7 +20,11 @@ inline constexpr std::string_view kLineEnd = "\r\n";
 
 class DirectoryFileWriter {
  public:
-  explicit DirectoryFileWriter(platform::FileSystem& fileSystem) : fileSystem_(fileSystem) {}
+  // `fileBase`: the file the run reads, which is never overwritten, by any
+  // name (none: no file is read).
+  explicit DirectoryFileWriter(platform::FileSystem& fileSystem,
+                               std::optional<platform::FileIdentity> fileBase = std::nullopt)
+      : fileSystem_(fileSystem), fileBase_(fileBase) {}
   // A file still open (the run failed) is closed quietly: cut at its
   // position first once the lock is held and the position is where the
   // writing goes on, else as it is.
@@ -35,6 +40,8 @@ class DirectoryFileWriter {
   // Opens the directory file `name` (an IdCode and "."), empty. The name
   // reaches the file system with a-z as A-Z. A name that could leave the
   // current directory, that holds a wildcard or a control byte is refused.
+  // An existing entry of that name is overwritten only where that is safe
+  // (directory_file_open.h); where there is none, the file is created.
   // A file written earlier in the run, whatever name reached it then
   // (IdCodes that differ only in letter case, a hard link, a file system
   // that folds or normalises names), is opened again at its end, so it
@@ -56,6 +63,7 @@ class DirectoryFileWriter {
   void WritePiece(std::string_view bytes, failure::FailureLocation location);
 
   platform::FileSystem& fileSystem_;
+  std::optional<platform::FileIdentity> fileBase_;
   std::unique_ptr<platform::DirectoryFile> file_;
   std::string diskName_;  // of the open file
   // Whether closing the open file cuts it at its position.

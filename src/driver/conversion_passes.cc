@@ -19,7 +19,7 @@ constexpr std::string_view kDirectoryFileSuffix = ".";
 
 // What the run knows of the FileBase once the first pass is over.
 struct FirstPass {
-  std::string_view fileBaseName;
+  std::string_view fileBaseName;  // as found on disk
   std::int32_t recordCount;
   filebase::PassHash hash;
 };
@@ -64,19 +64,19 @@ DirectoryNameList BuildDirectoryNameList(filebase::FileBaseReader& reader, fileb
   return names;
 }
 
-void RunConversion(platform::FileSystem& fileSystem, console::Console& console, std::string_view fileBaseName) {
-  filebase::FileBaseReader reader(fileSystem, fileBaseName);
-  console::PrintLine(console, {kProcessing, fileBaseName});
+void RunConversion(platform::FileSystem& fileSystem, console::Console& console, FileBaseNames fileBase) {
+  filebase::FileBaseReader reader(fileSystem, fileBase.typed);
+  console::PrintLine(console, {kProcessing, fileBase.shown});
   console::PrintLine(console, {kFirstPass});
   console.ConsoleEndLine();
 
   dirfile::EntryFormatter formatter;
-  FirstPass first{fileBaseName, reader.RecordCount(), {}};
+  FirstPass first{reader.name(), reader.RecordCount(), {}};
   const DirectoryNameList names = BuildDirectoryNameList(reader, first.hash);
 
   console::PrintLine(console, {kSecondPass});
   {
-    dirfile::DirectoryFileWriter writer(fileSystem);
+    dirfile::DirectoryFileWriter writer(fileSystem, reader.identity());
     if (!names.empty()) writer.LockDirectory();
     for (const std::string& idCode : names) BuildDirectoryFile(reader, first, idCode, console, formatter, writer);
   }

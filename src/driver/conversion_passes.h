@@ -26,12 +26,19 @@ using DirectoryNameList = std::vector<std::string>;
 // which every later pass must match.
 DirectoryNameList BuildDirectoryNameList(filebase::FileBaseReader& reader, filebase::PassHash& hash);
 
-// Runs both passes on the FileBase `fileBaseName`, printing the progress
+// The FileBase's name as the progress lines show it (folded) and as the
+// files are looked up under it (as typed).
+struct FileBaseNames {
+  std::string_view shown;
+  std::string_view typed;
+};
+
+// Runs both passes on the FileBase `fileBase`, printing the progress
 // lines, and closes the FileBase. Returns only when all is complete; a
 // failing step ends the run.
 // A pass of the second that reads other records than the first did (the
 // FileBase was rewritten in place) ends it with failure 72 before the
 // directory file of that pass is closed.
-void RunConversion(platform::FileSystem& fileSystem, console::Console& console, std::string_view fileBaseName);
+void RunConversion(platform::FileSystem& fileSystem, console::Console& console, FileBaseNames fileBase);
 
 }  // namespace zelvane::driver

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "failure/failure.h"
+#include "names/entry_search.h"
 #include "platform/paths.h"
 
 namespace zelvane::driver {
@@ -16,7 +17,7 @@ bool FileBaseExists(platform::FileSystem& fileSystem, std::string_view name) {
   std::string pattern(name);
   if (pattern.ends_with(platform::kPathSeparator)) pattern += kEveryName;
   bool found = false;
-  failure::CheckCall(fileSystem.AnyEntryMatches(pattern, &found), failure::FailureLocation::kExistenceTest);
+  failure::CheckCall(names::AnyEntryMatches(fileSystem, pattern, &found), failure::FailureLocation::kExistenceTest);
   return found;
 }
 

@@ -1,15 +1,19 @@
 #include "driver/file_base_name.h"
 
-#include "platform/dos_names.h"
+#include "names/dos_names.h"
 
 namespace zelvane::driver {
 
-std::string FileBaseNameFrom(std::string_view commandTail) {
+std::string_view TypedFileBaseName(std::string_view commandTail) {
   constexpr char kBlank = ' ';
   const std::size_t first = commandTail.find_first_not_of(kBlank);
   if (first == std::string_view::npos) return {};
   const std::size_t last = commandTail.find_last_not_of(kBlank);
-  return platform::DosUpperCase(commandTail.substr(first, last - first + 1));
+  return commandTail.substr(first, last - first + 1);
+}
+
+std::string FileBaseNameFrom(std::string_view commandTail) {
+  return names::DosUpperCase(TypedFileBaseName(commandTail));
 }
 
 }  // namespace zelvane::driver

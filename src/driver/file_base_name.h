@@ -11,4 +11,9 @@ namespace zelvane::driver {
 
 std::string FileBaseNameFrom(std::string_view commandTail);
 
+// The same name with its letters as typed: blanks removed at both ends,
+// nothing folded. The files are looked up under it (the file system tells
+// letter case apart), and failures name it where nothing was found.
+std::string_view TypedFileBaseName(std::string_view commandTail);
+
 }  // namespace zelvane::driver

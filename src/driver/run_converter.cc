@@ -27,18 +27,19 @@ struct RunEnd {
 
 RunEnd ShowUsageOrConvert(platform::FileSystem& fileSystem, console::Console& console, std::string_view commandTail) {
   const std::string fileBaseName = FileBaseNameFrom(commandTail);
+  const std::string_view typedName = TypedFileBaseName(commandTail);
   console.ConsoleClear();
   console::PrintLines(console, kBanner);
   RunEnd end;
   if (fileBaseName.empty()) {
     console::PrintLines(console, kUsage);
     end.exitStatus = kExitUsage;
-  } else if (!FileBaseExists(fileSystem, fileBaseName)) {
+  } else if (!FileBaseExists(fileSystem, typedName)) {
     console::PrintLines(console, kUsage);
     // The name as it was typed: the arguments joined, nothing folded.
     end = {kExitUsage, DiagnosticLine(commandTail, kNoSuchFile)};
   } else {
-    RunConversion(fileSystem, console, fileBaseName);
+    RunConversion(fileSystem, console, {fileBaseName, typedName});
   }
   return end;
 }

@@ -12,11 +12,16 @@ namespace zelvane::failure {
 using FailureNumber = std::uint8_t;
 
 inline constexpr FailureNumber kOutOfMemory = 7;
+inline constexpr FailureNumber kBadHandle = 51;  // a descriptor that is not open
 inline constexpr FailureNumber kFileNotFound = 53;
 inline constexpr FailureNumber kDiskFull = 61;
 inline constexpr FailureNumber kBadRecordNumber = 63;
 inline constexpr FailureNumber kBadFileName = 64;
 inline constexpr FailureNumber kTooManyOpenFiles = 67;
+inline constexpr FailureNumber kInUse = 70;  // write-protected, busy, or locked by another run
+inline constexpr FailureNumber kDeviceNotReady = 71;  // a device missing or without a medium
 inline constexpr FailureNumber kReadFault = 72;
+inline constexpr FailureNumber kAccessDenied = 75;
+inline constexpr FailureNumber kPathNotFound = 76;
 
 }  // namespace zelvane::failure

@@ -17,7 +17,8 @@ enum class OwnRefusal : std::uint8_t {
   kDirectoryFileHeld,  // another run holds the directory file locked
   kMemoryRanOut,
   kPartlyWritten,  // a write that stored only part of what it was given
-  // Entries the platform refuses by what they are (platform::EntryFault).
+  // Entries refused by what they are: the FileBase (not a regular file),
+  // and directory files that may not be overwritten.
   kNotRegularFile,
   kSymbolicLink,
   kReadOnlyFile,

@@ -12,10 +12,6 @@ struct ErrnoFailure {
   FailureNumber failure;
 };
 
-constexpr FailureNumber kPathNotFound = 76;
-constexpr FailureNumber kInUse = 70;
-constexpr FailureNumber kAccessDenied = 75;
-
 constexpr std::array kErrnoFailures = {
     ErrnoFailure{ENOENT, kFileNotFound},  // a missing directory part: kPathNotFound
     ErrnoFailure{ENOTDIR, kPathNotFound},
@@ -25,35 +21,22 @@ constexpr std::array kErrnoFailures = {
     ErrnoFailure{EPERM, kAccessDenied},
     ErrnoFailure{EISDIR, kAccessDenied},
     ErrnoFailure{EEXIST, kAccessDenied},
-    ErrnoFailure{EMFILE, 67},  // too many open files
-    ErrnoFailure{ENFILE, 67},
+    ErrnoFailure{EMFILE, kTooManyOpenFiles},
+    ErrnoFailure{ENFILE, kTooManyOpenFiles},
     ErrnoFailure{ENOMEM, kOutOfMemory},
-    ErrnoFailure{EBADF, 51},  // a descriptor that is not open
+    ErrnoFailure{EBADF, kBadHandle},
     ErrnoFailure{EROFS, kInUse},
     ErrnoFailure{ETXTBSY, kInUse},
     ErrnoFailure{EBUSY, kInUse},
-    ErrnoFailure{ENXIO, 71},  // a device that is missing or has no medium
-    ErrnoFailure{ENODEV, 71},
-    ErrnoFailure{ENOMEDIUM, 71},
+    ErrnoFailure{ENXIO, kDeviceNotReady},
+    ErrnoFailure{ENODEV, kDeviceNotReady},
+    ErrnoFailure{ENOMEDIUM, kDeviceNotReady},
     ErrnoFailure{EIO, kReadFault},  // reading and writing alike
     // Out of room, whichever limit was met: the device, the quota or the
     // largest file the system allows.
     ErrnoFailure{ENOSPC, kDiskFull},
     ErrnoFailure{EDQUOT, kDiskFull},
     ErrnoFailure{EFBIG, kDiskFull},
-};
-
-struct FaultReason {
-  platform::EntryFault fault;
-  OwnRefusal reason;
-};
-
-constexpr std::array kFaultReasons = {
-    FaultReason{platform::EntryFault::kNotRegularFile, OwnRefusal::kNotRegularFile},
-    FaultReason{platform::EntryFault::kSymbolicLink, OwnRefusal::kSymbolicLink},
-    FaultReason{platform::EntryFault::kReadOnlyFile, OwnRefusal::kReadOnlyFile},
-    FaultReason{platform::EntryFault::kFileBeingRead, OwnRefusal::kFileBeingRead},
-    FaultReason{platform::EntryFault::kReplaced, OwnRefusal::kReplacedWhileOpened},
 };
 
 bool IsLockHeldElsewhere(const platform::Status& status) {
@@ -66,9 +49,7 @@ std::optional<OwnRefusal> OwnReasonFor(const platform::Status& status) {
   if (IsLockHeldElsewhere(status)) return OwnRefusal::kDirectoryFileHeld;
   // Memory is "out of memory" whichever call found none.
   if (status.errnoValue() == ENOMEM) return OwnRefusal::kMemoryRanOut;
-  const auto found = std::ranges::find(kFaultReasons, status.entryFault(), &FaultReason::fault);
-  if (found == kFaultReasons.end()) return std::nullopt;
-  return found->reason;
+  return std::nullopt;
 }
 
 FailureNumber FailureForRefusal(const platform::Status& status) {

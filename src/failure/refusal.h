@@ -16,8 +16,7 @@ namespace zelvane::failure {
 FailureNumber FailureForRefusal(const platform::Status& status);
 
 // The program's own reason for a refusal, where the text of its errno
-// would mislead: an entry the platform refused by what it is, or a lock
-// another run holds; none for any other refusal of Linux.
+// would mislead: a lock another run holds; none for any other refusal.
 std::optional<OwnRefusal> OwnReasonFor(const platform::Status& status);
 
 // Whether the refusal says "no such file" (failure 53): the callers that

@@ -4,7 +4,9 @@
 #include <limits>
 
 #include "failure/failure.h"
-#include "platform/dos_names.h"
+#include "filebase/file_base_open.h"
+#include "names/dos_names.h"
+#include "names/name_lookup.h"
 
 namespace zelvane::filebase {
 namespace {
@@ -29,11 +31,12 @@ std::int32_t RecordCountForLength(std::uint64_t length) {
 
 FileBaseReader::FileBaseReader(platform::FileSystem& fileSystem, std::string_view name) : name_(name) {
   if (name.empty()) failure::RaiseFailure(failure::kBadFileName, FailureLocation::kFileBaseOpen);
-  if (platform::HasWildcard(name)) {
+  if (names::HasWildcard(name)) {
     failure::RaiseOwnRefusal(failure::kBadFileName, FailureLocation::kFileBaseOpen,
                              failure::OwnRefusal::kWildcardInName, name);
   }
-  failure::CheckCall(fileSystem.OpenFileBase(name, &file_), FailureLocation::kFileBaseOpen);
+  identity_ = OpenFileBaseFile(fileSystem, names::FindSpelling(fileSystem, name), &file_);
+  name_ = file_->Name();
   length_ = file_->Length();
 }
 

@@ -20,7 +20,8 @@ std::int32_t RecordCountForLength(std::uint64_t length);
 
 class FileBaseReader {
  public:
-  // Opens the FileBase `name` for reading. It stays open until Close, or
+  // Opens the FileBase `name` (as typed; found whatever its letter case)
+  // for reading. It stays open until Close, or
   // until the reader is gone (then it is closed quietly).
   FileBaseReader(platform::FileSystem& fileSystem, std::string_view name);
 
@@ -40,15 +41,21 @@ class FileBaseReader {
   // The run decides what a refusal means there.
   platform::Status Close();
 
+  // The FileBase's name as found on disk, for the failures that name it.
+  const std::string& name() const { return name_; }
+  // Which file it is: no directory file may be this one.
+  const platform::FileIdentity& identity() const { return identity_; }
+
  private:
   // After a read that brought less than a whole record: the part record at
   // the end gets NUL bytes behind what it brought; a record that should
   // have been all there means the file shrank (failure 72).
   void CompletePartRecord(std::uint64_t position, std::size_t transferred);
 
-  std::string name_;  // as opened, to name the FileBase in a failure
+  std::string name_;  // as found on disk, to name the FileBase in a failure
   std::unique_ptr<platform::FileBaseFile> file_;
   std::uint64_t length_ = 0;
+  platform::FileIdentity identity_;
   FileBaseRecord current_;
 };
 

@@ -1,12 +1,14 @@
 // The seam between the converter and the files of the operating system.
 //
-// The converter uses three kinds of file: the FileBase (read by position,
-// never written), directory files (opened or created, locked, written, cut)
-// and, for the existence test, the entries of a directory. Each file object
-// owns its descriptor and closes it when destroyed, quietly; Close() is the
-// closing whose refusal the run reports. LinuxFileSystem carries these
-// services out on Linux; the tests substitute an in-memory or a
-// fault-injecting one.
+// Each call does what one system call does (or one open and the fstat of
+// what it opened), and says what the system said: it decides nothing. What
+// the program may do with a file (the letter case of names, the existence
+// test's patterns, which entries may be overwritten, that the FileBase is
+// a regular file) is decided above it, on what these calls report. Each
+// file object owns its descriptor and closes it when destroyed, quietly;
+// Close() is the closing whose refusal the run reports. LinuxFileSystem
+// carries these services out on Linux; the tests substitute an in-memory
+// or a fault-injecting one.
 //
 // Every call that can fail returns a Status (platform/status.h). "Missing"
 // is not a special case of the interface: a file that does not exist comes
@@ -18,7 +20,9 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/status.h"
 
@@ -33,6 +37,18 @@ struct FileIdentity {
   auto operator<=>(const FileIdentity&) const = default;
 };
 
+// What an entry is, as a look at it tells.
+enum class EntryKind : std::uint8_t { kRegularFile, kDirectory, kSymbolicLink, kFifo, kSocket, kDevice };
+
+// A look at one entry: what it is, whether its mode grants anyone write
+// permission, which file it is and how many names that file has.
+struct EntryLook {
+  EntryKind kind = EntryKind::kRegularFile;
+  bool anyWriteBit = false;
+  FileIdentity identity;
+  std::uint64_t linkCount = 0;
+};
+
 // The FileBase, open for reading.
 class FileBaseFile {
  public:
@@ -45,6 +61,8 @@ class FileBaseFile {
   // Closes the file; it is released even when the close is refused, and
   // nothing may be asked of it afterwards.
   virtual Status Close() = 0;
+  // The name it was found under, as spelled on disk.
+  virtual const std::string& Name() const = 0;
 };
 
 // A directory file, open for writing at a position of its own.
@@ -53,8 +71,8 @@ class DirectoryFile {
   virtual ~DirectoryFile() = default;
   // Locks the whole file against every other process that asks for a lock
   // on it, until it is closed; never waits. A lock another process holds
-  // is a refusal (EWOULDBLOCK); where the file system keeps no locks, the
-  // call succeeds without one.
+  // is a refusal (EWOULDBLOCK), and so is a file system that keeps no
+  // locks (ENOLCK, EOPNOTSUPP).
   virtual Status Lock() = 0;
   // Which file this is (see FileIdentity).
   virtual Status Identify(FileIdentity* identity) = 0;
@@ -73,47 +91,38 @@ class FileSystem {
  public:
   virtual ~FileSystem() = default;
 
-  // Opens the FileBase for reading. The name is found whatever the letter
-  // case of its components (the entry spelled exactly wins where several
-  // match). Only a regular file is opened: anything else (a directory, a
-  // FIFO, a pipe, a device) is refused without being opened (EISDIR for a
-  // directory, EACCES for the rest), as it has no length to count records
-  // by and cannot be read twice.
-  virtual Status OpenFileBase(std::string_view name, std::unique_ptr<FileBaseFile>* file) = 0;
+  // The names of the entries of `directory` ("." and ".." among them), in
+  // byte order. A directory that is not there is ENOENT with the directory
+  // missing; memory that runs out is std::bad_alloc, never a refusal.
+  virtual Status ListNames(std::string_view directory, std::vector<std::string>* names) = 0;
 
-  // Opens the existing directory file `name`, spelled exactly. Only a file
-  // that can safely be overwritten is opened; any other entry of that name
-  // is refused (EACCES), one that is not a regular file without being
-  // opened:
-  //  - a symbolic link, whatever it points to (a file, a directory,
-  //    nothing, a loop): writing goes to the entry named, never elsewhere;
-  //  - a FIFO, socket or device: opening one can wait or act on it;
-  //  - a file whose mode grants write permission to no one: read-only for
-  //    every user, root included;
-  //  - a file that this file system holds open as a FileBase (by any name:
-  //    the same device and inode), so that no file is overwritten while it
-  //    is read.
-  virtual Status OpenDirectoryFile(std::string_view name, std::unique_ptr<DirectoryFile>* file) = 0;
+  // Looks at the entry `path` itself, a link not followed.
+  virtual Status LookAt(std::string_view path, EntryLook* look) = 0;
 
-  // Creates the new empty directory file `name` with ordinary permissions.
-  // An existing entry of that name, a dangling link included, is refused
+  // Looks at what `path` reaches, through links.
+  virtual Status LookThrough(std::string_view path, EntryLook* look) = 0;
+
+  // Opens `path` for reading, never waiting for a writer (a FIFO is opened
+  // at once), and describes what was opened.
+  virtual Status OpenForReading(std::string_view path, std::unique_ptr<FileBaseFile>* file, EntryLook* opened) = 0;
+
+  // Opens the existing entry `path` for writing, never through a symbolic
+  // link (ELOOP) and never waiting (a FIFO without a reader, or a socket:
+  // ENXIO), and describes what was opened.
+  virtual Status OpenForWriting(std::string_view path, std::unique_ptr<DirectoryFile>* file, EntryLook* opened) = 0;
+
+  // Creates the new empty file `path` with ordinary permissions. An
+  // existing entry of that name, a dangling link included, is refused
   // (EEXIST): creation never goes through a link or empties a file.
-  virtual Status CreateDirectoryFile(std::string_view name, std::unique_ptr<DirectoryFile>* file) = 0;
+  virtual Status CreateExclusive(std::string_view path, std::unique_ptr<DirectoryFile>* file) = 0;
 
   // Locks the current directory, the one directory files are written into,
   // against every other process that asks for a lock on it, for the rest
   // of the run; never waits. A lock another process holds is a refusal
-  // (EWOULDBLOCK). Where the file system keeps no locks, or the directory
-  // cannot be opened to be locked (no read permission), the call succeeds
-  // without one.
+  // (EWOULDBLOCK, told as a lock's); so is a directory that cannot be
+  // opened to be locked (no read permission: EACCES, told as a search's)
+  // and a file system that keeps no locks.
   virtual Status LockWorkingDirectory() = 0;
-
-  // Whether an entry matches `pattern`: its directory part says where (its
-  // components found whatever their letter case), its last part may hold
-  // "*" and "?". Files of every kind and directories count; "." and ".."
-  // do not. Finding nothing is no refusal; a directory part that holds a
-  // wildcard or does not exist is ENOENT with the directory missing.
-  virtual Status AnyEntryMatches(std::string_view pattern, bool* found) = 0;
 };
 
 }  // namespace zelvane::platform

@@ -8,6 +8,7 @@
 #include <new>
 
 #include "platform/linux_refusals.h"
+#include "platform/linux_retry.h"
 
 namespace zelvane::platform {
 namespace {
@@ -28,12 +29,14 @@ Status Refusal(int errnoValue, const std::string& directory) {
 
 Status ListDirectory(const std::string& directory, std::vector<std::string>* names) {
   names->clear();
-  const DirectoryStream stream(opendir(directory.c_str()));
+  const DirectoryStream stream(RetryOnInterrupt([&] { return opendir(directory.c_str()); }));
   if (!stream) return Refusal(errno, directory);
   while (true) {
     // readdir tells the end from a refusal only through errno.
-    errno = 0;
-    const dirent* entry = readdir(stream.get());
+    const dirent* entry = RetryOnInterrupt([&] {
+      errno = 0;
+      return readdir(stream.get());
+    });
     if (entry == nullptr) break;
     names->emplace_back(entry->d_name);
   }

@@ -1,10 +1,5 @@
-// The file services of FileSystem, carried out on Linux.
-//
-// Names: "/" separates directories. The FileBase's name, and every
-// directory part of a search pattern, are matched against the directory
-// entries component by component without regard to letter case (the
-// MS-DOS fold), the entry spelled exactly so winning, otherwise the first
-// in byte order.
+// The file services of FileSystem, carried out on Linux. Names are paths
+// with "/" between directories, spelled as on disk.
 #pragma once
 
 #include "platform/file_system.h"
@@ -19,17 +14,15 @@ class LinuxFileSystem final : public FileSystem {
   LinuxFileSystem(const LinuxFileSystem&) = delete;
   LinuxFileSystem& operator=(const LinuxFileSystem&) = delete;
 
-  Status OpenFileBase(std::string_view name, std::unique_ptr<FileBaseFile>* file) override;
-  Status OpenDirectoryFile(std::string_view name, std::unique_ptr<DirectoryFile>* file) override;
-  Status CreateDirectoryFile(std::string_view name, std::unique_ptr<DirectoryFile>* file) override;
+  Status ListNames(std::string_view directory, std::vector<std::string>* names) override;
+  Status LookAt(std::string_view path, EntryLook* look) override;
+  Status LookThrough(std::string_view path, EntryLook* look) override;
+  Status OpenForReading(std::string_view path, std::unique_ptr<FileBaseFile>* file, EntryLook* opened) override;
+  Status OpenForWriting(std::string_view path, std::unique_ptr<DirectoryFile>* file, EntryLook* opened) override;
+  Status CreateExclusive(std::string_view path, std::unique_ptr<DirectoryFile>* file) override;
   Status LockWorkingDirectory() override;
-  Status AnyEntryMatches(std::string_view pattern, bool* found) override;
 
  private:
-  bool IsOpenForReading(const FileIdentity& identity) const;
-
-  // Outlives every file it opens (the run's files are gone before it is).
-  FilesOpenForReading openForReading_;
   // The current directory, held open while it is locked (to the end).
   int lockedDirectory_ = -1;
 };

@@ -32,16 +32,16 @@ FileIdentity IdentityOf(const struct stat& status) {
   return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
 }
 
-bool KeepsNoLocks(int errnoValue) { return errnoValue == ENOLCK || errnoValue == EOPNOTSUPP; }
-
-LinuxFileBaseFile::LinuxFileBaseFile(int descriptor, std::string name, std::uint64_t length,
-                                     FileIdentity identity, FilesOpenForReading& openForReading)
-    : descriptor_(descriptor),
-      name_(std::move(name)),
-      length_(length),
-      identity_(identity),
-      openForReading_(openForReading) {
-  openForReading_.push_back(identity_);
+EntryLook LookOf(const struct stat& status) {
+  const mode_t mode = status.st_mode;
+  EntryKind kind = EntryKind::kDevice;
+  if (S_ISREG(mode)) kind = EntryKind::kRegularFile;
+  if (S_ISDIR(mode)) kind = EntryKind::kDirectory;
+  if (S_ISLNK(mode)) kind = EntryKind::kSymbolicLink;
+  if (S_ISFIFO(mode)) kind = EntryKind::kFifo;
+  if (S_ISSOCK(mode)) kind = EntryKind::kSocket;
+  return {kind, (mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0, IdentityOf(status),
+          static_cast<std::uint64_t>(status.st_nlink)};
 }
 
 LinuxFileBaseFile::~LinuxFileBaseFile() { Close(); }
@@ -69,9 +69,6 @@ Status LinuxFileBaseFile::ReadAgainAfterFailure(std::uint64_t position, std::spa
 
 Status LinuxFileBaseFile::Close() {
   if (descriptor_ == kClosed) return Status();
-  if (const auto held = std::ranges::find(openForReading_, identity_); held != openForReading_.end()) {
-    openForReading_.erase(held);
-  }
   if (const int failure = CloseDescriptor(descriptor_); failure != 0) {
     return Status::Refused(failure, Operation::kClose, name_);
   }
@@ -84,19 +81,18 @@ Status LinuxDirectoryFile::Refused(Operation operation) const { return Status::R
 
 Status LinuxDirectoryFile::Lock() {
   if (RetryOnInterrupt([&] { return flock(descriptor_, linux_flags::kLockOperation); }) == 0) return Status();
-  if (KeepsNoLocks(errno)) return Status();
   return Refused(Operation::kLock);
 }
 
 Status LinuxDirectoryFile::Identify(FileIdentity* identity) {
   struct stat status {};
-  if (fstat(descriptor_, &status) != 0) return Refused(Operation::kOpen);
+  if (RetryOnInterrupt([&] { return fstat(descriptor_, &status); }) != 0) return Refused(Operation::kOpen);
   *identity = IdentityOf(status);
   return Status();
 }
 
 Status LinuxDirectoryFile::MoveTo(int whence) {
-  if (lseek(descriptor_, 0, whence) < 0) return Refused(Operation::kPosition);
+  if (RetryOnInterrupt([&] { return lseek(descriptor_, 0, whence); }) < 0) return Refused(Operation::kPosition);
   return Status();
 }
 
@@ -114,7 +110,7 @@ Status LinuxDirectoryFile::Write(std::string_view bytes, std::size_t* stored) {
 }
 
 Status LinuxDirectoryFile::CutHere() {
-  const off_t current = lseek(descriptor_, 0, SEEK_CUR);
+  const off_t current = RetryOnInterrupt([&] { return lseek(descriptor_, 0, SEEK_CUR); });
   if (current < 0) return Refused(Operation::kCut);
   if (RetryOnInterrupt([&] { return ftruncate(descriptor_, current); }) != 0) return Refused(Operation::kCut);
   return Status();

@@ -19,18 +19,13 @@ namespace zelvane::platform {
 // on and its number there (st_dev and st_ino).
 FileIdentity IdentityOf(const struct stat& status);
 
-// Whether a lock refused with `errnoValue` was refused because the file
-// system keeps no locks: then the file is used without one.
-bool KeepsNoLocks(int errnoValue);
-
-// The identities of the FileBase files open now, so that none of them is
-// opened for writing too. Each file takes its identity out when it closes.
-using FilesOpenForReading = std::vector<FileIdentity>;
+// What a look at an entry tells, from its status.
+EntryLook LookOf(const struct stat& status);
 
 class LinuxFileBaseFile final : public FileBaseFile {
  public:
-  LinuxFileBaseFile(int descriptor, std::string name, std::uint64_t length, FileIdentity identity,
-                    FilesOpenForReading& openForReading);
+  LinuxFileBaseFile(int descriptor, std::string name, std::uint64_t length)
+      : descriptor_(descriptor), name_(std::move(name)), length_(length) {}
   ~LinuxFileBaseFile() override;
   LinuxFileBaseFile(const LinuxFileBaseFile&) = delete;
   LinuxFileBaseFile& operator=(const LinuxFileBaseFile&) = delete;
@@ -38,6 +33,7 @@ class LinuxFileBaseFile final : public FileBaseFile {
   std::uint64_t Length() const override { return length_; }
   Status ReadAt(std::uint64_t position, std::span<char> into, std::size_t* transferred) override;
   Status Close() override;
+  const std::string& Name() const override { return name_; }
 
  private:
   // The rest of ReadAt after pread refused, out of the way of its success.
@@ -46,8 +42,6 @@ class LinuxFileBaseFile final : public FileBaseFile {
   int descriptor_;
   std::string name_;
   std::uint64_t length_;
-  FileIdentity identity_;
-  FilesOpenForReading& openForReading_;
 };
 
 class LinuxDirectoryFile final : public DirectoryFile {

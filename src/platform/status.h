@@ -16,20 +16,6 @@ namespace zelvane::platform {
 // What the refused call was doing.
 enum class Operation : std::uint8_t { kOpen, kCreate, kSearch, kRead, kPosition, kWrite, kCut, kLock, kClose };
 
-// What the platform found wrong with an entry it looked at and refused by
-// itself, before Linux was asked: told with the errno nearest to it (for
-// the failure number) and as itself (for the reason the user reads, where
-// that errno's text would mislead: "Permission denied" for a file that
-// root could write).
-enum class EntryFault : std::uint8_t {
-  kNone,            // Linux refused the call, or the errno's text says it
-  kNotRegularFile,  // a FIFO, a device or a socket
-  kSymbolicLink,    // a directory file is never written through a link
-  kReadOnlyFile,    // a regular file that no one may write
-  kFileBeingRead,   // the directory file is the FileBase the run reads
-  kReplaced,        // another entry stood there once it was opened
-};
-
 class Status {
  public:
   // Success.
@@ -50,26 +36,16 @@ class Status {
     return status;
   }
 
-  // A refusal the platform made by itself on `name`, for `fault`, told as
-  // `errnoValue`.
-  static Status RefusedEntry(int errnoValue, Operation operation, std::string_view name, EntryFault fault) {
-    Status status = Refused(errnoValue, operation, name);
-    status.entryFault_ = fault;
-    return status;
-  }
-
   bool ok() const { return errno_ == 0; }
   int errnoValue() const { return errno_; }
   Operation operation() const { return operation_; }
   const std::string& name() const { return name_; }
   bool directoryMissing() const { return directoryMissing_; }
-  EntryFault entryFault() const { return entryFault_; }
 
  private:
   int errno_ = 0;
   Operation operation_ = Operation::kOpen;
   bool directoryMissing_ = false;
-  EntryFault entryFault_ = EntryFault::kNone;
   std::string name_;
 };
 

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "support/case_name.h"
+#include "support/conversion_runs.h"
 #include "support/records.h"
 #include "support/requirements.h"
 #include "support/temporary_directory.h"
@@ -35,13 +37,6 @@ Lines Top(const TerminalRun& run, std::size_t rows) {
   return Lines(run.rows.begin(), run.rows.begin() + static_cast<std::ptrdiff_t>(std::min(rows, run.rows.size())));
 }
 
-RunOptions Options(const std::string& directory, std::vector<std::string> args) {
-  RunOptions options;
-  options.args = std::move(args);
-  options.workingDirectory = directory;
-  return options;
-}
-
 const std::string kLongDescription =
     "Utility that sorts the file lists of a board by date, size or name, and prints a summary of each area.";
 
@@ -57,7 +52,7 @@ TEST(ConversionEndToEndTest, ConvertsEveryIdCodeIntoItsFileByteForByte) {
   });
   WriteFile(directory / "fb.dat", fileBase);
 
-  const TerminalRun run = RunOnTerminal(Options(directory.path(), {"fb.dat"}));
+  const TerminalRun run = RunOnTerminal(In(directory.path(), {"fb.dat"}));
   EXPECT_EQ(run.exitStatus, 0);
   EXPECT_EQ(Top(run, 15), Concat({kBannerLines, {"Processing FB.DAT", "First Pass...  Building directory name list...", "",
                                       "Second Pass...  Building Quorvex directory files...", "-> Building A.",
@@ -92,7 +87,7 @@ TEST(ConversionEndToEndTest, TheSampleConvertsToTheKeptDirectoryFiles) {
 
   TemporaryDirectory directory;
   WriteFile(directory / "SAMPLE.FB", ReadFile(std::string(ZELVANE_SOURCE_DIR) + "/examples/sample.fb"));
-  const ProcessRun run = RunWithoutTerminal(Options(directory.path(), {"SAMPLE.FB"}));
+  const ProcessRun run = RunWithoutTerminal(In(directory.path(), {"SAMPLE.FB"}));
   ASSERT_EQ(run.exitStatus, 0) << run.stderrBytes;
   std::map<std::string, std::string> made;
   for (const auto& entry : fs::directory_iterator(directory.path())) {
@@ -161,7 +156,7 @@ TEST_P(ConversionFailureTest, EndsWithTheFailureNumberAsExitStatus) {
   if (c.ground == Ground::kUnreadableFileBase) UnprivilegedScratch::Own(directory + "/FB.DAT", kRoot, kPrivate);
   if (c.ground == Ground::kFullDisk) FillDisk(directory);
   const auto options = [&] {
-    RunOptions run = Options(directory, {c.argument});
+    RunOptions run = In(directory, {c.argument});
     return RunsUnprivileged(c.ground) ? AsUnprivileged(run, scratch.program()) : run;
   };
 
@@ -224,7 +219,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Made, then refused its first line.
         FailureCase{"FullDisk", {Entry("A", "FILE.ZIP", "complete")}, "FB.DAT", 61, "3206", true, {{"A.", ""}},
                     "zelvane: A.: No space left on device\n", Ground::kFullDisk}),
-    [](const ::testing::TestParamInfo<FailureCase>& test) { return std::string(test.param.name); });
+    CaseName());
 
 }  // namespace
 }  // namespace zelvane::testing

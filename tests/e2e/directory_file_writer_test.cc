@@ -261,6 +261,10 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, SwappedEntryTest,
     ::testing::Values(SwappedEntry{"ForAHardLinkToTheFileBase", "ln -f FB.DAT B.new && mv -f B.new B.", 75,
                                    "zelvane: B.: replaced while it was opened"},
+                      // The open of a FIFO without a reader is refused (ENXIO): it
+                      // is another entry all the same.
+                      SwappedEntry{"ForAFifo", "mkfifo B.new && mv -f B.new B.", 75,
+                                   "zelvane: B.: replaced while it was opened"},
                       // The open does not follow it: a link where a file was looked at.
                       SwappedEntry{"ForASymbolicLinkToTheFileBase", "ln -sf FB.DAT B.new && mv -f B.new B.", 76,
                                    "zelvane: B.: is a symbolic link"}),

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/case_name.h"
 #include "support/conversion_runs.h"
 #include "support/records.h"
 
@@ -22,7 +23,6 @@ using Lines = std::vector<std::string>;
 
 constexpr int kIdCodes = 100;
 constexpr int kRecords = 5000;
-constexpr char kBuilding[] = "-> Building ";
 constexpr std::size_t kRecordBytes = 338;
 
 // Record i is filed under IdCode "C" and i modulo 100: every pass reads
@@ -129,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
         InPlaceChange{"RecordsAppended",
                       [](const std::string& old) { return old + FileBaseOf({Entry("C0", "NEW.ZIP"), Entry("E")}); },
                       0, {" - Done!"}}),
-    [](const ::testing::TestParamInfo<InPlaceChange>& test) { return std::string(test.param.name); });
+    CaseName());
 
 }  // namespace
 }  // namespace zelvane::testing

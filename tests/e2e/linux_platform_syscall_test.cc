@@ -6,6 +6,7 @@
 // the files a case names, away from the loader and the runtime.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -16,8 +17,11 @@
 #include <vector>
 
 #include "support/case_name.h"
+#include "support/conversion_runs.h"
+#include "support/records.h"
 #include "support/program_texts.h"
 #include "support/requirements.h"
+#include "support/sanitized.h"
 #include "support/temporary_directory.h"
 #include "support/terminal_runner.h"
 #include "support/test_files.h"
@@ -28,12 +32,13 @@ namespace {
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
 
-constexpr char kFileBaseName[] = "FB.DAT";
 constexpr char kOldList[] = "an old list\r\n";
 
 // The sanitized build's leak check cannot run under a tracer, and says so
 // on standard error.
 const std::vector<std::string> kTracedEnvironment = {"ASAN_OPTIONS=detect_leaks=0"};
+// A run under strace takes longer than one without.
+constexpr int kTracedRunSeconds = 60;
 
 // Installed is not enough: a container may forbid tracing.
 bool StraceMayTrace() { return std::system("strace -o /dev/null true >/dev/null 2>&1") == 0; }
@@ -74,6 +79,7 @@ struct SyscallFault {
   int exitStatus;            // 0: the run is what a clean one is
   std::string message = "";     // for a failure: its message,
   std::string diagnostic = "";  // and the line after it
+  std::string argument = kFileBaseName;
 };
 
 void PrintTo(const SyscallFault& c, std::ostream* out) { *out << c.name; }
@@ -88,15 +94,11 @@ class SyscallFaultTest : public ::testing::TestWithParam<SyscallFault> {
     for (const auto& [name, content] : outputs) WriteFile(directory + "/" + name, kOldList);
   }
 
-  static std::string Sample() { return ReadFile(std::string(ZELVANE_SOURCE_DIR) + "/examples/sample.fb"); }
-
-  static RunOptions In(const std::string& directory, std::vector<std::string> prefix = {}) {
-    RunOptions options;
-    options.args = {kFileBaseName};
-    options.workingDirectory = directory;
+  static RunOptions Traced(const std::string& directory, std::vector<std::string> prefix, const std::string& argument) {
+    RunOptions options = In(directory, {argument});
     options.commandPrefix = std::move(prefix);
-    if (!options.commandPrefix.empty()) options.environment = kTracedEnvironment;
-    options.timeoutSeconds = 60;
+    options.environment = kTracedEnvironment;
+    options.timeoutSeconds = kTracedRunSeconds;
     return options;
   }
 
@@ -121,11 +123,9 @@ TEST_P(SyscallFaultTest, EndsAsTheCallSays) {
   if (!StraceMayTrace()) GTEST_SKIP() << "strace may not trace here: it injects the faults";
   const SyscallFault& c = GetParam();
 
-  TemporaryDirectory cleanDirectory;
-  WriteFile(cleanDirectory / kFileBaseName, Sample());
-  const ProcessRun clean = RunWithoutTerminal(In(cleanDirectory.path()));
-  ASSERT_EQ(clean.exitStatus, 0) << clean.stderrBytes;
-  Files outputs = EntriesOf(cleanDirectory.path());
+  const CleanRun clean = RunCleanly(Sample());
+  ASSERT_EQ(clean.run.exitStatus, 0) << clean.run.stderrBytes;
+  Files outputs = clean.files;
   outputs.erase(kFileBaseName);
   ASSERT_FALSE(outputs.empty());
 
@@ -138,7 +138,7 @@ TEST_P(SyscallFaultTest, EndsAsTheCallSays) {
     prefix.push_back("-P");
     prefix.push_back(path);
   }
-  const ProcessRun run = RunWithoutTerminal(In(directory.path(), prefix));
+  const ProcessRun run = RunWithoutTerminal(Traced(directory.path(), prefix, c.argument));
   const std::string traced = ReadFile(trace);
   fs::remove(trace);
   ASSERT_NE(traced.find("(INJECTED)"), std::string::npos) << "no call was made to fail:\n" << traced;
@@ -150,7 +150,7 @@ TEST_P(SyscallFaultTest, EndsAsTheCallSays) {
   Files left = EntriesOf(directory.path());
   EXPECT_EQ(left[kFileBaseName], Sample()) << "the FileBase is never changed";
   if (c.exitStatus == 0) {
-    EXPECT_EQ(run.stderrBytes, clean.stderrBytes);
+    EXPECT_EQ(run.stderrBytes, clean.run.stderrBytes);
     left.erase(kFileBaseName);
     EXPECT_EQ(left, outputs) << "the directory files are those of a clean run";
   } else {
@@ -189,11 +189,113 @@ INSTANTIATE_TEST_SUITE_P(
         SyscallFault{"CuttingANewFileFails", "ftruncate", "EIO", "1", Target::kDirectoryFiles, false, 72,
                      "Error 72 at pgm-ctr: 3208",
                      "zelvane: UTIL.: Input/output error"},
-        // The first batch of entries came; the next read of the directory fails.
+        // The first batch of entries came; the next read of the directory
+        // fails. A pattern: a name without a wildcard is looked at, not
+        // searched for.
         SyscallFault{"ListingFailsHalfWay", "getdents64", "EIO", "2", Target::kWorkingDirectory, false, 72,
                      "Error 72 at pgm-ctr: 1101",
-                     "zelvane: .: Input/output error"}),
+                     "zelvane: .: Input/output error", "FB.DA?"}),
     CaseName());
+
+// One interruption at each file call of a run in turn, whatever the call
+// (the look at a name, the listing of a directory, an open, a read, a
+// write, a lock, a close): the run is what a clean one is, every time. The
+// FileBase is given in other letter case than its directory and its name
+// have on disk, so that the lookup lists both directories, and the
+// directory files are there from an earlier run or are not.
+class InterruptedCallTest : public ::testing::TestWithParam<bool> {
+ protected:
+  static constexpr char kTyped[] = "Data/Fb.dat";
+  static constexpr std::array kCalls = {"openat", "newfstatat", "getdents64", "flock",   "lseek",
+                                        "pread64", "write",      "ftruncate",  "close"};
+
+  void LayOut(const TemporaryDirectory& directory) const {
+    fs::create_directory(directory / "data");
+    WriteFile(directory / "data/fb.dat",
+              FileBaseOf({Entry("A", "ONE.ZIP", "first"), Entry("B", "TWO.ZIP", "second"),
+                          Entry("A", "THREE.ZIP", "third")}));
+    if (!GetParam()) return;
+    for (const char* name : {"A.", "B."}) WriteFile(directory / name, kOldList);
+  }
+
+  // Every name under which the run reaches its files: as it spells them in
+  // its calls, and as the descriptors' paths.
+  static std::vector<std::string> Traced(const TemporaryDirectory& directory) {
+    std::vector<std::string> options;
+    for (const std::string name : {".", "DATA", "data", "DATA/FB.DAT", "Data/Fb.dat", "data/FB.DAT",
+                                   "data/Fb.dat", "data/fb.dat", "A.", "B."}) {
+      options.insert(options.end(), {"-P", name});
+      if (name != ".") options.insert(options.end(), {"-P", directory / name});
+    }
+    options.insert(options.end(), {"-P", directory.path()});
+    return options;
+  }
+
+  static RunOptions Traced(const TemporaryDirectory& directory, const std::string& trace, const std::string& inject) {
+    std::vector<std::string> prefix = {"strace", "--quiet=all", "-f", "-o", trace, "-e", "trace=" + Joined()};
+    if (!inject.empty()) prefix.insert(prefix.end(), {"-e", inject});
+    const std::vector<std::string> paths = Traced(directory);
+    prefix.insert(prefix.end(), paths.begin(), paths.end());
+    RunOptions options = In(directory.path(), {kTyped});
+    options.commandPrefix = std::move(prefix);
+    options.timeoutSeconds = kTracedRunSeconds;
+    return options;
+  }
+
+  static std::string Joined() {
+    std::string joined;
+    for (const char* call : kCalls) joined += (joined.empty() ? "" : ",") + std::string(call);
+    return joined;
+  }
+
+  // How many times each call is made on the run's files.
+  static std::map<std::string, int> CallsIn(const std::string& traced) {
+    std::map<std::string, int> counts;
+    std::istringstream lines(traced);
+    for (std::string line; std::getline(lines, line);) {
+      for (const char* call : kCalls) {
+        if (line.find(std::string(" ") + call + "(") != std::string::npos) ++counts[call];
+      }
+    }
+    return counts;
+  }
+};
+
+TEST_P(InterruptedCallTest, RunIsACleanOneAtEveryCall) {
+  if (kSanitized) GTEST_SKIP() << "the leak checker cannot run under strace; the plain build runs this";
+  ZELVANE_SKIP_WITHOUT_TOOL("strace");
+  if (!StraceMayTrace()) GTEST_SKIP() << "strace may not trace here: it injects the faults";
+
+  TemporaryDirectory cleanDirectory;
+  LayOut(cleanDirectory);
+  const std::string cleanTrace = cleanDirectory / "strace.out";
+  const ProcessRun clean = RunWithoutTerminal(Traced(cleanDirectory, cleanTrace, ""));
+  const std::map<std::string, int> calls = CallsIn(ReadFile(cleanTrace));
+  fs::remove(cleanTrace);
+  ASSERT_EQ(clean.exitStatus, 0) << clean.stderrBytes;
+  ASSERT_GT(calls.at("getdents64"), 0) << "the lookup lists the directories";
+  const Files outputs = EntriesOf(cleanDirectory.path());
+
+  for (const auto& [call, count] : calls) {
+    for (int nth = 1; nth <= count; ++nth) {
+      SCOPED_TRACE(call + " number " + std::to_string(nth));
+      TemporaryDirectory directory;
+      LayOut(directory);
+      const std::string trace = directory / "strace.out";
+      const std::string inject = "inject=" + call + ":error=EINTR:when=" + std::to_string(nth);
+      const ProcessRun run = RunWithoutTerminal(Traced(directory, trace, inject));
+      const std::string traced = ReadFile(trace);
+      fs::remove(trace);
+      ASSERT_NE(traced.find("(INJECTED)"), std::string::npos) << traced;
+      EXPECT_EQ(run.exitStatus, clean.exitStatus) << run.stderrBytes;
+      EXPECT_EQ(run.stderrBytes, clean.stderrBytes);
+      EXPECT_EQ(EntriesOf(directory.path()), outputs);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(DirectoryFiles, InterruptedCallTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& old) { return old.param ? "Old" : "New"; });
 
 // An entry that matched the search but is gone when the search looks at
 // it is no match: nothing is found, and the usage is shown.
@@ -201,11 +303,9 @@ TEST(VanishedEntryTest, IsNoMatch) {
   ZELVANE_SKIP_WITHOUT_TOOL("strace");
   if (!StraceMayTrace()) GTEST_SKIP() << "strace may not trace here: it injects the faults";
   TemporaryDirectory directory;
-  WriteFile(directory / kFileBaseName, ReadFile(std::string(ZELVANE_SOURCE_DIR) + "/examples/sample.fb"));
+  WriteFile(directory / kFileBaseName, Sample());
   const std::string trace = directory / "strace.out";
-  RunOptions options;
-  options.args = {kFileBaseName};
-  options.workingDirectory = directory.path();
+  RunOptions options = In(directory.path(), {kFileBaseName});
   options.commandPrefix = {"strace", "--quiet=all", "-f", "-o", trace, "-e", "trace=newfstatat,stat,lstat", "-e",
                            "inject=newfstatat,stat,lstat:error=ENOENT", "-P", std::string("./") + kFileBaseName};
   options.environment = kTracedEnvironment;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "support/case_name.h"
+#include "support/conversion_runs.h"
 #include "support/program_texts.h"
 #include "support/records.h"
 #include "support/requirements.h"
@@ -29,25 +30,18 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr char kSample[] = ZELVANE_SOURCE_DIR "/examples/sample.fb";
-constexpr char kFileBaseName[] = "sample.fb";
+constexpr char kSampleName[] = "sample.fb";
 
 // A directory holding the sample FileBase.
-void PutSample(const TemporaryDirectory& directory) { fs::copy_file(kSample, directory / kFileBaseName); }
+void PutSample(const TemporaryDirectory& directory) { fs::copy_file(kSample, directory / kSampleName); }
 
-RunOptions SampleRunIn(const TemporaryDirectory& directory) {
-  RunOptions options;
-  options.workingDirectory = directory.path();
-  options.args = {kFileBaseName};
-  return options;
-}
+RunOptions SampleRunIn(const TemporaryDirectory& directory) { return In(directory.path(), {kSampleName}); }
 
 // The files of an undisturbed run on the sample, FileBase included.
 Files NormalRunFiles() {
-  TemporaryDirectory directory;
-  PutSample(directory);
-  const ProcessRun run = RunWithoutTerminal(SampleRunIn(directory));
-  EXPECT_EQ(run.exitStatus, 0) << run.stderrBytes;
-  return EntriesOf(directory.path());
+  const CleanRun clean = RunCleanly(Sample(), kSampleName);
+  EXPECT_EQ(clean.run.exitStatus, 0) << clean.run.stderrBytes;
+  return clean.files;
 }
 
 struct ClosedDescriptorsCase {
@@ -145,7 +139,7 @@ TEST_P(LateReaderTest, ANonBlockingLogReadLateGetsEveryLine) {
   for (int i = 0; i < kIdCodes; ++i) records.push_back(Entry(Numbered("A", i)));
   const auto runOnce = [&](bool readLate) {
     TemporaryDirectory directory;
-    WriteFile(directory / kFileBaseName, FileBaseOf(records));
+    WriteFile(directory / kSampleName, FileBaseOf(records));
     if (GetParam().lastFileInTheWay) fs::create_directory(directory / (Numbered("A", kIdCodes - 1) + "."));
     RunOptions options = SampleRunIn(directory);
     options.standardErrorReadLate = readLate;
@@ -218,7 +212,7 @@ TEST(ProcessEnvironment, ARemovedWorkingDirectoryEndsWith76AtTheFirstDirectoryFi
   RunOptions options;
   options.workingDirectory = doomed;
   options.commandPrefix = {"/bin/sh", "-c", "rmdir \"$PWD\" && exec \"$@\"", "sh"};
-  options.args = {fileBaseHome / kFileBaseName};
+  options.args = {fileBaseHome / kSampleName};
   const ProcessRun run = RunWithoutTerminal(options);
   EXPECT_EQ(run.exitStatus, 76);
   // Refused before its "-> Building " line, at the open of the first
@@ -274,7 +268,7 @@ TEST(ProcessEnvironment, MemoryRunningOutAtAnyPointOfTheStartEndsWith7) {
     switch (run.exitStatus) {
       case 127:  // the loader found no room: none of the program ran, nothing was shown or written
         EXPECT_EQ(run.stderrBytes.find(kBannerLines.front()), std::string::npos) << run.stderrBytes;
-        EXPECT_EQ(EntriesOf(directory.path()), (Files{{kFileBaseName, normal.at(kFileBaseName)}}));
+        EXPECT_EQ(EntriesOf(directory.path()), (Files{{kSampleName, normal.at(kSampleName)}}));
         neverLoaded = true;
         break;
       case 7:

@@ -10,7 +10,9 @@
 // message and the failure number as exit status, or with " - Done!" and 0.
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -43,8 +45,6 @@ namespace {
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
 
-constexpr char kBuilding[] = "-> Building ";
-constexpr char kDone[] = " - Done!";
 
 std::size_t CountStartingWith(const Lines& lines, const std::string& start) {
   return static_cast<std::size_t>(
@@ -218,6 +218,29 @@ TEST(PermissionTest, AWorkingDirectoryTheUserMayNotWriteFailsAtTheFirstCreate) {
   EXPECT_EQ(EntriesOf(directory), (Files{{kFileBaseName, fileBase}}));
 }
 
+// A directory the user may write and enter but not read cannot be opened
+// to be locked: the run goes on unlocked, as on a file system without
+// locks, and converts.
+TEST(PermissionTest, AWorkingDirectoryThatMayBeWrittenButNotReadRunsUnlocked) {
+  ZELVANE_SKIP_UNLESS_ROOT("to run the program as another user");
+  ZELVANE_SKIP_WITHOUT_TOOL("setpriv");
+  const std::vector<RecordSource> records = ThreeIdCodes(2);
+  const Files clean = CleanConversion(records);
+  UnprivilegedScratch scratch;
+  const std::string directory = scratch.MakeDirectory(
+      "board", kRoot, fs::perms::owner_all | fs::perms::group_write | fs::perms::group_exec |
+                          fs::perms::others_write | fs::perms::others_exec);
+  WriteFile(directory + "/" + kFileBaseName, FileBaseOf(records));
+  UnprivilegedScratch::Own(directory + "/" + kFileBaseName, kRoot, kReadable);
+
+  const ProcessRun run = RunWithoutTerminal(AsUnprivileged(In(directory, {kFileBaseName}), scratch.program()));
+  EXPECT_EQ(run.exitStatus, 0) << run.stderrBytes;
+  EXPECT_EQ(LastLines(run, 1), Lines{std::string(kDone)}) << run.stderrBytes;
+  Files left = EntriesOf(directory);
+  left.erase(kFileBaseName);
+  EXPECT_EQ(left, clean);
+}
+
 // --- FileBases that are not plain readable files ---
 
 struct StrangeFileBase {
@@ -272,6 +295,21 @@ std::string MakeFifo(const std::string& directory) {
   return kFileBaseName;
 }
 
+// A socket bound to the name FB.DAT, which no open may reach: it is
+// refused for what the look shows, without an open (which would say ENXIO,
+// and read as an entry replaced since the look).
+std::string MakeSocket(const std::string& directory) {
+  const std::string path = directory + "/" + kFileBaseName;
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  EXPECT_LT(path.size(), sizeof(address.sun_path)) << path;
+  std::copy(path.begin(), path.end(), address.sun_path);
+  const int bound = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  EXPECT_EQ(bind(bound, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0) << std::strerror(errno);
+  close(bound);
+  return kFileBaseName;
+}
+
 // `zelvane <(cat FB.DAT)`: the program is given /dev/fd/N, a pipe that
 // bash fills; the FileBase itself lies beside it.
 std::string FileBaseForProcessSubstitution(const std::string& directory) {
@@ -281,24 +319,52 @@ std::string FileBaseForProcessSubstitution(const std::string& directory) {
 const std::vector<std::string> kThroughProcessSubstitution = {
     "bash", "-c", std::string("exec \"$1\" <(cat ") + kFileBaseName + ")", "bash"};
 
-std::string MakeUnreadableFileBase(const std::string& directory) {
-  WriteFile(directory + "/" + kFileBaseName, FileBaseOf(ThreeIdCodes(1)));
-  UnprivilegedScratch::Own(directory + "/" + kFileBaseName, kRoot, kPrivate);
-  return kFileBaseName;
+
+// A directory "sub" in the working directory; gives `argument`.
+std::function<std::string(const std::string&)> MakeSubdirectory(std::string argument) {
+  return [argument](const std::string& directory) {
+    fs::create_directory(directory + "/sub");
+    return argument;
+  };
+}
+
+// A readable, empty FileBase home/fb.dat, in a directory of mode 0711.
+std::string MakeUnlistableHome(const std::string& directory) {
+  const std::string home = directory + "/home";
+  fs::create_directory(home);
+  WriteFile(home + "/fb.dat", "");
+  UnprivilegedScratch::Own(home + "/fb.dat", kRoot, kReadable);
+  UnprivilegedScratch::Own(home, kRoot, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+  return "home/fb.dat";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, StrangeFileBaseTest,
     ::testing::Values(
-        StrangeFileBase{"Directory",
+        // "." and ".." name directories, as a name of one does.
+        StrangeFileBase{"Dot", [](const std::string&) { return std::string("."); }, false, 75,
+                        "Error 75 at pgm-ctr: 2101", {}, "zelvane: .: Is a directory"},
+        StrangeFileBase{"DotDot", [](const std::string&) { return std::string(".."); }, false, 75,
+                        "Error 75 at pgm-ctr: 2101", {}, "zelvane: ..: Is a directory"},
+        StrangeFileBase{"DotInADirectory", MakeSubdirectory("sub/."), false, 75, "Error 75 at pgm-ctr: 2101", {},
+                        "zelvane: sub/.: Is a directory"},
+        StrangeFileBase{"DotDotInADirectory", MakeSubdirectory("Sub/.."), false, 75, "Error 75 at pgm-ctr: 2101",
+                        {}, "zelvane: sub/..: Is a directory"},
+        // A home directory that others may enter but not list: the name
+        // spelled as on disk is found without a listing; any other spelling
+        // needs one, which is refused.
+        StrangeFileBase{"InADirectoryThatMayBeEnteredButNotListed", MakeUnlistableHome, true, 0, " - Done!"},
+        StrangeFileBase{"OtherwiseSpelledInADirectoryThatMayNotBeListed",
                         [](const std::string& directory) {
-                          fs::create_directory(directory + "/AREA");
-                          return std::string("AREA");
+                          MakeUnlistableHome(directory);
+                          return std::string("home/Fb.dat");
                         },
-                        false, 75, "Error 75 at pgm-ctr: 2101", {}, "zelvane: AREA: Is a directory"},
+                        true, 75, "Error 75 at pgm-ctr: 1101", {}, "zelvane: home: Permission denied"},
         // Not regular files: no length to count records by, and a pipe
         // cannot be read twice. Refused at the open, before the first pass.
         StrangeFileBase{"Fifo", MakeFifo, false, 75, "Error 75 at pgm-ctr: 2101", {},
+                        "zelvane: FB.DAT: not a regular file"},
+        StrangeFileBase{"Socket", MakeSocket, false, 75, "Error 75 at pgm-ctr: 2101", {},
                         "zelvane: FB.DAT: not a regular file"},
         StrangeFileBase{"DevNull", [](const std::string&) { return std::string("/dev/null"); }, false, 75,
                         "Error 75 at pgm-ctr: 2101", {}, "zelvane: /dev/null: not a regular file"},
@@ -314,9 +380,6 @@ INSTANTIATE_TEST_SUITE_P(
                           return std::string(kFileBaseName);
                         },
                         false, 0, kDone},
-        StrangeFileBase{"ThroughAMissingDirectory",
-                        [](const std::string&) { return std::string("nodir/fb.dat"); }, false, 76,
-                        "Error 76 at pgm-ctr: 1101", {}, "zelvane: NODIR: No such file or directory"},
         // A FileBase that is gone is a failure: nothing is made in its place.
         StrangeFileBase{"LinkToNothing",
                         [](const std::string& directory) {
@@ -324,10 +387,8 @@ INSTANTIATE_TEST_SUITE_P(
                           return std::string(kFileBaseName);
                         },
                         false, 53, "Error 53 at pgm-ctr: 2101", {},
-                        "zelvane: FB.DAT: No such file or directory"},
-        StrangeFileBase{"UnreadableByTheUser", MakeUnreadableFileBase, true, 75, "Error 75 at pgm-ctr: 2101", {},
-                        "zelvane: FB.DAT: Permission denied"}),
-    [](const ::testing::TestParamInfo<StrangeFileBase>& test) { return std::string(test.param.name); });
+                        "zelvane: FB.DAT: No such file or directory"}),
+    CaseName());
 
 // --- A successful run ---
 

@@ -176,7 +176,7 @@ TEST(Startup, WithoutATerminalTheLineLogGoesToStandardError) {
   // The unfinished message line gets its line end; the diagnostic line
   // follows it.
   const std::string banner = LogOf(kBannerLines) + "\n";
-  const std::string diagnostic = "\nzelvane: NODIR: No such file or directory\n";
+  const std::string diagnostic = "\nzelvane: nodir: No such file or directory\n";
   ASSERT_TRUE(failed.stderrBytes.starts_with(banner)) << failed.stderrBytes;
   ASSERT_TRUE(failed.stderrBytes.ends_with(diagnostic)) << failed.stderrBytes;
   const std::string message =

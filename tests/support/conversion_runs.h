@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/program_texts.h"
@@ -18,7 +19,6 @@
 
 namespace zelvane::testing {
 
-inline constexpr char kFileBaseName[] = "FB.DAT";
 inline constexpr int kRunSeconds = 20;
 
 // The program run without a terminal in `directory`, with `args`.
@@ -36,15 +36,34 @@ inline std::vector<std::string> LastLines(const ProcessRun& run, std::size_t cou
   return {lines.end() - static_cast<std::ptrdiff_t>(std::min(count, lines.size())), lines.end()};
 }
 
+// A run of `program` on the FileBase `fileBase`, named `name`, alone in a
+// scratch directory: how it ended, and every entry it left there.
+struct CleanRun {
+  ProcessRun run;
+  Files files;
+};
+
+inline CleanRun RunCleanly(std::string_view fileBase, const std::string& name = kFileBaseName,
+                           const std::string& program = ZELVANE_BINARY) {
+  TemporaryDirectory directory;
+  WriteFile(directory / name, fileBase);
+  RunOptions options = In(directory.path(), {name});
+  options.program = program;
+  CleanRun clean;
+  clean.run = RunWithoutTerminal(options);
+  clean.files = EntriesOf(directory.path());
+  return clean;
+}
+
 // The directory files a run without trouble makes of these records.
 inline Files CleanConversion(const std::vector<RecordSource>& records) {
-  TemporaryDirectory directory;
-  WriteFile(directory / kFileBaseName, FileBaseOf(records));
-  const ProcessRun run = RunWithoutTerminal(In(directory.path(), {kFileBaseName}));
-  EXPECT_EQ(run.exitStatus, 0) << run.stderrBytes;
-  Files files = EntriesOf(directory.path());
-  files.erase(kFileBaseName);
-  return files;
+  CleanRun clean = RunCleanly(FileBaseOf(records));
+  EXPECT_EQ(clean.run.exitStatus, 0) << clean.run.stderrBytes;
+  clean.files.erase(kFileBaseName);
+  return clean.files;
 }
+
+// The bundled sample, as a FileBase.
+inline std::string Sample() { return ReadFile(std::string(ZELVANE_SOURCE_DIR) + "/examples/sample.fb"); }
 
 }  // namespace zelvane::testing

@@ -11,12 +11,13 @@ namespace {
 
 Operation OperationOf(Call call) {
   switch (call) {
-    case Call::kOpenFileBase:
-    case Call::kOpenDirectoryFile:
+    case Call::kOpenForReading:
+    case Call::kOpenForWriting:
       return Operation::kOpen;
-    case Call::kCreate:
+    case Call::kCreateExclusive:
       return Operation::kCreate;
-    case Call::kSearch:
+    case Call::kList:
+    case Call::kLook:
       return Operation::kSearch;
     case Call::kRead:
       return Operation::kRead;
@@ -76,6 +77,7 @@ class FaultyFileBaseFile final : public platform::FileBaseFile, FaultyFile {
     return inner_->ReadAt(position, into, transferred);
   }
   Status Close() override { return CloseThrough(*inner_); }
+  const std::string& Name() const override { return inner_->Name(); }
 
  private:
   std::unique_ptr<FileBaseFile> inner_;
@@ -173,23 +175,23 @@ Status FaultInjectingPlatform::OpenWrapped(Call call, std::string_view name, std
   return status;
 }
 
-Status FaultInjectingPlatform::OpenFileBase(std::string_view name, std::unique_ptr<platform::FileBaseFile>* file) {
-  return OpenWrapped<FaultyFileBaseFile>(Call::kOpenFileBase, name, file, [&](auto* inner) {
-    return FileSystemWrapper::OpenFileBase(name, inner);
+Status FaultInjectingPlatform::OpenForReading(std::string_view path, std::unique_ptr<platform::FileBaseFile>* file,
+                                              platform::EntryLook* opened) {
+  return OpenWrapped<FaultyFileBaseFile>(Call::kOpenForReading, path, file, [&](auto* inner) {
+    return FileSystemWrapper::OpenForReading(path, inner, opened);
   });
 }
 
-Status FaultInjectingPlatform::OpenDirectoryFile(std::string_view name,
-                                                 std::unique_ptr<platform::DirectoryFile>* file) {
-  return OpenWrapped<FaultyDirectoryFile>(Call::kOpenDirectoryFile, name, file, [&](auto* inner) {
-    return FileSystemWrapper::OpenDirectoryFile(name, inner);
+Status FaultInjectingPlatform::OpenForWriting(std::string_view path, std::unique_ptr<platform::DirectoryFile>* file,
+                                              platform::EntryLook* opened) {
+  return OpenWrapped<FaultyDirectoryFile>(Call::kOpenForWriting, path, file, [&](auto* inner) {
+    return FileSystemWrapper::OpenForWriting(path, inner, opened);
   });
 }
 
-Status FaultInjectingPlatform::CreateDirectoryFile(std::string_view name,
-                                                   std::unique_ptr<platform::DirectoryFile>* file) {
-  return OpenWrapped<FaultyDirectoryFile>(Call::kCreate, name, file, [&](auto* inner) {
-    return FileSystemWrapper::CreateDirectoryFile(name, inner);
+Status FaultInjectingPlatform::CreateExclusive(std::string_view path, std::unique_ptr<platform::DirectoryFile>* file) {
+  return OpenWrapped<FaultyDirectoryFile>(Call::kCreateExclusive, path, file, [&](auto* inner) {
+    return FileSystemWrapper::CreateExclusive(path, inner);
   });
 }
 
@@ -198,9 +200,19 @@ Status FaultInjectingPlatform::LockWorkingDirectory() {
   return FileSystemWrapper::LockWorkingDirectory();
 }
 
-Status FaultInjectingPlatform::AnyEntryMatches(std::string_view pattern, bool* found) {
-  if (auto refusal = Intercept(Call::kSearch, std::string(pattern))) return *refusal;
-  return FileSystemWrapper::AnyEntryMatches(pattern, found);
+Status FaultInjectingPlatform::ListNames(std::string_view directory, std::vector<std::string>* names) {
+  if (auto refusal = Intercept(Call::kList, std::string(directory))) return *refusal;
+  return FileSystemWrapper::ListNames(directory, names);
+}
+
+Status FaultInjectingPlatform::LookAt(std::string_view path, platform::EntryLook* look) {
+  if (auto refusal = Intercept(Call::kLook, std::string(path))) return *refusal;
+  return FileSystemWrapper::LookAt(path, look);
+}
+
+Status FaultInjectingPlatform::LookThrough(std::string_view path, platform::EntryLook* look) {
+  if (auto refusal = Intercept(Call::kLook, std::string(path))) return *refusal;
+  return FileSystemWrapper::LookThrough(path, look);
 }
 
 }  // namespace zelvane::testing

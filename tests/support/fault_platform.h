@@ -25,20 +25,27 @@ class FileSystemWrapper : public platform::FileSystem {
  public:
   explicit FileSystemWrapper(platform::FileSystem& target) : target_(target) {}
 
-  platform::Status OpenFileBase(std::string_view name, std::unique_ptr<platform::FileBaseFile>* file) override {
-    return target_.OpenFileBase(name, file);
+  platform::Status ListNames(std::string_view directory, std::vector<std::string>* names) override {
+    return target_.ListNames(directory, names);
   }
-  platform::Status OpenDirectoryFile(std::string_view name, std::unique_ptr<platform::DirectoryFile>* file) override {
-    return target_.OpenDirectoryFile(name, file);
+  platform::Status LookAt(std::string_view path, platform::EntryLook* look) override {
+    return target_.LookAt(path, look);
   }
-  platform::Status CreateDirectoryFile(std::string_view name,
-                                       std::unique_ptr<platform::DirectoryFile>* file) override {
-    return target_.CreateDirectoryFile(name, file);
+  platform::Status LookThrough(std::string_view path, platform::EntryLook* look) override {
+    return target_.LookThrough(path, look);
+  }
+  platform::Status OpenForReading(std::string_view path, std::unique_ptr<platform::FileBaseFile>* file,
+                                  platform::EntryLook* opened) override {
+    return target_.OpenForReading(path, file, opened);
+  }
+  platform::Status OpenForWriting(std::string_view path, std::unique_ptr<platform::DirectoryFile>* file,
+                                  platform::EntryLook* opened) override {
+    return target_.OpenForWriting(path, file, opened);
+  }
+  platform::Status CreateExclusive(std::string_view path, std::unique_ptr<platform::DirectoryFile>* file) override {
+    return target_.CreateExclusive(path, file);
   }
   platform::Status LockWorkingDirectory() override { return target_.LockWorkingDirectory(); }
-  platform::Status AnyEntryMatches(std::string_view pattern, bool* found) override {
-    return target_.AnyEntryMatches(pattern, found);
-  }
 
  private:
   platform::FileSystem& target_;
@@ -58,7 +65,8 @@ class FaultInjectingPlatform : public FileSystemWrapper {
   // Fails the `nth` (from 1) call of any kind.
   void FailNthCall(int nth, Refusal refusal);
   // Fails the `occurrence`-th (from 1) call of the kind `call` that
-  // concerns `name` (a file, or the pattern of a search). Each of these
+  // concerns `name` (a file, or the directory listed), spelled as the
+  // call spells it. Each of these
   // calls adds a fault; the ones set earlier stay.
   void FailStep(Call call, std::string name, int occurrence, Refusal refusal);
   // The `occurrence`-th (from 1) write hands only its first `stored` bytes
@@ -84,12 +92,15 @@ class FaultInjectingPlatform : public FileSystemWrapper {
   const std::vector<FileNumber>& closedAfterFault() const { return closedAfterFault_; }
   std::size_t OpenFileCount() const { return open_.size(); }
 
-  platform::Status OpenFileBase(std::string_view name, std::unique_ptr<platform::FileBaseFile>* file) override;
-  platform::Status OpenDirectoryFile(std::string_view name, std::unique_ptr<platform::DirectoryFile>* file) override;
-  platform::Status CreateDirectoryFile(std::string_view name,
-                                       std::unique_ptr<platform::DirectoryFile>* file) override;
+  platform::Status OpenForReading(std::string_view path, std::unique_ptr<platform::FileBaseFile>* file,
+                                  platform::EntryLook* opened) override;
+  platform::Status OpenForWriting(std::string_view path, std::unique_ptr<platform::DirectoryFile>* file,
+                                  platform::EntryLook* opened) override;
+  platform::Status CreateExclusive(std::string_view path, std::unique_ptr<platform::DirectoryFile>* file) override;
   platform::Status LockWorkingDirectory() override;
-  platform::Status AnyEntryMatches(std::string_view pattern, bool* found) override;
+  platform::Status ListNames(std::string_view directory, std::vector<std::string>* names) override;
+  platform::Status LookAt(std::string_view path, platform::EntryLook* look) override;
+  platform::Status LookThrough(std::string_view path, platform::EntryLook* look) override;
 
  private:
   friend class FaultyFile;

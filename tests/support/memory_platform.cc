@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <new>
+#include <set>
 
 #include "driver/run_converter.h"
-#include "platform/dos_names.h"
 
 namespace zelvane::testing {
 
@@ -24,32 +24,14 @@ std::string LastPartOf(const std::string& name) {
   return slash == std::string::npos ? name : name.substr(slash + 1);
 }
 
-bool Holds(const console::ScreenGrid& grid, const std::string& text) {
-  for (int line = 1; line <= grid.height; ++line) {
-    const auto cells = grid.Line(line);
-    if (std::string(cells.begin(), cells.end()).find(text) != std::string::npos) return true;
-  }
-  return false;
+// The name as the map keeps it: no "./" in front, no "/" behind, and the
+// current directory empty.
+std::string Normalised(std::string_view path) {
+  std::string name(path);
+  while (name.starts_with("./")) name.erase(0, 2);
+  while (name.size() > 1 && name.ends_with('/')) name.pop_back();
+  return name == "." ? std::string() : name;
 }
-
-class MemoryDisplay : public console::Display {
- public:
-  explicit MemoryDisplay(std::shared_ptr<DisplayRecord> record) : record_(std::move(record)) {}
-  console::ScreenSize Size() const override { return record_->size; }
-  void Show(const console::ScreenGrid& grid) override {
-    if (!record_->outOfMemoryAt.empty() && Holds(grid, record_->outOfMemoryAt)) throw std::bad_alloc();
-    if (!record_->goneAtText.empty() && Holds(grid, record_->goneAtText)) record_->gone = true;
-    if (record_->gone) return;
-    record_->shown = grid;
-    ++record_->frames;
-  }
-  void Bell() override { ++record_->bells; }
-  void Release() override { record_->released = true; }
-  bool Gone() const override { return record_->gone; }
-
- private:
-  std::shared_ptr<DisplayRecord> record_;
-};
 
 }  // namespace
 
@@ -57,8 +39,8 @@ class MemoryDisplay : public console::Display {
 // whether it is still open.
 class MemoryOpenFile {
  protected:
-  MemoryOpenFile(MemoryPlatform& owner, std::string name, bool forReading)
-      : owner_(owner), name_(std::move(name)), number_(owner.Opened(name_, forReading)) {}
+  MemoryOpenFile(MemoryFileSystem& owner, std::string name)
+      : owner_(owner), name_(std::move(name)), number_(owner.Opened(name_)) {}
   ~MemoryOpenFile() { CloseFile(); }
 
   Status CloseFile() {
@@ -70,7 +52,7 @@ class MemoryOpenFile {
   }
   std::string& Content() { return owner_.files_.at(name_).content; }
 
-  MemoryPlatform& owner_;
+  MemoryFileSystem& owner_;
   std::string name_;
   FileNumber number_;
   bool open_ = true;
@@ -78,8 +60,8 @@ class MemoryOpenFile {
 
 class MemoryFileBaseFile : public platform::FileBaseFile, MemoryOpenFile {
  public:
-  MemoryFileBaseFile(MemoryPlatform& owner, std::string name)
-      : MemoryOpenFile(owner, std::move(name), true), length_(Content().size()) {}
+  MemoryFileBaseFile(MemoryFileSystem& owner, std::string name)
+      : MemoryOpenFile(owner, std::move(name)), length_(Content().size()) {}
 
   std::uint64_t Length() const override { return length_; }
   Status ReadAt(std::uint64_t position, std::span<char> into, std::size_t* transferred) override {
@@ -91,6 +73,7 @@ class MemoryFileBaseFile : public platform::FileBaseFile, MemoryOpenFile {
     return Status();
   }
   Status Close() override { return CloseFile(); }
+  const std::string& Name() const override { return name_; }
 
  private:
   std::uint64_t length_;
@@ -98,7 +81,7 @@ class MemoryFileBaseFile : public platform::FileBaseFile, MemoryOpenFile {
 
 class MemoryDirectoryFile : public platform::DirectoryFile, MemoryOpenFile {
  public:
-  MemoryDirectoryFile(MemoryPlatform& owner, std::string name) : MemoryOpenFile(owner, std::move(name), false) {}
+  MemoryDirectoryFile(MemoryFileSystem& owner, std::string name) : MemoryOpenFile(owner, std::move(name)) {}
 
   Status Lock() override {
     owner_.Log(Call::kLock, "Lock " + name_);
@@ -140,21 +123,59 @@ class MemoryDirectoryFile : public platform::DirectoryFile, MemoryOpenFile {
   std::size_t position_ = 0;
 };
 
-MemoryPlatform::MemoryPlatform() : display_(std::make_shared<DisplayRecord>()) {}
-
 // Every file stored anew is a file of its own, with an inode never given before.
-void MemoryPlatform::Store(const std::string& name, MemoryFile file) {
+void MemoryFileSystem::Store(const std::string& name, MemoryFile file) {
   file.inode = nextInode_++;
   files_[name] = std::move(file);
 }
 
-void MemoryPlatform::AddFile(const std::string& name, std::string content, bool readOnly) {
-  Store(name, MemoryFile{std::move(content), readOnly, false});
+void MemoryFileSystem::AddFile(const std::string& name, std::string content, bool readOnly) {
+  MemoryFile file;
+  file.content = std::move(content);
+  file.readOnly = readOnly;
+  Store(name, std::move(file));
 }
 
-void MemoryPlatform::AddDirectory(const std::string& name) { Store(name, MemoryFile{{}, false, true}); }
+void MemoryFileSystem::AddDirectory(const std::string& name) {
+  MemoryFile directory;
+  directory.directory = true;
+  Store(name, std::move(directory));
+}
 
-std::vector<std::string> MemoryPlatform::FileNames() const {
+void MemoryFileSystem::AddSymbolicLink(const std::string& name, const std::string& target) {
+  MemoryFile link;
+  link.linkTarget = target;
+  Store(name, std::move(link));
+}
+
+void MemoryFileSystem::AddFifo(const std::string& name) {
+  MemoryFile fifo;
+  fifo.fifo = true;
+  Store(name, std::move(fifo));
+}
+
+Status MemoryFileSystem::Follow(std::string_view path, Operation operation, std::string* reached) const {
+  constexpr int kMostLinks = 40;  // as Linux follows
+  std::string name = Normalised(path);
+  for (int links = 0; links <= kMostLinks; ++links) {
+    if (name.empty()) {
+      *reached = name;
+      return Status();
+    }
+    const std::optional<std::string> found = ExactLookup(name);
+    if (!found) return NoEntry(operation, path);
+    const MemoryFile& file = files_.at(*found);
+    if (file.linkTarget.empty()) {
+      *reached = *found;
+      return Status();
+    }
+    const std::string parent = ParentOf(*found);
+    name = parent.empty() ? file.linkTarget : parent + "/" + file.linkTarget;
+  }
+  return Status::Refused(ELOOP, operation, path);
+}
+
+std::vector<std::string> MemoryFileSystem::FileNames() const {
   std::vector<std::string> names;
   for (const auto& [name, file] : files_) {
     if (!file.directory) names.push_back(name);
@@ -162,130 +183,151 @@ std::vector<std::string> MemoryPlatform::FileNames() const {
   return names;
 }
 
-std::vector<std::string> MemoryPlatform::ScreenLines() const {
-  std::vector<std::string> lines;
-  const console::ScreenGrid& grid = display_->shown;
-  for (int line = 1; line <= grid.height; ++line) {
-    std::string text;
-    for (int column = 1; column <= grid.width; ++column) text += static_cast<char>(grid.At(line, column));
-    text.erase(text.find_last_not_of(' ') + 1);
-    lines.push_back(text);
-  }
-  return lines;
-}
-
-int MemoryPlatform::CallCount(Call call) const {
+int MemoryFileSystem::CallCount(Call call) const {
   const auto found = callCounts_.find(call);
   return found == callCounts_.end() ? 0 : found->second;
 }
 
-void MemoryPlatform::Log(Call call, std::string text) {
+void MemoryFileSystem::Log(Call call, std::string text) {
   ++callCounts_[call];
   callLog_.push_back(std::move(text));
 }
 
-bool MemoryPlatform::IsDirectory(const std::string& name) const {
+bool MemoryFileSystem::IsDirectory(const std::string& name) const {
   if (name.empty()) return true;  // the current directory
   const auto found = files_.find(name);
   return found != files_.end() && found->second.directory;
 }
 
-bool MemoryPlatform::IsOpenForReading(const std::string& name) const {
-  return std::ranges::any_of(open_, [&](const auto& open) { return open.second.name == name && open.second.forReading; });
-}
-
-std::optional<std::string> MemoryPlatform::ExactLookup(const std::string& name) const {
+std::optional<std::string> MemoryFileSystem::ExactLookup(const std::string& name) const {
   if (files_.contains(name)) return name;
   if (const auto link = hardLinks_.find(name); link != hardLinks_.end()) return link->second;
   return std::nullopt;
 }
 
-std::optional<std::string> MemoryPlatform::FoldedLookup(std::string_view name) const {
-  const std::string wanted(name);
-  if (const std::optional<std::string> exact = ExactLookup(wanted)) return exact;
-  for (const auto& [candidate, file] : files_) {  // byte order
-    if (platform::SameFoldedName(candidate, wanted)) return candidate;
+platform::EntryLook MemoryFileSystem::LookOf(const std::string& name) const {
+  platform::EntryLook look;
+  if (name.empty()) {
+    look.kind = platform::EntryKind::kDirectory;
+    look.anyWriteBit = true;
+    look.linkCount = 2;
+    return look;
   }
-  return std::nullopt;
+  const MemoryFile& file = files_.at(name);
+  look.kind = file.directory ? platform::EntryKind::kDirectory : platform::EntryKind::kRegularFile;
+  if (!file.linkTarget.empty()) look.kind = platform::EntryKind::kSymbolicLink;
+  if (file.fifo) look.kind = platform::EntryKind::kFifo;
+  look.anyWriteBit = !file.readOnly;
+  look.identity = {1, file.inode};
+  look.linkCount = 1 + static_cast<std::uint64_t>(std::ranges::count_if(
+                           hardLinks_, [&](const auto& link) { return link.second == name; }));
+  return look;
 }
 
-Status MemoryPlatform::Missing(Operation operation, const std::string& name) const {
-  return Status::Refused(ENOENT, operation, name, !IsDirectory(ParentOf(name)));
-}
-
-FileNumber MemoryPlatform::Opened(const std::string& name, bool forReading) {
-  open_[nextNumber_] = OpenFile{name, forReading};
+FileNumber MemoryFileSystem::Opened(const std::string& name) {
+  open_[nextNumber_] = OpenFile{name};
   return nextNumber_++;
 }
 
-void MemoryPlatform::Closed(FileNumber number) {
+void MemoryFileSystem::Closed(FileNumber number) {
   open_.erase(number);
   closed_.push_back(number);
 }
 
-Status MemoryPlatform::OpenFileBase(std::string_view name, std::unique_ptr<platform::FileBaseFile>* file) {
-  Log(Call::kOpenFileBase, "OpenFileBase " + std::string(name));
-  const std::optional<std::string> found = FoldedLookup(name);
-  if (!found) return Missing(Operation::kOpen, std::string(name));
-  if (files_.at(*found).directory) return Status::Refused(EISDIR, Operation::kOpen, *found);
-  *file = std::make_unique<MemoryFileBaseFile>(*this, *found);
+Status MemoryFileSystem::ListNames(std::string_view directory, std::vector<std::string>* names) {
+  Log(Call::kList, "List " + std::string(directory));
+  names->clear();
+  const std::string wanted = Normalised(directory);
+  if (!IsDirectory(wanted)) {
+    if (ExactLookup(wanted)) return Status::Refused(ENOTDIR, Operation::kSearch, directory);
+    return Status::Refused(ENOENT, Operation::kSearch, directory, true);
+  }
+  std::set<std::string> found = {".", ".."};
+  for (const auto& [name, file] : files_) {
+    if (ParentOf(name) == wanted) found.insert(LastPartOf(name));
+  }
+  for (const auto& [link, target] : hardLinks_) {
+    if (ParentOf(link) == wanted) found.insert(LastPartOf(link));
+  }
+  names->assign(found.begin(), found.end());
   return Status();
 }
 
-Status MemoryPlatform::OpenDirectoryFile(std::string_view name, std::unique_ptr<platform::DirectoryFile>* file) {
-  Log(Call::kOpenDirectoryFile, "OpenDirectoryFile " + std::string(name));
-  const std::string wanted(name);
-  const std::optional<std::string> found = ExactLookup(wanted);
-  if (!found) return Missing(Operation::kOpen, wanted);
-  const MemoryFile& entry = files_.at(*found);
-  if (entry.directory || entry.readOnly || IsOpenForReading(*found)) {
-    return Status::Refused(EACCES, Operation::kOpen, wanted);
+Status MemoryFileSystem::LookAt(std::string_view path, platform::EntryLook* look) {
+  Log(Call::kLook, "Look " + std::string(path));
+  const std::string wanted = Normalised(path);
+  if (wanted.empty()) {
+    *look = LookOf(wanted);
+    return Status();
   }
+  const std::optional<std::string> found = ExactLookup(wanted);
+  if (!found) return NoEntry(Operation::kSearch, path);
+  *look = LookOf(*found);
+  return Status();
+}
+
+Status MemoryFileSystem::LookThrough(std::string_view path, platform::EntryLook* look) {
+  Log(Call::kLook, "Look " + std::string(path));
+  std::string reached;
+  if (Status status = Follow(path, Operation::kSearch, &reached); !status.ok()) return status;
+  *look = LookOf(reached);
+  return Status();
+}
+
+// A refusal of a call on `path` that names no entry: ENOENT where the
+// directory that would hold it is there or missing, ENOTDIR where that is
+// a file.
+Status MemoryFileSystem::NoEntry(Operation operation, std::string_view path) const {
+  const std::string parent = ParentOf(Normalised(path));
+  if (!IsDirectory(parent) && ExactLookup(parent)) return Status::Refused(ENOTDIR, operation, path);
+  return Status::Refused(ENOENT, operation, path);
+}
+
+Status MemoryFileSystem::OpenForReading(std::string_view path, std::unique_ptr<platform::FileBaseFile>* file,
+                                      platform::EntryLook* opened) {
+  Log(Call::kOpenForReading, "OpenForReading " + std::string(path));
+  std::string reached;
+  if (Status status = Follow(path, Operation::kOpen, &reached); !status.ok()) return status;
+  if (reached.empty()) return Status::Refused(EISDIR, Operation::kOpen, path);  // no content to read
+  *opened = LookOf(reached);
+  *file = std::make_unique<MemoryFileBaseFile>(*this, reached);
+  return Status();
+}
+
+Status MemoryFileSystem::OpenForWriting(std::string_view path, std::unique_ptr<platform::DirectoryFile>* file,
+                                      platform::EntryLook* opened) {
+  Log(Call::kOpenForWriting, "OpenForWriting " + std::string(path));
+  const std::string wanted = Normalised(path);
+  if (wanted.empty()) return Status::Refused(EISDIR, Operation::kOpen, path);
+  const std::optional<std::string> found = ExactLookup(wanted);
+  if (!found) return NoEntry(Operation::kOpen, path);
+  const MemoryFile& entry = files_.at(*found);
+  if (entry.directory) return Status::Refused(EISDIR, Operation::kOpen, path);
+  if (!entry.linkTarget.empty()) return Status::Refused(ELOOP, Operation::kOpen, path);  // never followed
+  if (entry.fifo) return Status::Refused(ENXIO, Operation::kOpen, path);                 // no reader: never waits
+  *opened = LookOf(*found);
   *file = std::make_unique<MemoryDirectoryFile>(*this, *found);
   return Status();
 }
 
-Status MemoryPlatform::CreateDirectoryFile(std::string_view name, std::unique_ptr<platform::DirectoryFile>* file) {
-  Log(Call::kCreate, "Create " + std::string(name));
-  const std::string wanted(name);
-  if (!IsDirectory(ParentOf(wanted))) return Missing(Operation::kCreate, wanted);
-  if (files_.contains(wanted) || hardLinks_.contains(wanted) || wanted == "." || wanted == "..") {
-    return Status::Refused(EEXIST, Operation::kCreate, wanted);
-  }
+Status MemoryFileSystem::CreateExclusive(std::string_view path, std::unique_ptr<platform::DirectoryFile>* file) {
+  Log(Call::kCreateExclusive, "CreateExclusive " + std::string(path));
+  const std::string wanted = Normalised(path);
+  if (wanted.empty() || wanted == ".." || ExactLookup(wanted)) return Status::Refused(EEXIST, Operation::kCreate, path);
+  if (!IsDirectory(ParentOf(wanted))) return NoEntry(Operation::kCreate, path);
   Store(wanted, MemoryFile{});
   *file = std::make_unique<MemoryDirectoryFile>(*this, wanted);
   return Status();
 }
 
-Status MemoryPlatform::LockWorkingDirectory() {
+Status MemoryFileSystem::LockWorkingDirectory() {
   Log(Call::kLockWorkingDirectory, "LockWorkingDirectory");
   if (workingDirectoryLockedElsewhere_) return Status::Refused(EWOULDBLOCK, Operation::kLock, ".");
   return Status();
 }
 
-Status MemoryPlatform::AnyEntryMatches(std::string_view pattern, bool* found) {
-  Log(Call::kSearch, "Search " + std::string(pattern));
-  *found = false;
-  const std::string wanted(pattern);
-  const std::string directory = ParentOf(wanted);
-  if (platform::HasWildcard(directory) || !IsDirectory(directory)) {
-    return Status::Refused(ENOENT, Operation::kSearch, directory, true);
-  }
-  const std::string lastPart = LastPartOf(wanted);
-  const auto matches = [&](const auto& entry) {
-    return ParentOf(entry.first) == directory && platform::DosWildcardMatch(lastPart, LastPartOf(entry.first));
-  };
-  *found = std::ranges::any_of(files_, matches) || std::ranges::any_of(hardLinks_, matches);
-  return Status();
-}
-
-std::unique_ptr<console::Display> MemoryPlatform::OpenDisplay() {
-  if (!hasDisplay_) return nullptr;
-  return std::make_unique<MemoryDisplay>(display_);
-}
-
-int RunProgram(MemoryPlatform& memory, platform::FileSystem& fileSystem) {
-  return driver::ConvertAndReport(fileSystem, memory, memory.commandTail());
+int RunProgram(MemoryPlatform& memory, platform::FileSystem& fileSystem, std::string_view commandTail) {
+  return driver::ConvertAndReport(fileSystem, memory, commandTail);
 }
 
 }  // namespace zelvane::testing

@@ -1,13 +1,15 @@
-// An in-memory platform for unit tests: files, directories, a screen and a
-// line log that live in memory, and a record of every call.
+// An in-memory file system for unit tests: files, directories, links and
+// FIFOs that live in memory, and a record of every call; with the console
+// of memory_console.h, the platform of a whole run.
 //
-// Names are paths with "/" between the parts; a directory exists once it is
-// added. A file has one name, unless a hard link gives it another
-// (AddHardLink). As on Linux, a file open as the FileBase is not opened for
-// writing too (EACCES). The FileBase is
-// found whatever its letter case (the exact spelling first), as the real
-// file system does. Every file object gets a number of its own, so that
-// tests can tell in which order files were opened and closed.
+// Names are paths with "/" between the parts, spelled exactly ("./" in
+// front and "." for the current directory as on Linux); a directory exists
+// once it is added. A file has one name, unless a hard link gives it
+// another (AddHardLink). It keeps entries and tells what they are, as the
+// Linux file system does for root, and decides nothing: a read-only file
+// opens for writing, and whether it may be written is decided above the
+// file system. Every file object gets a number of its own, so that tests
+// can tell in which order files were opened and closed.
 #pragma once
 
 #include <cstdint>
@@ -17,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "console/console_device.h"
 #include "platform/file_system.h"
+#include "support/memory_console.h"
 
 namespace zelvane::testing {
 
@@ -29,29 +31,17 @@ struct MemoryFile {
   // Another process holds a lock on it.
   bool lockedElsewhere = false;
   std::uint64_t inode = 0;  // its identity on the one device, from 1
-};
-
-// What the program showed on its display.
-struct DisplayRecord {
-  console::ScreenSize size;
-  console::ScreenGrid shown;  // the last grid shown
-  int frames = 0;
-  int bells = 0;
-  bool released = false;
-  // A frame that would show this text finds no memory (empty: none does).
-  std::string outOfMemoryAt;
-  // The display goes away (as a terminal closed under nohup) at the first
-  // grid that holds this text: that grid and every later one is not shown.
-  std::string goneAtText;
-  bool gone = false;
+  std::string linkTarget;   // not empty: a symbolic link to this name
+  bool fifo = false;
 };
 
 // The kinds of call, for counting and for fault injection.
 enum class Call {
-  kOpenFileBase,
-  kOpenDirectoryFile,
-  kCreate,
-  kSearch,
+  kOpenForReading,
+  kOpenForWriting,
+  kCreateExclusive,
+  kList,
+  kLook,
   kRead,
   kLock,
   kIdentify,
@@ -66,21 +56,15 @@ enum class Call {
 // The number a file object is known by.
 using FileNumber = int;
 
-class MemoryPlatform : public platform::FileSystem, public console::ConsoleDevice {
+class MemoryFileSystem : public platform::FileSystem {
  public:
-  MemoryPlatform();
-
   // --- Setting up ---
-  void SetCommandTail(std::string tail) { commandTail_ = std::move(tail); }
-  // No display: the console goes to the line log.
-  void SetNoDisplay() { hasDisplay_ = false; }
-  void SetScreenSize(int width, int height) { display_->size = {width, height}; }
-  // The display finds no memory for a frame that holds `text`.
-  void RunOutOfMemoryShowing(std::string text) { display_->outOfMemoryAt = std::move(text); }
-  // The display goes away at the first grid that holds `text`.
-  void SetGoneAtText(std::string text) { display_->goneAtText = std::move(text); }
   void AddFile(const std::string& name, std::string content, bool readOnly = false);
   void AddDirectory(const std::string& name);
+  // A symbolic link `name` to `target` (a name in the same directory, which
+  // need not exist), and a FIFO.
+  void AddSymbolicLink(const std::string& name, const std::string& target);
+  void AddFifo(const std::string& name);
   void Remove(const std::string& name) { files_.erase(name); }
   // Another process holds a lock on the file `name`, which exists.
   void LockElsewhere(const std::string& name) { files_.at(name).lockedElsewhere = true; }
@@ -91,32 +75,26 @@ class MemoryPlatform : public platform::FileSystem, public console::ConsoleDevic
   void AddHardLink(const std::string& link, const std::string& target) { hardLinks_[link] = target; }
 
   // --- Looking at the outcome ---
-  const std::string& commandTail() const { return commandTail_; }
   bool Exists(const std::string& name) const { return files_.contains(name); }
   const std::string& Content(const std::string& name) const { return files_.at(name).content; }
   std::vector<std::string> FileNames() const;  // files, not directories
-  const DisplayRecord& display() const { return *display_; }
-  // The screen's lines as text, trailing blanks removed.
-  std::vector<std::string> ScreenLines() const;
-  const std::string& lineLog() const { return lineLog_; }
   int CallCount(Call call) const;
   std::size_t OpenFileCount() const { return open_.size(); }
   // File numbers in the order in which the files were closed.
   const std::vector<FileNumber>& closedFiles() const { return closed_; }
-  // Every call, as "OpenFileBase FB.DAT" and the like, in order.
+  // Every call, as "OpenForReading FB.DAT" and the like, in order.
   const std::vector<std::string>& calls() const { return callLog_; }
 
   // --- FileSystem ---
-  platform::Status OpenFileBase(std::string_view name, std::unique_ptr<platform::FileBaseFile>* file) override;
-  platform::Status OpenDirectoryFile(std::string_view name, std::unique_ptr<platform::DirectoryFile>* file) override;
-  platform::Status CreateDirectoryFile(std::string_view name,
-                                       std::unique_ptr<platform::DirectoryFile>* file) override;
+  platform::Status ListNames(std::string_view directory, std::vector<std::string>* names) override;
+  platform::Status LookAt(std::string_view path, platform::EntryLook* look) override;
+  platform::Status LookThrough(std::string_view path, platform::EntryLook* look) override;
+  platform::Status OpenForReading(std::string_view path, std::unique_ptr<platform::FileBaseFile>* file,
+                                  platform::EntryLook* opened) override;
+  platform::Status OpenForWriting(std::string_view path, std::unique_ptr<platform::DirectoryFile>* file,
+                                  platform::EntryLook* opened) override;
+  platform::Status CreateExclusive(std::string_view path, std::unique_ptr<platform::DirectoryFile>* file) override;
   platform::Status LockWorkingDirectory() override;
-  platform::Status AnyEntryMatches(std::string_view pattern, bool* found) override;
-
-  // --- ConsoleDevice ---
-  std::unique_ptr<console::Display> OpenDisplay() override;
-  void WriteLineLog(std::string_view text) override { lineLog_ += text; }
 
  private:
   friend class MemoryOpenFile;
@@ -125,23 +103,20 @@ class MemoryPlatform : public platform::FileSystem, public console::ConsoleDevic
 
   struct OpenFile {
     std::string name;
-    bool forReading = false;
   };
   void Log(Call call, std::string text);
   void Store(const std::string& name, MemoryFile file);
   // The file a name reaches: itself, or the target of a hard link.
   std::optional<std::string> ExactLookup(const std::string& name) const;
-  std::optional<std::string> FoldedLookup(std::string_view name) const;
+  platform::EntryLook LookOf(const std::string& name) const;
+  // What `path` reaches through symbolic links: the entry's name, or the
+  // refusal (ENOENT for a link to nothing, ELOOP for a loop).
+  platform::Status Follow(std::string_view path, platform::Operation operation, std::string* reached) const;
+  platform::Status NoEntry(platform::Operation operation, std::string_view path) const;
   bool IsDirectory(const std::string& name) const;
-  bool IsOpenForReading(const std::string& name) const;
-  platform::Status Missing(platform::Operation operation, const std::string& name) const;
-  FileNumber Opened(const std::string& name, bool forReading);
+  FileNumber Opened(const std::string& name);
   void Closed(FileNumber number);
 
-  std::string commandTail_;
-  bool hasDisplay_ = true;
-  std::shared_ptr<DisplayRecord> display_;
-  std::string lineLog_;
   std::map<std::string, MemoryFile> files_;
   std::map<std::string, std::string> hardLinks_;  // link, target
   bool workingDirectoryLockedElsewhere_ = false;
@@ -153,9 +128,14 @@ class MemoryPlatform : public platform::FileSystem, public console::ConsoleDevic
   std::vector<std::string> callLog_;
 };
 
-// A whole run of the program on `fileSystem` (`memory` itself, or a double
-// wrapped around it), with the console and the command tail of `memory`.
-int RunProgram(MemoryPlatform& memory, platform::FileSystem& fileSystem);
-inline int RunProgram(MemoryPlatform& memory) { return RunProgram(memory, memory); }
+// The two fakes a whole run needs: its files and its console.
+class MemoryPlatform : public MemoryFileSystem, public MemoryConsole {};
+
+// A whole run of the program with `commandTail`, on `fileSystem` (`memory`
+// itself, or a double wrapped around it) and the console of `memory`.
+int RunProgram(MemoryPlatform& memory, platform::FileSystem& fileSystem, std::string_view commandTail);
+inline int RunProgram(MemoryPlatform& memory, std::string_view commandTail) {
+  return RunProgram(memory, memory, commandTail);
+}
 
 }  // namespace zelvane::testing

@@ -50,6 +50,11 @@ inline std::vector<std::string> VersionLines() {
   return {std::string("zelvane ") + ZELVANE_VERSION, kBannerLines[1], kBannerLines[2]};
 }
 
+// Lines of the conversion, and the name the tests give the FileBase.
+inline constexpr char kBuilding[] = "-> Building ";
+inline constexpr char kDone[] = " - Done!";
+inline constexpr char kFileBaseName[] = "FB.DAT";
+
 // The parts one after the other.
 inline std::vector<std::string> Concat(std::initializer_list<std::vector<std::string>> parts) {
   std::vector<std::string> all;

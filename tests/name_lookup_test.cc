@@ -1,4 +1,4 @@
-#include "platform/linux_name_resolver.h"
+#include "names/name_lookup.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/linux_file_system.h"
 #include "support/sanitized.h"
 #include "support/temporary_directory.h"
 #include "support/test_files.h"
@@ -23,17 +24,24 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The spelling the lookup finds on the Linux file system.
+std::string ResolveFoldedName(std::string_view name) {
+  LinuxFileSystem fileSystem;
+  return names::FindSpelling(fileSystem, name);
+}
+
 // A directory tree of real entries whose names differ in letter case:
 //   Data/FB.dat  Data/Notes.TXT  Data/Sub/deep.bin
 //   twins/FB.DAT  twins/Fb.Dat  twins/fb.dat
+//   pair/Fb.Dat  pair/fb.dat  (no spelling in capitals)
 //   Twin/a  twin/b          (two directories that fold alike)
 //   \x84pfel                (a umlaut, which folds to \x8E)
 class NameResolverTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* directory : {"Data", "Data/Sub", "twins", "Twin", "twin"}) fs::create_directory(root_ / directory);
+    for (const char* directory : {"Data", "Data/Sub", "twins", "pair", "Twin", "twin"}) fs::create_directory(root_ / directory);
     for (const char* file : {"Data/FB.dat", "Data/Notes.TXT", "Data/Sub/deep.bin", "twins/FB.DAT", "twins/Fb.Dat",
-                             "twins/fb.dat", "Twin/a", "twin/b", "\x84pfel"}) {
+                             "twins/fb.dat", "pair/Fb.Dat", "pair/fb.dat", "Twin/a", "twin/b", "\x84pfel"}) {
       testing::WriteFile((root_ / file).string(), file);
     }
   }
@@ -64,11 +72,16 @@ TEST_F(NameResolverTest, FindsTheEntryWhateverItsCase) {
   for (const Case& c : cases) EXPECT_EQ(ResolveFoldedName(Absolute(c.given)), Absolute(c.resolved)) << c.given;
 }
 
+// The spelling in capitals first, then the one given, then the first in
+// byte order.
 TEST_F(NameResolverTest, ExactSpellingWinsOtherwiseFirstInByteOrder) {
   const Case cases[] = {
-      {"twins/fb.dat", "twins/fb.dat"},
-      {"twins/Fb.Dat", "twins/Fb.Dat"},
+      {"twins/fb.dat", "twins/FB.DAT"},
+      {"twins/Fb.Dat", "twins/FB.DAT"},
       {"twins/FB.DAT", "twins/FB.DAT"},
+      {"pair/fb.dat", "pair/fb.dat"},
+      {"pair/Fb.Dat", "pair/Fb.Dat"},
+      {"pair/fB.dAT", "pair/Fb.Dat"},
       {"twins/fB.dAT", "twins/FB.DAT"},
       {"TWINS/fb.DAT", "twins/FB.DAT"},
       // Directories too: "Twin" comes before "twin", and the search for the
@@ -84,10 +97,13 @@ TEST_F(NameResolverTest, ExactSpellingWinsOtherwiseFirstInByteOrder) {
 // nothing spelled so is the entry meant, however many entries fold alike.
 TEST_F(NameResolverTest, AnExactlySpelledDanglingLinkWinsOverAFoldedMatch) {
   fs::create_directory(root_ / "links");
-  testing::WriteFile((root_ / "links/FB.DAT").string(), "a file, first in byte order");
+  testing::WriteFile((root_ / "links/FB.dat").string(), "a file, first in byte order");
   fs::create_symlink("nowhere", root_ / "links/fb.dat");
+  fs::create_symlink("nowhere", root_ / "links/ONE.DAT");
+  testing::WriteFile((root_ / "links/One.dat").string(), "a file, first in byte order");
   EXPECT_EQ(ResolveFoldedName(Absolute("links/fb.dat")), Absolute("links/fb.dat"));
-  EXPECT_EQ(ResolveFoldedName(Absolute("links/Fb.Dat")), Absolute("links/FB.DAT")) << "first in byte order";
+  EXPECT_EQ(ResolveFoldedName(Absolute("links/Fb.Dat")), Absolute("links/FB.dat")) << "first in byte order";
+  EXPECT_EQ(ResolveFoldedName(Absolute("links/one.dat")), Absolute("links/ONE.DAT"));
 }
 
 TEST_F(NameResolverTest, DotsPassThroughAndTheDirectoriesBehindThemAreFound) {

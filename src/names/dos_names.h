@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace zelvane::platform {
+namespace zelvane::names {
 
 // The MS-DOS upper-case fold: a-z and seven accented letters of code page
 // 437; every other byte is its own upper case.
@@ -28,4 +28,4 @@ bool IsControlByte(char c);
 // "*.*" matches every name and "FB.*" matches "FB".
 bool DosWildcardMatch(std::string_view pattern, std::string_view name);
 
-}  // namespace zelvane::platform
+}  // namespace zelvane::names

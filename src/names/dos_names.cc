@@ -1,9 +1,9 @@
-#include "platform/dos_names.h"
+#include "names/dos_names.h"
 
 #include <array>
 #include <utility>
 
-namespace zelvane::platform {
+namespace zelvane::names {
 namespace {
 
 // The code page 437 letters, besides a-z, that have an upper case.
@@ -89,4 +89,4 @@ bool DosWildcardMatch(std::string_view pattern, std::string_view name) {
          GlobMatch(pattern.substr(0, pattern.size() - kAnyExtension.size()), name);
 }
 
-}  // namespace zelvane::platform
+}  // namespace zelvane::names

@@ -1,7 +1,7 @@
-// The existence test of the Linux file system on real directories: which
+// The existence test on real directories of the Linux file system: which
 // patterns find an entry, of which kinds, and the refusals of directories
 // that are missing or closed.
-#include "platform/linux_directory_search.h"
+#include "names/entry_search.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -13,7 +13,8 @@
 #include <string_view>
 
 #include "failure/refusal.h"
-#include "platform/dos_names.h"
+#include "names/dos_names.h"
+#include "platform/linux_file_system.h"
 #include "support/linux_file_system_scratch.h"
 
 namespace zelvane::platform {
@@ -24,7 +25,8 @@ namespace fs = std::filesystem;
 // "found", "nothing", or the failure the refusal gives.
 std::string Ask(std::string_view pattern) {
   bool found = true;
-  const Status status = AnyEntryMatches(pattern, &found);
+  LinuxFileSystem fileSystem;
+  const Status status = names::AnyEntryMatches(fileSystem, pattern, &found);
   if (!status.ok()) return "failure " + std::to_string(failure::FailureForRefusal(status));
   return found ? "found" : "nothing";
 }
@@ -55,7 +57,8 @@ class DirectorySearchTest : public testing::LinuxFileSystemScratch {
 };
 
 // Every kind of entry counts: dot files and directories, links (a dangling
-// one too), FIFOs, read-only files; "." and ".." never do.
+// one too), FIFOs, read-only files; "." and ".." match no pattern, but
+// named alone they are the directory itself.
 TEST_F(DirectorySearchTest, FindsAnEntryOfEveryKindButTheDirectoryItself) {
   struct Case {
     std::string pattern;
@@ -67,7 +70,7 @@ TEST_F(DirectorySearchTest, FindsAnEntryOfEveryKindButTheDirectoryItself) {
       {In("README.*"), "found"},    {In("*.?"), "found"},         {In("SUB"), "found"},
       {In("LINK"), "found"},        {In("dangling"), "found"},    {In("pipe"), "found"},
       {In("locked"), "found"},      {In("ZZZ*"), "nothing"},      {In(""), "nothing"},
-      {Path("empty/*.*"), "nothing"}, {Path("empty/."), "nothing"}, {Path("empty/.."), "nothing"},
+      {Path("empty/*.*"), "nothing"}, {Path("empty/."), "found"},   {Path("empty/.."), "found"},
       {Path("empty/.*"), "nothing"}, {Path("onlydir/*.*"), "found"},
   };
   for (const Case& c : cases) EXPECT_EQ(Ask(c.pattern), c.answer) << c.pattern;
@@ -105,7 +108,7 @@ TEST_F(DirectorySearchTest, LoneLeadingSeparatorIsTheRoot) {
   const std::string top = std::next(root_.begin())->string();
   // Appended: `"/" + text` trips a false -Wrestrict of GCC 12 in optimised builds.
   std::string pattern = "/";
-  pattern += DosUpperCase(top);
+  pattern += names::DosUpperCase(top);
   EXPECT_EQ(Ask(pattern), "found");
 }
 

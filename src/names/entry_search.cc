@@ -1,0 +1,70 @@
+#include "names/entry_search.h"
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "names/dos_names.h"
+#include "names/name_lookup.h"
+#include "platform/paths.h"
+
+namespace zelvane::names {
+namespace {
+
+using platform::Operation;
+using platform::Status;
+
+Status CheckIsDirectory(platform::FileSystem& fileSystem, const std::string& directory) {
+  platform::EntryLook look;
+  if (Status status = fileSystem.LookThrough(directory, &look); !status.ok()) {
+    return Status::Refused(status.errnoValue(), Operation::kSearch, directory, status.errnoValue() == ENOENT);
+  }
+  if (look.kind != platform::EntryKind::kDirectory) return Status::Refused(ENOTDIR, Operation::kSearch, directory);
+  return Status();
+}
+
+bool IsDirectoryItself(std::string_view name) { return name == "." || name == ".."; }
+
+// An entry that vanished since the listing is no longer a match.
+bool StillThere(platform::FileSystem& fileSystem, const std::string& path) {
+  platform::EntryLook look;
+  return fileSystem.LookAt(path, &look).ok();
+}
+
+}  // namespace
+
+Status AnyEntryMatches(platform::FileSystem& fileSystem, std::string_view pattern, bool* found) {
+  *found = false;
+  // A wildcard in a directory, or a NUL byte anywhere: the path leads
+  // nowhere.
+  if (platform::HoldsNul(pattern)) return Status::Refused(ENOENT, Operation::kSearch, pattern, true);
+  const platform::PathParts parts = platform::SplitAtLastSeparator(pattern);
+  if (HasWildcard(parts.directory)) return Status::Refused(ENOENT, Operation::kSearch, parts.directory, true);
+  const std::string directory = FindSpelling(fileSystem, parts.directory);
+  if (Status status = CheckIsDirectory(fileSystem, directory); !status.ok()) return status;
+
+  // "." and ".." match no pattern, but name the directory itself.
+  if (IsDirectoryItself(parts.lastPart)) {
+    *found = true;
+    return Status();
+  }
+  // A name without a wildcard is looked for before the directory is
+  // listed, which a directory that may be entered but not read refuses.
+  if (!parts.lastPart.empty() && !HasWildcard(parts.lastPart) &&
+      ExactSpelling(fileSystem, platform::JoinPath(directory, ""), parts.lastPart)) {
+    *found = true;
+    return Status();
+  }
+  std::vector<std::string> names;
+  if (Status status = fileSystem.ListNames(directory, &names); !status.ok()) return status;
+  for (const std::string& name : names) {
+    if (IsDirectoryItself(name) || !DosWildcardMatch(parts.lastPart, name)) continue;
+    if (StillThere(fileSystem, platform::JoinPath(directory, name))) {
+      *found = true;
+      return Status();
+    }
+  }
+  return Status();
+}
+
+}  // namespace zelvane::names
