@@ -1,0 +1,36 @@
+// What the bench's runs share: text formatting, the reports of measure_run
+// and the other tools, medians, and the run directory.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace bench {
+
+// The name every run's FileBase has in its run directory.
+inline constexpr std::string_view kFileBaseName = "FB.DAT";
+
+// printf into a string.
+[[gnu::format(printf, 1, 2)]] std::string Format(const char* format, ...);
+
+// The number after NAME= in the last line of REPORT that has one
+// ("wall_ns=8300000 max_rss_kb=2652 exit=0").
+std::optional<std::int64_t> ValueOf(std::string_view name, std::string_view report);
+
+// The middle value, or the mean of the two middle ones; 0 for none.
+double Median(std::vector<double> values);
+
+// The median of the ratios of the values made in the same round.
+double MedianRatio(const std::vector<double>& numerators, const std::vector<double>& denominators);
+
+// Empties DIRECTORY but for the FileBase.
+void CleanRunDirectory(const std::filesystem::path& directory);
+
+// "NAME CHECKSUM" for each file a run wrote in DIRECTORY, by name.
+std::vector<std::string> OutputsOf(const std::filesystem::path& directory);
+
+}  // namespace bench
