@@ -1,4 +1,4 @@
-# The fit and the chart of make bench's results (scripts/bench.sh runs it):
+# The fit and the chart of make bench's results (the target bench-run runs it):
 #
 #   gnuplot -e "csv='results.csv'; svg='results.svg'; machine='...'" bench/results.gp
 #

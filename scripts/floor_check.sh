@@ -22,10 +22,17 @@
 # plainly.
 set -eu
 
-script_dir=$(CDPATH='' cd -- "$(dirname -- "$0")" && pwd)
-# shellcheck source=scripts/build_dir.sh
-. "$script_dir/build_dir.sh"
-resolve_build_dir "$0" "$@"
+# A relative BUILD_DIR is taken from the current directory, or else from the
+# top of the tree, so the check runs from anywhere.
+source_dir=$(dirname -- "$(CDPATH='' cd -- "$(dirname -- "$0")" && pwd)")
+if [ $# -ne 1 ]; then
+  echo "usage: $0 BUILD_DIR" >&2
+  exit 2
+fi
+case $1 in
+  /*) build_dir=$1 ;;
+  *) if [ -d "$1" ]; then build_dir=$(cd -- "$1" && pwd); else build_dir=$source_dir/$1; fi ;;
+esac
 
 converter=$build_dir/zelvane
 floor=$build_dir/bench/floor
