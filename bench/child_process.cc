@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "bench_support.h"
+
 namespace bench {
 namespace {
 
@@ -68,7 +70,7 @@ pid_t Start(const std::vector<std::string>& argv, const std::filesystem::path& d
             int output) {
   std::fflush(stdout);
   const pid_t pid = fork();
-  if (pid < 0) throw std::runtime_error("cannot start " + argv.front() + ": " + std::strerror(errno));
+  if (pid < 0) throw std::runtime_error(Format("cannot start %s: %s", argv.front().c_str(), std::strerror(errno)));
   if (pid == 0) Exec(argv, directory, streams, output);
   running_child = pid;
   return pid;
@@ -96,7 +98,7 @@ int ExitStatusOf(int status) {
 int Wait(pid_t pid) {
   int status = 0;
   while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) throw std::runtime_error(std::string("lost a child: ") + std::strerror(errno));
+    if (errno != EINTR) throw std::runtime_error(Format("lost a child: %s", std::strerror(errno)));
   }
   running_child = 0;
   if (interrupt_signal != 0) throw Interrupted(interrupt_signal);
@@ -122,7 +124,7 @@ int Run(const std::vector<std::string>& argv, const std::filesystem::path& direc
 Finished Capture(const std::vector<std::string>& argv, const std::filesystem::path& directory, Streams streams) {
   std::array<int, 2> pipe_ends{};
   if (pipe2(pipe_ends.data(), O_CLOEXEC) != 0) {
-    throw std::runtime_error(std::string("cannot make a pipe: ") + std::strerror(errno));
+    throw std::runtime_error(Format("cannot make a pipe: %s", std::strerror(errno)));
   }
   pid_t pid = -1;
   try {
