@@ -28,8 +28,6 @@
 #include <sched.h>
 #include <sys/utsname.h>
 
-#include <algorithm>
-#include <array>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
