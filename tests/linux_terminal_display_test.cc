@@ -316,29 +316,6 @@ TEST(TerminalDisplayTest, EachFrameLeavesTheTerminalShowingTheScreen) {
 constexpr std::string_view kResized = "\x1b_resized\x1b\\";
 constexpr std::string_view kContinued = "\x1b_continued\x1b\\";
 
-// The environment of a terminal that takes control sequences and colours,
-// whatever the test's caller has, for the child to take over; the
-// caller's given back at the end.
-class TerminalEnvironment {
- public:
-  TerminalEnvironment() {
-    for (const char* name : {"TERM", "NO_COLOR"}) {
-      if (const char* value = std::getenv(name)) saved_.emplace_back(name, value);
-    }
-    setenv("TERM", "xterm", 1);
-    unsetenv("NO_COLOR");
-  }
-  TerminalEnvironment(const TerminalEnvironment&) = delete;
-  TerminalEnvironment& operator=(const TerminalEnvironment&) = delete;
-  ~TerminalEnvironment() {
-    unsetenv("TERM");
-    for (const auto& [name, value] : saved_) setenv(name.c_str(), value.c_str(), 1);
-  }
-
- private:
-  std::vector<std::pair<std::string, std::string>> saved_;
-};
-
 // Shows every grid on `shown`, then marks the frame's end on the terminal.
 class FrameMarkingDisplay final : public Display {
  public:
@@ -403,7 +380,6 @@ TEST(TerminalDisplayTest, EveryFrameOfARunLeavesTheTerminalShowingTheScreen) {
     ScreenConsole console(recorder);
     PrintRun(console, [](int) {});
   }
-  const TerminalEnvironment environment;
   const TerminalOutcome outcome = OnPseudoTerminal(winsize{25, 80, 0, 0}, [&](Display& display) {
     const int terminal = open("/dev/tty", O_RDWR | O_NOCTTY);
     FrameMarkingDisplay marking(display, terminal);

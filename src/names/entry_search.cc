@@ -25,12 +25,6 @@ Status CheckIsDirectory(platform::FileSystem& fileSystem, const std::string& dir
 
 bool IsDirectoryItself(std::string_view name) { return name == "." || name == ".."; }
 
-// An entry that vanished since the listing is no longer a match.
-bool StillThere(platform::FileSystem& fileSystem, const std::string& path) {
-  platform::EntryLook look;
-  return fileSystem.LookAt(path, &look).ok();
-}
-
 }  // namespace
 
 Status AnyEntryMatches(platform::FileSystem& fileSystem, std::string_view pattern, bool* found) {
@@ -59,7 +53,8 @@ Status AnyEntryMatches(platform::FileSystem& fileSystem, std::string_view patter
   if (Status status = fileSystem.ListNames(directory, &names); !status.ok()) return status;
   for (const std::string& name : names) {
     if (IsDirectoryItself(name) || !DosWildcardMatch(parts.lastPart, name)) continue;
-    if (StillThere(fileSystem, platform::JoinPath(directory, name))) {
+    // An entry that vanished since the listing is no longer a match.
+    if (EntryExists(fileSystem, platform::JoinPath(directory, name))) {
       *found = true;
       return Status();
     }

@@ -11,11 +11,6 @@ namespace {
 
 bool PassesUnchanged(std::string_view component) { return component.empty() || component == "." || component == ".."; }
 
-bool EntryExists(platform::FileSystem& fileSystem, const std::string& path) {
-  platform::EntryLook look;
-  return fileSystem.LookAt(path, &look).ok();
-}
-
 // `names` come in byte order, so the first folded match is the first in
 // byte order.
 std::optional<std::string> FindFoldedEntry(const std::vector<std::string>& names, std::string_view component) {
@@ -41,6 +36,11 @@ std::string FindComponent(platform::FileSystem& fileSystem, const std::string& d
 }
 
 }  // namespace
+
+bool EntryExists(platform::FileSystem& fileSystem, const std::string& path) {
+  platform::EntryLook look;
+  return fileSystem.LookAt(path, &look).ok();
+}
 
 std::optional<std::string> ExactSpelling(platform::FileSystem& fileSystem, const std::string& directory,
                                          std::string_view component) {

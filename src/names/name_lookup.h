@@ -22,6 +22,9 @@ namespace zelvane::names {
 
 std::string FindSpelling(platform::FileSystem& fileSystem, std::string_view name);
 
+// Whether an entry of that exact name is there (a dangling link is).
+bool EntryExists(platform::FileSystem& fileSystem, const std::string& path);
+
 // The spelling of `component` that `directory` (a prefix ending in "/", or
 // empty for the current directory) holds exactly: folded to upper case, or
 // as given; none where neither is there.

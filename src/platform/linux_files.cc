@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <limits>
 #include <utility>
@@ -26,6 +27,25 @@ int CloseDescriptor(int& descriptor) {
   return result != 0 && failure != EINTR ? failure : 0;
 }
 
+struct FileType {
+  mode_t typeBits;
+  EntryKind kind;
+};
+
+// Every other type (character and block devices) is a device.
+constexpr std::array kFileTypes = {
+    FileType{S_IFREG, EntryKind::kRegularFile},
+    FileType{S_IFDIR, EntryKind::kDirectory},
+    FileType{S_IFLNK, EntryKind::kSymbolicLink},
+    FileType{S_IFIFO, EntryKind::kFifo},
+    FileType{S_IFSOCK, EntryKind::kSocket},
+};
+
+EntryKind KindOf(mode_t mode) {
+  const auto found = std::ranges::find(kFileTypes, mode & S_IFMT, &FileType::typeBits);
+  return found == kFileTypes.end() ? EntryKind::kDevice : found->kind;
+}
+
 }  // namespace
 
 FileIdentity IdentityOf(const struct stat& status) {
@@ -34,13 +54,7 @@ FileIdentity IdentityOf(const struct stat& status) {
 
 EntryLook LookOf(const struct stat& status) {
   const mode_t mode = status.st_mode;
-  EntryKind kind = EntryKind::kDevice;
-  if (S_ISREG(mode)) kind = EntryKind::kRegularFile;
-  if (S_ISDIR(mode)) kind = EntryKind::kDirectory;
-  if (S_ISLNK(mode)) kind = EntryKind::kSymbolicLink;
-  if (S_ISFIFO(mode)) kind = EntryKind::kFifo;
-  if (S_ISSOCK(mode)) kind = EntryKind::kSocket;
-  return {kind, (mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0, IdentityOf(status),
+  return {KindOf(mode), (mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0, IdentityOf(status),
           static_cast<std::uint64_t>(status.st_nlink)};
 }
 
