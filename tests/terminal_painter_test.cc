@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -215,6 +216,72 @@ TEST(TerminalPainterTest, AProgressLineCostsItsTextAndAFewBytes) {
     // last frame also holds " - Done!" and the finish.
     const std::size_t text = std::string("-> Building A201.").size();
     EXPECT_LE(bytesAt300 - bytesAt200, 100 * (text + kBudget) + std::string(" - Done!").size() + kBudget) << c.name;
+  }
+}
+
+
+// What the painter may take for granted about its terminal after one
+// frame, seen in the next: a frame that did not arrive whole leaves
+// nothing to trust, a bell may have shown other attributes, colours given
+// back are no longer the display's, and a grid with nothing marked needs
+// no frame at all.
+struct NextFrameCase {
+  const char* name;
+  // The first frame is the repaint of a blank grid, or, with
+  // `afterARepaint`, one after that repaint whose only change is a 'y'.
+  bool afterARepaint;
+  bool firstArrives;
+  bool bellWithTheFirst;
+  bool coloursGivenBack;
+  bool cellChanged;
+  // Empty: nothing is sent at all.
+  std::optional<std::string> next;
+};
+
+TEST(TerminalPainterTest, TheNextFrameTakesForGrantedOnlyWhatTheLastLeft) {
+  const std::string grey = "\x1b[0;37;40m";
+  const std::string clear = "\x1b[2J";
+  const NextFrameCase cases[] = {
+      {"after a frame that did not arrive whole the next draws anew", true, false, false, false, true,
+       grey + clear + "\x1b[1;1Hxy\x1b[1;1H"},
+      {"after a bell the next frame sets the colours", false, true, true, false, true, grey + "x\r"},
+      {"after the colours were given back the next frame sets them", false, true, false, true, true, grey + "x\r"},
+      {"a repaint set the colours: the frame after it does not send them again", false, true, false, false, true, "x\r"},
+      {"a grid with nothing changed sends nothing", false, true, false, false, false, std::nullopt},
+  };
+  for (const NextFrameCase& c : cases) {
+    TerminalPainter painter(FrameColours::kDisplay);
+    ScreenGrid grid(4, 3);
+    std::vector<std::string> sent;
+    bool arrives = true;
+    const TerminalPainter::Send send = [&](std::string_view frame) {
+      sent.emplace_back(frame);
+      return arrives;
+    };
+    if (c.afterARepaint) {
+      painter.Paint(grid, {4, 3}, false, send);
+      sent.clear();
+      grid.ClearChangeMarks();
+      grid.At(1, 2) = 'y';
+      grid.MarkChanged(1, 1);
+    }
+    arrives = c.firstArrives;
+    painter.Paint(grid, {4, 3}, c.bellWithTheFirst, send);
+    ASSERT_EQ(sent.size(), 1u) << c.name;
+    arrives = true;
+    if (c.coloursGivenBack) painter.ColoursGivenBack();
+    grid.ClearChangeMarks();
+    if (c.cellChanged) {
+      grid.At(1, 1) = 'x';
+      grid.MarkChanged(1, 1);
+    }
+    painter.Paint(grid, {4, 3}, false, send);
+    if (c.next.has_value()) {
+      ASSERT_EQ(sent.size(), 2u) << c.name;
+      EXPECT_EQ(sent[1], *c.next) << c.name;
+    } else {
+      EXPECT_EQ(sent.size(), 1u) << c.name;
+    }
   }
 }
 
