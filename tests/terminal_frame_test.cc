@@ -85,6 +85,13 @@ ScreenGrid TwoLinesEndedAtTheBottom(const ScreenGrid& shown) {
   return wanted;
 }
 
+// More scrolls than the three console lines: they are all blank.
+ScreenGrid ScrolledPastItsLines(const ScreenGrid& shown) {
+  ScreenGrid wanted = After(shown);
+  for (int scroll = 0; scroll < 5; ++scroll) ScrollUp(wanted, 3);
+  return wanted;
+}
+
 // The one console line of a screen of two scrolled, and written.
 ScreenGrid OneLineScrolled(const ScreenGrid& shown) {
   ScreenGrid wanted = After(shown);
@@ -104,6 +111,8 @@ ScreenGrid ScrolledClean(const ScreenGrid& shown) {
 }
 
 const ScreenGrid kBottomShown = Grid({"one     ", "two     ", "        ", "        "}, 3, 1);
+// Text below the console lines, as a grid's own never has.
+const ScreenGrid kTextBelowShown = Grid({"one     ", "two     ", "        ", "bottom  "}, 3, 1);
 ScreenGrid TallShown() {
   std::vector<std::string> rows(29, "old ");
   rows.push_back("    ");
@@ -149,6 +158,10 @@ std::vector<FrameCase> FrameCases() {
        kGrey + "three\x1b" "E\n\x1b" "M"},
       {"two scrolls: two line feeds, and the line that came in below", kBottomShown,
        TwoLinesEndedAtTheBottom(kBottomShown), false, inForce, "x\x1b" "E\n\n\x1b" "M\x1b" "My\x1b" "E"},
+      {"more scrolls than lines are as many line feeds as lines: no blank lines into the scrollback", kBottomShown,
+       ScrolledPastItsLines(kBottomShown), false, inForce, "\x1b" "E\n\n\n\x1b" "M"},
+      {"text below the scrolled lines stays: they scroll in a region, and it is not sent again", kTextBelowShown,
+       LineEndedAtTheBottom(kTextBelowShown), false, inForce, "three\x1b[1;3r\x1b[3;1H\n\x1b[r\x1b[3;1H"},
       {"on a taller terminal the scroll region is the console's lines, and given back", kBottomShown,
        LineEndedAtTheBottom(kBottomShown), false, taller, kGrey + "three\x1b[1;3r\x1b[3;1H\n\x1b[r\x1b[3;1H"},
       {"a scroll region of one line is no region: the line is written anew", Grid({"ab  ", "    "}, 1, 3),
