@@ -57,6 +57,11 @@ class MarkCheckingDisplay : public Display {
   MarkCheckingDisplay(int width, int height) : size_{width, height} {}
   ScreenSize Size() const override { return size_; }
   void Show(const ScreenGrid& grid) override {
+    // The bottom line is never written: a scroll that took it in would
+    // scroll a terminal's line below the console's for nothing.
+    if (grid.scroll.lines > 0) {
+      EXPECT_EQ(grid.scroll.lastLine, grid.height - 1) << "show " << shows_;
+    }
     if (!shown_.cells.empty()) {
       ExpectMarked(grid, shown_, grid.firstChangedLine, grid.lastChangedLine, "");
       ExpectMarked(grid, Scrolled(shown_, grid.scroll), grid.scroll.firstChangedLine, grid.scroll.lastChangedLine,

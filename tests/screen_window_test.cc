@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "console/terminal_frame.h"
 #include "support/case_name.h"
@@ -90,6 +91,9 @@ TEST(CopyWindowTest, AScrollBringsTheLineBelowTheWindowIntoIt) {
   terminal.Replay(BuildFrame(before, after, false));
   EXPECT_EQ(terminal.screen().At(1, 1), '3');
   EXPECT_EQ(terminal.screen().At(2, 1), '4');
+  // The window's own scroll, not a redraw: its top line went up into the
+  // terminal's scrollback.
+  EXPECT_EQ(terminal.scrollback(), std::vector<std::string>{"2"});
 }
 
 // The cursor moves down past the window's bottom over lines that hold
@@ -116,6 +120,36 @@ TEST(FollowWindowTest, AWindowThatMovesDownScrollsTheTerminal) {
   ASSERT_EQ(after.scroll.lines, 1);
   model.Replay(BuildFrame(before, after, false));
   EXPECT_TRUE(testing::ShowsGrid(model.screen(), after));
+}
+
+// The console scrolls and the cursor leaves the window in the same frame:
+// the window's lines moved by the scroll and by the window's move at once,
+// which no scroll of the terminal tells. It is drawn anew, line against
+// line, and nothing goes into the scrollback.
+TEST(FollowWindowTest, AWindowThatMovesWhileTheGridScrollsIsDrawnAnew) {
+  ScreenGrid grid(4, 6);
+  for (int line = 1; line <= 5; ++line) grid.At(line, 1) = static_cast<std::uint8_t>('0' + line);
+  grid.cursorLine = 2;
+  const ScreenSize terminal{4, 2};
+  ScreenGrid before;
+  const ScreenWindow first = VisibleWindow(grid, terminal);
+  CopyWindow(grid, first, &before);
+  testing::TerminalModel model(4, 2);
+  model.Replay(BuildFrame(std::nullopt, before, false));
+
+  grid.ClearChangeMarks();
+  for (int line = 1; line < 5; ++line) grid.At(line, 1) = grid.At(line + 1, 1);
+  grid.At(5, 1) = kBlankCell;
+  grid.RecordScroll(5);
+  grid.cursorLine = 3;
+  const ScreenWindow next = VisibleWindow(grid, terminal);
+  ASSERT_EQ(next.firstLine, first.firstLine + 1);
+  ScreenGrid after = before;
+  CopyWindow(grid, next, &after);
+  FollowWindow(first, next, grid, &after);
+  model.Replay(BuildFrame(before, after, false));
+  EXPECT_TRUE(testing::ShowsGrid(model.screen(), after));
+  EXPECT_TRUE(model.scrollback().empty());
 }
 
 }  // namespace
