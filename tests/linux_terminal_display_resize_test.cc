@@ -119,9 +119,9 @@ TEST(TerminalDisplayResizeTest, AWindowAtLeastTheScreensSizeGetsTheWholeScreenAg
   ASSERT_EQ(frames.size(), 1u);
   const ScreenGrid shown = ShownAfter(frames, 100, 30);
   for (int line = 1; line <= screen.height; ++line) {
-    const auto cells = shown.Line(line);
-    const auto expected = screen.Line(line);
-    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), cells.begin())) << "line " << line;
+    for (int column = 1; column <= screen.width; ++column) {
+      EXPECT_EQ(shown.At(line, column), screen.At(line, column)) << "line " << line << ", column " << column;
+    }
   }
   EXPECT_EQ(shown.cursorLine, 24);
   EXPECT_EQ(shown.cursorColumn, 1);

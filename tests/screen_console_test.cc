@@ -62,7 +62,7 @@ class MarkCheckingDisplay : public Display {
     if (grid.scroll.lines > 0) {
       EXPECT_EQ(grid.scroll.lastLine, grid.height - 1) << "show " << shows_;
     }
-    if (!shown_.cells.empty()) {
+    if (shown_.height > 0) {
       ExpectMarked(grid, shown_, grid.firstChangedLine, grid.lastChangedLine, "");
       ExpectMarked(grid, Scrolled(shown_, grid.scroll), grid.scroll.firstChangedLine, grid.scroll.lastChangedLine,
                    " after the scroll");

@@ -94,7 +94,7 @@ int ScreenConsole::LastLineWithText() const {
 }
 
 void ScreenConsole::Blank() {
-  std::fill(grid_.cells.begin(), grid_.cells.end(), kBlankCell);
+  grid_.Fill(kBlankCell);
   grid_.MarkAllChanged();
   grid_.cursorLine = 1;
   grid_.cursorColumn = 1;
@@ -165,11 +165,7 @@ void ScreenConsole::NextLine() {
 }
 
 void ScreenConsole::ScrollUp() {
-  const auto width = static_cast<std::ptrdiff_t>(grid_.width);
-  const auto lastLineStart = grid_.cells.begin() + width * (LastConsoleLine() - 1);
-  std::copy(grid_.cells.begin() + width, lastLineStart + width, grid_.cells.begin());
-  std::fill(lastLineStart, lastLineStart + width, kBlankCell);
-  grid_.RecordScroll(LastConsoleLine());
+  grid_.ScrollUp(LastConsoleLine());
   grid_.cursorLine = LastConsoleLine();
 }
 

@@ -41,10 +41,13 @@ ScreenWindow VisibleWindow(const ScreenGrid& grid, ScreenSize terminal) {
 
 void CopyWindow(const ScreenGrid& grid, const ScreenWindow& window, ScreenGrid* view) {
   if (view->width != window.width || view->height != window.height) *view = ScreenGrid(window.width, window.height);
+  const auto skipped = static_cast<std::size_t>(window.firstColumn - 1);
   for (int line = 1; line <= window.height; ++line) {
-    const auto from = grid.Line(window.firstLine + line - 1).subspan(static_cast<std::size_t>(window.firstColumn - 1),
-                                                                     static_cast<std::size_t>(window.width));
-    std::copy(from.begin(), from.end(), &view->At(line, 1));
+    const ScreenGrid::Cells cells = grid.Line(window.firstLine + line - 1);
+    const ScreenGrid::Cells shown =
+        cells.size() > skipped ? cells.subspan(skipped, std::min(cells.size() - skipped, static_cast<std::size_t>(window.width)))
+                               : ScreenGrid::Cells{};
+    view->SetLine(line, shown);
   }
   view->cursorLine = grid.cursorLine - window.firstLine + 1;
   view->cursorColumn = grid.cursorColumn - window.firstColumn + 1;

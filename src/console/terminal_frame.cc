@@ -24,13 +24,24 @@ constexpr char kLineFeed = '\n';
 constexpr char kSetScrollRegion = 'r';
 constexpr char kBell = '\a';
 
-using Line = std::span<const std::uint8_t>;
+// A line's cells up to the last one written: blanks after them.
+using Line = ScreenGrid::Cells;
+
+std::uint8_t CellAt(Line line, int column) {
+  const auto cell = static_cast<std::size_t>(column - 1);
+  return cell < line.size() ? line[cell] : kBlankCell;
+}
+
+// The columns that `wanted` and `shown` may differ in: up to the longer.
+int ColumnsToCompare(Line wanted, Line shown) { return static_cast<int>(std::max(wanted.size(), shown.size())); }
 
 // Terminals agree on the width of ASCII only: box drawing and symbols are
 // one column on most, two on some. So only after an ASCII glyph is the
 // cursor trusted to stand on the next cell; any other glyph is followed by
 // an explicit move, which keeps a wide rendering from shifting the line.
 bool CursorFollowsGlyph(std::string_view glyph) { return glyph.size() == 1; }
+
+constexpr Line kBlankLine{};
 
 bool Blank(Line line) {
   return std::ranges::all_of(line, [](std::uint8_t cell) { return cell == kBlankCell; });
@@ -39,19 +50,20 @@ bool Blank(Line line) {
 // Builds the bytes of one frame, following the terminal's cursor.
 class FrameWriter {
  public:
-  FrameWriter(TerminalCursor cursor, bool relativeMoves) : cursor_(cursor), relativeMoves_(relativeMoves) {}
+  FrameWriter(TerminalCursor cursor, bool relativeMoves, int width)
+      : cursor_(cursor), relativeMoves_(relativeMoves), width_(width) {}
 
   // Makes terminal line `at`, which shows `shown`, show `wanted`.
   void Cells(Line wanted, Line shown, int at) {
-    if (std::equal(wanted.begin(), wanted.end(), shown.begin())) return;  // at memory speed
-    const int width = static_cast<int>(wanted.size());
-    for (int column = 1; column <= width; ++column) {
-      const auto cell = static_cast<std::size_t>(column - 1);
-      if (wanted[cell] == shown[cell]) continue;
+    if (std::ranges::equal(wanted, shown)) return;  // at memory speed
+    const int columns = ColumnsToCompare(wanted, shown);
+    for (int column = 1; column <= columns; ++column) {
+      const std::uint8_t cell = CellAt(wanted, column);
+      if (cell == CellAt(shown, column)) continue;
       ReachCell(wanted, at, column);
-      const std::string_view glyph = Cp437Glyph(wanted[cell]);
+      const std::string_view glyph = Cp437Glyph(cell);
       bytes_ += glyph;
-      Advance(glyph, at, column, width);
+      Advance(glyph, at, column);
     }
   }
 
@@ -93,7 +105,7 @@ class FrameWriter {
       const std::string move = CursorMove(cursor_, line, column, relativeMoves_);
       std::string through;
       for (int skipped = cursor_.column; skipped < column && through.size() < move.size(); ++skipped) {
-        const std::string_view glyph = Cp437Glyph(wanted[static_cast<std::size_t>(skipped - 1)]);
+        const std::string_view glyph = Cp437Glyph(CellAt(wanted, skipped));
         if (!CursorFollowsGlyph(glyph)) break;
         through += glyph;
       }
@@ -106,10 +118,10 @@ class FrameWriter {
     MoveTo(line, column);
   }
 
-  void Advance(std::string_view glyph, int line, int column, int width) {
+  void Advance(std::string_view glyph, int line, int column) {
     // After the last column the terminal waits to wrap (or wraps, or
     // scrolls at the bottom), and a wide glyph there may have wrapped.
-    if (column == width) {
+    if (column == width_) {
       cursor_ = CursorFollowsGlyph(glyph) ? TerminalCursor{line, 0} : TerminalCursor{};
     } else {
       cursor_ = {line, CursorFollowsGlyph(glyph) ? column + 1 : 0};
@@ -119,6 +131,7 @@ class FrameWriter {
   std::string bytes_;
   TerminalCursor cursor_;
   bool relativeMoves_;
+  int width_;
 };
 
 bool SameShape(const ScreenGrid& a, const ScreenGrid& b) { return a.width == b.width && a.height == b.height; }
@@ -129,11 +142,10 @@ bool DrawsInDisplayColours(const FrameTerminal& terminal) { return terminal.colo
 // frame, after a resize or a continue) and places its runs absolutely, so
 // that it never depends on where a move left the cursor.
 std::string Repaint(const ScreenGrid& wanted, bool bell, const FrameTerminal& terminal, bool* coloursSet) {
-  FrameWriter frame({}, false);
+  FrameWriter frame({}, false, wanted.width);
   if (DrawsInDisplayColours(terminal)) frame.Append(kNormalColours);
   frame.Append(kClearScreen);
-  const std::vector<std::uint8_t> blankLine(static_cast<std::size_t>(wanted.width), kBlankCell);
-  for (int line = 1; line <= wanted.height; ++line) frame.Cells(wanted.Line(line), blankLine, line);
+  for (int line = 1; line <= wanted.height; ++line) frame.Cells(wanted.Line(line), kBlankLine, line);
   frame.MoveTo(wanted.cursorLine, wanted.cursorColumn);
   if (bell) frame.Append(std::string_view(&kBell, 1));
   if (coloursSet != nullptr) *coloursSet = DrawsInDisplayColours(terminal);
@@ -173,9 +185,8 @@ void ScrolledCells(const ScreenGrid& shown, const ScreenGrid& wanted, int lines,
     frame.Cells(wanted.Line(line), shown.Line(line + lines), line + lines);
   }
   frame.Scroll(lines, last, lineFeedLine);
-  const std::vector<std::uint8_t> blankLine(static_cast<std::size_t>(wanted.width), kBlankCell);
   for (int line = std::max(first, last - lines + 1); line <= lastChanged; ++line) {
-    frame.Cells(wanted.Line(line), line <= last ? Line(blankLine) : shown.Line(line), line);
+    frame.Cells(wanted.Line(line), line <= last ? kBlankLine : shown.Line(line), line);
   }
 }
 
@@ -186,7 +197,7 @@ std::string BuildFrame(const std::optional<ScreenGrid>& shown, const ScreenGrid&
   if (!shown.has_value() || !SameShape(*shown, wanted)) return Repaint(wanted, bell, terminal, coloursSet);
 
   // The terminal's cursor stands where the last frame put it.
-  FrameWriter cells({shown->cursorLine, shown->cursorColumn}, true);
+  FrameWriter cells({shown->cursorLine, shown->cursorColumn}, true, wanted.width);
   const int scrolled = ScrolledLines(wanted);
   const int lineFeedLine = scrolled > 0 ? LineFeedLine(*shown, wanted, terminal) : 0;
   // A scroll region needs two lines at least; one line is written anew.

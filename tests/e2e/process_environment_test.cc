@@ -223,9 +223,12 @@ TEST(ProcessEnvironment, ARemovedWorkingDirectoryEndsWith76AtTheFirstDirectoryFi
   EXPECT_FALSE(fs::exists(doomed));
 }
 
-// A terminal far larger than any screen needs more memory for its screen
-// than the limit leaves: the failure goes to the line log, since no
-// console could be made, and the terminal is never drawn on.
+// A terminal of the largest size needs more memory for its screen than the
+// limit leaves: the failure goes to the line log, since no console could be
+// made, and the terminal is never drawn on. A screen costs its text and a
+// little per line (about 1.5 MB for 65535 lines, twice: the console's and
+// the terminal's), so the limit is only just above what a run on an
+// ordinary terminal needs (about 5.5 MB of address space; 6 MB is enough).
 TEST(ProcessEnvironment, AScreenThatFindsNoMemoryEndsWith7OnTheLineLog) {
   if (kSanitized) GTEST_SKIP() << "a sanitized program cannot run under a memory limit; the plain build runs this";
   ZELVANE_SKIP_WITHOUT_TOOL("prlimit");
@@ -233,9 +236,8 @@ TEST(ProcessEnvironment, AScreenThatFindsNoMemoryEndsWith7OnTheLineLog) {
   TemporaryDirectory directory;
   PutSample(directory);
   RunOptions options = SampleRunIn(directory);
-  // 20000 x 20000 cells want 400 MB; everything else fits in far less.
-  options.commandPrefix = {"/bin/sh", "-c", "stty rows 20000 cols 20000 && exec \"$@\"", "sh", "prlimit",
-                           "--as=300000000"};
+  options.commandPrefix = {"/bin/sh", "-c", "stty rows 65535 cols 65535 && exec \"$@\"", "sh", "prlimit",
+                           "--as=6500000"};
   const TerminalRun run = RunOnTerminal(options);
   EXPECT_EQ(run.exitStatus, 7);
   EXPECT_EQ(run.stderrBytes, "\nError 7 at pgm-ctr: 9001\nzelvane: out of memory\n");

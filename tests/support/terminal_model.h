@@ -64,7 +64,7 @@ class TerminalModel {
   // Something else writes on the terminal (the shell, while the program
   // is stopped): the screen holds garbage, the cursor is somewhere.
   void Garble() {
-    std::fill(screen_.cells.begin(), screen_.cells.end(), std::uint8_t{'?'});
+    screen_.Fill(std::uint8_t{'?'});
     column_ = 0;
     Track();
   }
@@ -88,7 +88,7 @@ class TerminalModel {
       case 'J':
         ASSERT_EQ(parameters, "2");
         ASSERT_TRUE(grey_) << "cleared in other colours";
-        std::fill(screen_.cells.begin(), screen_.cells.end(), console::kBlankCell);
+        screen_.Fill(console::kBlankCell);
         break;
       case 'H': {
         const std::vector<int> at = Numbers(parameters, 2);
