@@ -97,6 +97,19 @@ struct ScreenGrid {
     MoveLinesUp(lastLine);
     RecordScroll(lastLine);
   }
+  // Moves lines 1 to `lastLine` up by one line, the top one lost and a
+  // blank one at `lastLine`, and records nothing (the record is the caller's).
+  // The lines stand in a ring from `top_`, so that a scroll of the whole
+  // grid, or of all but a few lines at its bottom, moves few of them.
+  void MoveLinesUp(int lastLine) {
+    if (lastLine >= height - lastLine) {
+      top_ = (top_ + 1) % static_cast<std::size_t>(height);  // every line up, the top one to the bottom
+      for (int line = height; line > lastLine; --line) std::swap(LineCells(line), LineCells(line - 1));
+    } else {
+      for (int line = 1; line < lastLine; ++line) std::swap(LineCells(line), LineCells(line + 1));
+    }
+    LineCells(lastLine).clear();  // the top line's, its room kept for the next
+  }
   // Records that lines 1 to `lastLine` moved up by one line, the top one
   // lost and a blank one at `lastLine` (the caller has moved the cells).
   void RecordScroll(int lastLine) {
@@ -161,18 +174,6 @@ struct ScreenGrid {
   void MarkChangedAfterScroll(int first, int last) {
     scroll.firstChangedLine = std::min(scroll.firstChangedLine, first);
     scroll.lastChangedLine = std::max(scroll.lastChangedLine, last);
-  }
-
-  // The lines stand in a ring from `top_`, so that a scroll of the whole
-  // grid, or of all but a few lines at its bottom, moves few of them.
-  void MoveLinesUp(int lastLine) {
-    if (lastLine >= height - lastLine) {
-      top_ = (top_ + 1) % static_cast<std::size_t>(height);  // every line up, the top one to the bottom
-      for (int line = height; line > lastLine; --line) std::swap(LineCells(line), LineCells(line - 1));
-    } else {
-      for (int line = 1; line < lastLine; ++line) std::swap(LineCells(line), LineCells(line + 1));
-    }
-    LineCells(lastLine).clear();  // the top line's, its room kept for the next
   }
 
   std::vector<std::uint8_t>& LineCells(int line) { return lines_[Slot(line)]; }

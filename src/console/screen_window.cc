@@ -30,6 +30,25 @@ void CopyScroll(const ScreenGrid& grid, const ScreenWindow& window, ScreenGrid* 
   }
 }
 
+// The cells of the window's `line` (a line's written cells, cut to it).
+ScreenGrid::Cells WindowCells(const ScreenGrid& grid, const ScreenWindow& window, int line) {
+  const ScreenGrid::Cells cells = grid.Line(window.firstLine + line - 1);
+  const auto skipped = static_cast<std::size_t>(window.firstColumn - 1);
+  if (cells.size() <= skipped) return {};
+  return cells.subspan(skipped, std::min(cells.size() - skipped, static_cast<std::size_t>(window.width)));
+}
+
+// The view's cursor, marks and scroll: the grid's, as the window sees them.
+void TakeWindowMarks(const ScreenGrid& grid, const ScreenWindow& window, ScreenGrid* view) {
+  view->cursorLine = grid.cursorLine - window.firstLine + 1;
+  view->cursorColumn = grid.cursorColumn - window.firstColumn + 1;
+  view->ClearChangeMarks();
+  const int first = std::max(grid.firstChangedLine - window.firstLine + 1, 1);
+  const int last = std::min(grid.lastChangedLine - window.firstLine + 1, window.height);
+  if (first <= last) view->MarkChanged(first, last);
+  CopyScroll(grid, window, view);
+}
+
 }  // namespace
 
 ScreenWindow VisibleWindow(const ScreenGrid& grid, ScreenSize terminal) {
@@ -41,21 +60,24 @@ ScreenWindow VisibleWindow(const ScreenGrid& grid, ScreenSize terminal) {
 
 void CopyWindow(const ScreenGrid& grid, const ScreenWindow& window, ScreenGrid* view) {
   if (view->width != window.width || view->height != window.height) *view = ScreenGrid(window.width, window.height);
-  const auto skipped = static_cast<std::size_t>(window.firstColumn - 1);
-  for (int line = 1; line <= window.height; ++line) {
-    const ScreenGrid::Cells cells = grid.Line(window.firstLine + line - 1);
-    const ScreenGrid::Cells shown =
-        cells.size() > skipped ? cells.subspan(skipped, std::min(cells.size() - skipped, static_cast<std::size_t>(window.width)))
-                               : ScreenGrid::Cells{};
-    view->SetLine(line, shown);
+  for (int line = 1; line <= window.height; ++line) view->SetLine(line, WindowCells(grid, window, line));
+  TakeWindowMarks(grid, window, view);
+}
+
+void FollowGridInWindow(const ScreenGrid& grid, const ScreenWindow& window, ScreenGrid* view) {
+  TakeWindowMarks(grid, window, view);
+  const GridScroll& scroll = view->scroll;
+  int first = view->firstChangedLine;
+  int last = view->lastChangedLine;
+  if (scroll.lines > 0) {
+    // After as many scrolls as lines, the lines are blank: more change nothing.
+    for (int times = std::min(scroll.lines, scroll.lastLine); times > 0; --times) view->MoveLinesUp(scroll.lastLine);
+    first = scroll.firstChangedLine;
+    last = scroll.lastChangedLine;
   }
-  view->cursorLine = grid.cursorLine - window.firstLine + 1;
-  view->cursorColumn = grid.cursorColumn - window.firstColumn + 1;
-  view->ClearChangeMarks();
-  const int first = std::max(grid.firstChangedLine - window.firstLine + 1, 1);
-  const int last = std::min(grid.lastChangedLine - window.firstLine + 1, window.height);
-  if (first <= last) view->MarkChanged(first, last);
-  CopyScroll(grid, window, view);
+  for (int line = std::max(first, 1); line <= std::min(last, window.height); ++line) {
+    view->SetLine(line, WindowCells(grid, window, line));
+  }
 }
 
 void FollowWindow(const ScreenWindow& before, const ScreenWindow& now, const ScreenGrid& grid, ScreenGrid* view) {

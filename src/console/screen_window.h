@@ -32,6 +32,11 @@ ScreenWindow VisibleWindow(const ScreenGrid& grid, ScreenSize terminal);
 // same window of the grid before).
 void CopyWindow(const ScreenGrid& grid, const ScreenWindow& window, ScreenGrid* view);
 
+// `view` held `window` of the grid when the grid's marks were last cleared:
+// it becomes the window's part of `grid` as CopyWindow makes it, at the
+// cost of what changed (the window's scroll, then the lines marked after it).
+void FollowGridInWindow(const ScreenGrid& grid, const ScreenWindow& window, ScreenGrid* view);
+
 // `view`, just copied from `now`, held the window `before` of the grid:
 // every line of it may have changed, except where the window moved down
 // over the same columns while the grid did not scroll: then its lines

@@ -7,12 +7,17 @@ namespace zelvane::console {
 void TerminalPainter::Paint(const ScreenGrid& grid, ScreenSize terminal, bool bell, const Send& send) {
   const ScreenWindow window = VisibleWindow(grid, terminal);
   if (window.height == grid.height && window.width == grid.width) {
+    window_ = {};  // the view is not kept up while the whole grid is drawn
     Draw(grid, grid.height == terminal.height, bell, send);
     return;
   }
-  CopyWindow(grid, window, &view_);
-  FollowWindow(window_, window, grid, &view_);
-  window_ = window;
+  if (window == window_) {
+    FollowGridInWindow(grid, window, &view_);
+  } else {
+    CopyWindow(grid, window, &view_);
+    FollowWindow(window_, window, grid, &view_);
+    window_ = window;
+  }
   Draw(view_, view_.height == terminal.height, bell, send);
 }
 

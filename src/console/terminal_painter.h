@@ -44,7 +44,7 @@ class TerminalPainter {
   std::optional<ScreenGrid> shown_;  // what the terminal shows now
   bool coloursInForce_ = false;
   ScreenGrid view_;      // the part shown on a smaller terminal
-  ScreenWindow window_;  // the part shown last
+  ScreenWindow window_;  // the part in view_; none while the whole grid is drawn
 };
 
 }  // namespace zelvane::console
