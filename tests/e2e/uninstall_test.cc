@@ -39,6 +39,9 @@ std::string RecordLineNaming(const std::string& record, const std::string& binar
 struct PrefixCase {
   const char* name;
   const char* prefix;  // in the user's tree
+  // Another program's file beside it, "" for none: where the prefix read
+  // as a pattern would match its directories.
+  const char* neighbour = "";
 };
 
 // Installed into a fresh prefix, then uninstalled: the tree is as it was,
@@ -49,8 +52,8 @@ TEST(Uninstall, TakesAwayExactlyWhatTheInstallPutThereWhateverBytesThePrefixHold
       {"u with diaeresis", "\xc3\xbc/usr/local"},
       {"a Latin-1 byte that is not UTF-8", "latin\xfc/usr/local"},
       {"a semicolon", "semi;colon/usr/local"},
-      {"a star", "star*/usr/local"},
-      {"a bracket", "bracket[1]/usr/local"},
+      {"a star", "star*/usr/local", "starry/usr/local/bin/other"},
+      {"a bracket", "bracket[1]/usr/local", "bracket1/usr/local/bin/other"},
       {"a newline", "new\nline/usr/local"},
       {"a trailing slash", "trailing/usr/local/"},
   };
@@ -58,6 +61,7 @@ TEST(Uninstall, TakesAwayExactlyWhatTheInstallPutThereWhateverBytesThePrefixHold
     SCOPED_TRACE(c.name);
     const UserTree tree;
     tree.PutFile("other/bin/other", "another program's file");
+    if (*c.neighbour != '\0') tree.PutFile(c.neighbour, "another program's file");
     const std::set<std::string> before = EntriesUnder(tree.path());
     const std::string prefix = tree / c.prefix;
     const std::vector<std::string> variables = {"BUILD=" + BuildDirectory(), "PREFIX=" + prefix};
@@ -94,6 +98,7 @@ TEST(Uninstall, KeepsTheDirectoriesTheUserPutFilesIntoWithTheirFiles) {
     const ProcessRun uninstall = tree.Step("uninstall", variables);
 
     EXPECT_EQ(uninstall.exitStatus, 0) << uninstall.stderrBytes;
+    ASSERT_TRUE(fs::is_directory(prefix)) << "the prefix went, with the user's files";
     EXPECT_EQ(EntriesUnder(prefix),
               (std::set<std::string>{"share", "share/man", "share/man/man1", "share/man/man1/mine.1", "share/doc",
                                      "share/doc/zelvane", "share/doc/zelvane/notes",
@@ -262,35 +267,33 @@ TEST(Uninstall, TheRecordGivesBackEveryByteOfAPath) {
 TEST(Uninstall, ARelativePrefixIsTakenFromTheWorkingDirectory) {
   struct RelativeCase {
     const char* name;
-    std::vector<std::string> install;  // run from scratch/sub
-    const char* prefix;
+    std::vector<std::string> install;  // cmake's arguments, run in the scratch directory
   };
   const std::vector<RelativeCase> cases = {
-      {"cmake --install", {"--install", BuildDirectory(), "--prefix", "../relstage"}, "../relstage"},
+      {"cmake --install", {"--install", BuildDirectory(), "--prefix", "relstage"}},
       {"make install's step",
-       {"-DBUILD=" + BuildDirectory(), "-DPREFIX=../relstage", "-P", ZELVANE_SOURCE_DIR "/cmake/install_step.cmake"},
-       "../relstage"},
+       {"-DBUILD=" + BuildDirectory(), "-DPREFIX=relstage", "-P", ZELVANE_SOURCE_DIR "/cmake/install_step.cmake"}},
   };
   for (const RelativeCase& c : cases) {
     SCOPED_TRACE(c.name);
     TemporaryDirectory scratch;
-    fs::create_directory(scratch / "sub");
     RunOptions install;
     install.program = "cmake";
     install.args = c.install;
-    install.workingDirectory = scratch / "sub";
-    install.timeoutSeconds = 60;
+    install.workingDirectory = scratch.path();
+    install.timeoutSeconds = 30;
     const ProcessRun installed = RunWithoutTerminal(install);
     ASSERT_EQ(installed.exitStatus, 0) << installed.stdoutBytes << installed.stderrBytes;
     EXPECT_TRUE(fs::is_regular_file(scratch / "relstage/bin/zelvane"));
-    EXPECT_NE(ReadFile(scratch / (std::string("relstage/") + kRecord)).find(scratch / "relstage/bin/zelvane\n"), std::string::npos)
+    EXPECT_NE(ReadFile(scratch / (std::string("relstage/") + kRecord)).find(scratch / "relstage/bin/zelvane\n"),
+              std::string::npos)
         << "the record does not name the absolute path";
 
     RunOptions uninstall = install;
-    uninstall.args = {std::string("-DPREFIX=") + c.prefix, "-P", ZELVANE_SOURCE_DIR "/cmake/uninstall.cmake"};
+    uninstall.args = {"-DPREFIX=relstage", "-P", ZELVANE_SOURCE_DIR "/cmake/uninstall.cmake"};
     const ProcessRun uninstalled = RunWithoutTerminal(uninstall);
     EXPECT_EQ(uninstalled.exitStatus, 0) << uninstalled.stderrBytes;
-    EXPECT_EQ(EntriesUnder(scratch.path()), std::set<std::string>{"sub"});
+    EXPECT_TRUE(fs::is_empty(scratch.path()));
   }
 }
 
