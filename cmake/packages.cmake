@@ -4,7 +4,7 @@
 # (cmake/plain_path.cmake), whatever the caller's locale, and the packages
 # are then copied into OUT; that directory goes whether cpack succeeded or
 # not.
-file(REMOVE_RECURSE "${packing}")
+#
 #   cmake -DCPACK=cpack -DCONFIG=build/CPackConfig.cmake -DOUT=build -P cmake/packages.cmake
 cmake_minimum_required(VERSION 3.20)
 include(${CMAKE_CURRENT_LIST_DIR}/plain_path.cmake)
