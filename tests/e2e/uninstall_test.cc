@@ -109,6 +109,20 @@ TEST(Uninstall, KeepsTheDirectoriesTheUserPutFilesIntoWithTheirFiles) {
   }
 }
 
+// Installed again over itself (an upgrade), the directories the first
+// install made are still the install's: the uninstall takes them away.
+TEST(Uninstall, AfterASecondInstallStillRemovesTheDirectoriesTheFirstMade) {
+  const UserTree tree;
+  const std::vector<std::string> variables = {"BUILD=" + BuildDirectory(), "PREFIX=" + tree / "usr/local"};
+  for (int round = 1; round <= 2; ++round) {
+    const ProcessRun install = tree.Step("install", variables);
+    ASSERT_EQ(install.exitStatus, 0) << install.stdoutBytes << install.stderrBytes;
+  }
+  const ProcessRun uninstall = tree.Step("uninstall", variables);
+  EXPECT_EQ(uninstall.exitStatus, 0) << uninstall.stderrBytes;
+  EXPECT_EQ(EntriesUnder(tree.path()), std::set<std::string>{});
+}
+
 // A record edited by hand, or one that cannot be read, refuses the whole
 // uninstall: not one file goes, not even the install's own.
 TEST(Uninstall, RefusesARecordNamingAnythingOutsideThePrefixOrThatCannotBeReadAndRemovesNothing) {
