@@ -148,6 +148,12 @@ TEST(Uninstall, RefusesARecordNamingAnythingOutsideThePrefixOrThatCannotBeReadAn
        [](const std::string& record, const UserTree&, const std::string& prefix, const std::string& binary) {
          return record + RecordLineNaming(record, binary, prefix + "/../../outside/victim");
        }},
+      {"a record reached through a link out of the prefix",
+       [](const std::string& record, const UserTree& tree, const std::string& prefix, const std::string&) {
+         fs::rename(prefix + "/share/doc/zelvane", tree / "outside/doc");
+         tree.PutLink("usr/local/share/doc/zelvane", tree / "outside/doc");
+         return record;
+       }},
       {"a record cut short in its first line",
        [](const std::string& record, const UserTree&, const std::string&, const std::string& binary) {
          return record.substr(0, record.find(binary) + binary.size() - 3);
