@@ -6,9 +6,8 @@
 
 #include "failure/failure.h"
 #include "dirfile/directory_file_open.h"
-#include "failure/refusal.h"
 #include "names/dos_names.h"
-#include "names/name_lookup.h"
+#include "names/entry_presence.h"
 
 namespace zelvane::dirfile {
 namespace {
@@ -77,8 +76,9 @@ void DirectoryFileWriter::Create(std::string_view name) {
   cutWhenClosed_ = false;
   const bool absent = !OpenOverwritableFile(fileSystem_, diskName, fileBase_, &file_);
   if (absent) {
-    const platform::Status created = fileSystem_.CreateExclusive(diskName, &file_);
-    failure::CheckCall(names::NamingWhatIsMissing(fileSystem_, created), FailureLocation::kDirectoryFileCreate);
+    if (const platform::Status created = fileSystem_.CreateExclusive(diskName, &file_); !created.ok()) {
+      failure::RaiseRefusal(names::PresenceAfter(fileSystem_, created).refusal, FailureLocation::kDirectoryFileCreate);
+    }
   }
   failure::CheckCall(UnlessNoLockIsKept(file_->Lock()), FailureLocation::kDirectoryFileLock);
   const bool writtenBefore = !writtenThisRun_.insert(IdentityOfTheFile()).second;
@@ -87,7 +87,12 @@ void DirectoryFileWriter::Create(std::string_view name) {
 }
 
 void DirectoryFileWriter::LockDirectory() {
-  failure::CheckCall(UnlessNoLockIsKept(fileSystem_.LockWorkingDirectory()), FailureLocation::kDirectoryLock);
+  const platform::Status locked = UnlessNoLockIsKept(fileSystem_.LockWorkingDirectory());
+  if (!locked.ok()) {
+    // The directory itself: not there is a missing directory.
+    failure::RaiseRefusal(names::PresenceAfter(fileSystem_, locked, names::Sought::kDirectory).refusal,
+                          FailureLocation::kDirectoryLock);
+  }
 }
 
 platform::FileIdentity DirectoryFileWriter::IdentityOfTheFile() {

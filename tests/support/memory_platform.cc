@@ -240,7 +240,7 @@ Status MemoryFileSystem::ListNames(std::string_view directory, std::vector<std::
   const std::string wanted = Normalised(directory);
   if (!IsDirectory(wanted)) {
     if (ExactLookup(wanted)) return Status::Refused(ENOTDIR, Operation::kSearch, directory);
-    return Status::Refused(ENOENT, Operation::kSearch, directory, true);
+    return Status::Refused(ENOENT, Operation::kSearch, directory);
   }
   std::set<std::string> found = {".", ".."};
   for (const auto& [name, file] : files_) {
