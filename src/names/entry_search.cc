@@ -53,7 +53,7 @@ Status AnyEntryMatches(platform::FileSystem& fileSystem, std::string_view patter
       *found = true;
       return Status();
     }
-    if (IsNameTooLong(refusal)) return refusal;
+    if (IsNameTooLong(refusal)) return Status::Refused(refusal.errnoValue(), Operation::kSearch, pattern);
   }
   std::vector<std::string> names;
   if (Status status = fileSystem.ListNames(directory, &names); !status.ok()) {
