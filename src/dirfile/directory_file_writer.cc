@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "failure/failure.h"
+#include "console/cp437.h"
 #include "dirfile/directory_file_open.h"
 #include "names/dos_names.h"
 #include "names/entry_presence.h"
@@ -34,7 +35,7 @@ void RefuseUnsafeName(const std::string& diskName) {
   }
   // Control bytes (a line end, ESC) in a file name break every script that
   // lists the directory.
-  if (std::ranges::any_of(diskName, names::IsControlByte)) {
+  if (std::ranges::any_of(diskName, console::IsControlByte)) {
     failure::RaiseOwnRefusal(failure::kBadFileName, FailureLocation::kDirectoryFileOpen,
                              failure::OwnRefusal::kControlByteInName, diskName);
   }
@@ -53,13 +54,7 @@ platform::Status UnlessNoLockIsKept(platform::Status locked) {
 
 }  // namespace
 
-std::string DiskNameOf(std::string_view name) {
-  std::string folded(name);
-  for (char& c : folded) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return folded;
-}
+std::string DiskNameOf(std::string_view name) { return names::FileNameUpperCase(name); }
 
 DirectoryFileWriter::~DirectoryFileWriter() {
   if (file_ && cutWhenClosed_) file_->CutHere();  // the file closes itself
