@@ -7,48 +7,86 @@
 #
 #   cmake -P cmake/test_all.cmake        (from the top of the tree)
 #
+# By default each step says one line and its output goes to a log in the
+# build (shown whole when the step fails); a failed test's output is shown
+# whole. V=1 in the environment (make test V=1) shows every line as it comes.
 # CMAKE_BUILD_PARALLEL_LEVEL and CTEST_PARALLEL_LEVEL give the jobs.
 cmake_minimum_required(VERSION 3.25)
 get_filename_component(source "${CMAKE_CURRENT_LIST_DIR}" DIRECTORY)
+include("${CMAKE_CURRENT_LIST_DIR}/test_record.cmake")
 
 # part: configure preset, build directory, test preset.
 set(parts "unit-test:dev:build:dev" "asan-test:asan:build-asan:asan" "fuzz-smoke:fuzz:build-fuzz:fuzz-smoke")
+set(verbose FALSE)
+if(DEFINED ENV{V} AND NOT "$ENV{V}" STREQUAL "" AND NOT "$ENV{V}" STREQUAL "0")
+  set(verbose TRUE)
+endif()
+set(jobs "")
+if(DEFINED ENV{CTEST_PARALLEL_LEVEL} AND NOT "$ENV{CTEST_PARALLEL_LEVEL}" STREQUAL "")
+  set(jobs --parallel "$ENV{CTEST_PARALLEL_LEVEL}")
+endif()
+
+# Runs one step of `part`; its output streams (V=1) or goes to `log`, shown
+# whole when the step fails. Sets `status` in the caller.
+function(run_step part what log)
+  if(verbose)
+    execute_process(COMMAND ${ARGN} WORKING_DIRECTORY "${source}" RESULT_VARIABLE result)
+  else()
+    execute_process(COMMAND ${ARGN} WORKING_DIRECTORY "${source}" RESULT_VARIABLE result
+      OUTPUT_FILE "${log}" ERROR_FILE "${log}")
+  endif()
+  if(NOT result EQUAL 0)
+    message("${part}: ${what}: FAILED (${result})")
+    if(NOT verbose)
+      file(READ "${log}" output)
+      message("${output}")
+    endif()
+  endif()
+  set(status ${result} PARENT_SCOPE)
+endfunction()
 
 set(failed "")
-set(logs "")
+set(records "")
 foreach(part IN LISTS parts)
   string(REPLACE ":" ";" fields "${part}")
   list(GET fields 0 name)
   list(GET fields 1 configure)
   list(GET fields 2 build)
   list(GET fields 3 test)
-  set(log "${source}/${build}/Testing/${name}.log")
-  list(APPEND logs "${log}")
-  file(REMOVE "${log}")
+  set(logs "${source}/${build}/Testing")
+  set(record "${logs}/${name}.junit.xml")
+  list(APPEND records "${name}=${record}")
+  file(REMOVE "${record}")
   message("${name}: the preset ${configure}, its tests ${test}")
   if(name STREQUAL "fuzz-smoke")
     find_program(clang clang++)
     if(NOT clang)
       message("fuzz-smoke: SKIPPED: needs clang++, which is not installed (scripts/install-deps.sh test)")
-      file(WRITE "${log}" "fuzz-smoke: needs clang++, which is not installed\n")
+      list(POP_BACK records)
+      list(APPEND records "${name}=needs clang++, which is not installed")
       continue()
     endif()
   endif()
-  # The configure step's own report only where it fails.
-  execute_process(COMMAND ${CMAKE_COMMAND} --preset ${configure} WORKING_DIRECTORY "${source}"
-    RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
-  if(NOT status EQUAL 0)
-    message("${output}")
-  else()
-    execute_process(COMMAND ${CMAKE_COMMAND} --build --preset ${configure} WORKING_DIRECTORY "${source}"
-      RESULT_VARIABLE status)
+  file(MAKE_DIRECTORY "${logs}")
+  run_step(${name} configure "${logs}/${name}.configure.log" ${CMAKE_COMMAND} --preset ${configure})
+  if(status EQUAL 0)
+    run_step(${name} build "${logs}/${name}.build.log" ${CMAKE_COMMAND} --build --preset ${configure})
   endif()
   if(status EQUAL 0)
-    execute_process(COMMAND ${CMAKE_CTEST_COMMAND} --preset ${test} WORKING_DIRECTORY "${source}"
-      RESULT_VARIABLE status)
-    # CTest keeps the whole log of its last run only: kept by the part's name.
-    if(EXISTS "${source}/${build}/Testing/Temporary/LastTest.log")
-      file(COPY_FILE "${source}/${build}/Testing/Temporary/LastTest.log" "${log}")
+    message("${name}: built; testing (the log: ${build}/Testing/${name}.log)")
+    # A failure is shown from CTest's record, each failed test whole.
+    set(ctest ${CMAKE_CTEST_COMMAND} --preset ${test} ${jobs} --output-junit "${record}")
+    if(verbose)
+      execute_process(COMMAND ${ctest} WORKING_DIRECTORY "${source}" RESULT_VARIABLE status)
+    else()
+      execute_process(COMMAND ${ctest} WORKING_DIRECTORY "${source}" RESULT_VARIABLE status
+        OUTPUT_FILE "${logs}/${name}.log" ERROR_FILE "${logs}/${name}.log")
+    endif()
+    if(EXISTS "${record}")
+      zelvane_show_test_record(${name} "${record}")
+    elseif(NOT status EQUAL 0 AND NOT verbose)
+      file(READ "${logs}/${name}.log" output)
+      message("${output}")
     endif()
   endif()
   if(NOT status EQUAL 0)
@@ -56,7 +94,7 @@ foreach(part IN LISTS parts)
   endif()
 endforeach()
 
-execute_process(COMMAND ${CMAKE_COMMAND} -P "${source}/cmake/skipped_tests.cmake" ${logs})
+zelvane_show_skipped_tests(${records})
 if(failed)
   list(JOIN failed ", " shown)
   message(FATAL_ERROR "make test: FAILED: ${shown} (the others passed)")
