@@ -184,83 +184,6 @@ TEST(InstallStep, WithNothingBuiltSaysSoAndBuildsNothing) {
   EXPECT_TRUE(fs::is_empty(staging.path()));
 }
 
-// Makes everything under `root` readable by anyone, and its directories
-// and programs enterable and runnable.
-void OpenToEveryone(const fs::path& root) {
-  constexpr fs::perms kReadable = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                                  fs::perms::others_read;
-  const auto open = [&](const fs::path& path) {
-    const fs::file_status status = fs::symlink_status(path);
-    const bool enterable = fs::is_directory(status) || (status.permissions() & fs::perms::owner_exec) != fs::perms::none;
-    fs::permissions(path, enterable ? kOpenDirectory : kReadable);
-  };
-  open(root);
-  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root)) {
-    if (!entry.is_symlink()) open(entry.path());
-  }
-}
-
-// `text` with every `from` in it made `to`.
-std::string ReplacedAll(std::string text, const std::string& from, const std::string& to) {
-  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
-    text.replace(at, from.size(), to);
-  }
-  return text;
-}
-
-// The files under `build` that an install script names, quoted, by their
-// path from there (names built from CMake variables left out).
-std::set<std::string> BuildFilesNamedIn(const std::string& script, const std::string& build) {
-  std::set<std::string> files;
-  const std::string opening = "\"" + build + "/";
-  for (std::size_t at = script.find(opening); at != std::string::npos; at = script.find(opening, at + 1)) {
-    const std::size_t from = at + opening.size();
-    const std::string file = script.substr(from, script.find('"', from) - from);
-    if (file.find('$') == std::string::npos && !file.ends_with("cmake_install.cmake")) files.insert(file);
-  }
-  return files;
-}
-
-// The source and the build's install step as copies an unprivileged user
-// can reach, whoever may enter the real ones (a clone in root's home lies
-// in a directory only root may enter): the source without its builds, and
-// of the build every cmake_install.cmake, pointing at the copies, with the
-// files of the build they install.
-class ReachableInstallStep {
- public:
-  ReachableInstallStep() {
-    const fs::path source = ZELVANE_SOURCE_DIR;
-    const fs::path build = BuildDirectory();
-    fs::create_directory(source_);
-    for (const fs::directory_entry& entry : fs::directory_iterator(source)) {
-      const std::string name = entry.path().filename().string();
-      if (name.starts_with("build") || name == ".git" || entry.path() == build) continue;
-      fs::copy(entry.path(), source_ / name, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
-    }
-    for (auto it = fs::recursive_directory_iterator(build); it != fs::recursive_directory_iterator(); ++it) {
-      if (it->is_directory() && it->path().filename() == "CMakeFiles") it.disable_recursion_pending();
-      if (it->path().filename() != "cmake_install.cmake") continue;
-      const std::string script = ReadFile(it->path());
-      for (const std::string& file : BuildFilesNamedIn(script, build)) {
-        if (!fs::exists(build / file) || fs::exists(build_ / file)) continue;
-        fs::create_directories((build_ / file).parent_path());
-        fs::copy(build / file, build_ / file);
-      }
-      const fs::path copy = build_ / fs::relative(it->path(), build);
-      fs::create_directories(copy.parent_path());
-      WriteFile(copy, ReplacedAll(ReplacedAll(script, build.string(), build_.string()), source.string(), source_.string()));
-    }
-    OpenToEveryone(scratch_.path());
-  }
-  std::string source() const { return source_; }
-  std::string build() const { return build_; }
-
- private:
-  TemporaryDirectory scratch_;
-  fs::path source_ = fs::path(scratch_.path()) / "source";
-  fs::path build_ = fs::path(scratch_.path()) / "build";
-};
-
 // An ordinary user installing where only root may write is told what was
 // refused and the two ways out.
 TEST(InstallStep, ARefusedInstallSaysWhatWasRefusedAndWhatToDoInstead) {
@@ -273,11 +196,8 @@ TEST(InstallStep, ARefusedInstallSaysWhatWasRefusedAndWhatToDoInstead) {
   fs::create_directories(prefix);
   fs::permissions(prefix, kOpenDirectory);
 
-  RunOptions install;
-  install.program = "make";
-  install.args = {"--no-print-directory", "-C", step.source(), "install", "BUILD=" + step.build(), "PREFIX=" + prefix};
-  install.commandPrefix = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
-  const ProcessRun run = RunWithoutTerminal(install);
+  const ProcessRun run = InstallStep("install", {"BUILD=" + step.build(), "PREFIX=" + prefix}, kAsUnprivileged,
+                                     step.source());
 
   EXPECT_NE(run.exitStatus, 0);
   EXPECT_NE(run.stderrBytes.find("install: refused: "), std::string::npos) << run.stderrBytes;
