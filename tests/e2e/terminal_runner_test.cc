@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/child_process.h"
 #include "support/requirements.h"
 #include "support/test_files.h"
 
@@ -165,9 +166,7 @@ bool WaitUntilGone(const std::function<bool()>& gone) {
 TEST(TerminalRunner, ATestProcessKilledInTheMiddleOfARunLeavesNothingBehind) {
   ZELVANE_SKIP_WITHOUT_TOOL("tmux");
   TemporaryDirectory record;
-  std::fflush(nullptr);  // nothing buffered is written twice
-  const pid_t testProcess = fork();
-  if (testProcess == 0) {
+  const pid_t testProcess = StartFunction([&] {
     TemporaryDirectory directory;
     RunOptions options = Shell("pwd >" + record.path() + "/directory && cd " + record.path() +
                                " && trap '' HUP && { echo $$; echo \"$TMUX\" | cut -d, -f2; sleep 60 & echo $!; } >pids"
@@ -175,12 +174,12 @@ TEST(TerminalRunner, ATestProcessKilledInTheMiddleOfARunLeavesNothingBehind) {
     options.workingDirectory = directory.path();
     options.timeoutSeconds = 60;
     RunOnTerminal(options);
-    _exit(0);
-  }
+    return 0;
+  });
   ASSERT_GT(testProcess, 0);
   const bool started = WaitUntilGone([&] { return ReadFile(record / "started") == "started\n"; });
   kill(testProcess, SIGKILL);
-  waitpid(testProcess, nullptr, 0);
+  WaitForChild(testProcess);
   ASSERT_TRUE(started) << "the pane's shell never started its processes";
 
   std::vector<pid_t> pids;
