@@ -13,6 +13,7 @@
 
 #include "support/program_texts.h"
 #include "support/requirements.h"
+#include "support/run_builder.h"
 #include "support/sample_conversion.h"
 #include "support/temporary_directory.h"
 #include "support/terminal_runner.h"
@@ -42,9 +43,7 @@ std::set<std::string> FilesUnder(const fs::path& root) {
 
 // What gzip -d makes of the file; fails the test when gzip cannot.
 std::string Gunzipped(const fs::path& file) {
-  RunOptions gunzip;
-  gunzip.program = "gzip";
-  gunzip.args = {"-dc", file.string()};
+  const RunOptions gunzip = RunOf("gzip").With({"-dc", file.string()});
   const ProcessRun run = RunWithoutTerminal(gunzip);
   EXPECT_EQ(run.exitStatus, 0) << file << ": " << run.stderrBytes;
   return run.stdoutBytes;
@@ -66,10 +65,9 @@ std::string GzipHeaderProblem(const std::string& bytes) {
 // run it as another user).
 ProcessRun InstallStep(const std::string& action, const std::vector<std::string>& variables,
                        const std::vector<std::string>& prefix = {}) {
-  RunOptions step;
-  step.program = "make";
-  step.args = {"--no-print-directory", "-C", ZELVANE_SOURCE_DIR, action};
-  step.args.insert(step.args.end(), variables.begin(), variables.end());
+  std::vector<std::string> args = {"--no-print-directory", "-C", ZELVANE_SOURCE_DIR, action};
+  args.insert(args.end(), variables.begin(), variables.end());
+  RunOptions step = RunOf("make").With(std::move(args));
   step.commandPrefix = prefix;
   return RunWithoutTerminal(step);
 }
@@ -87,9 +85,7 @@ class Install : public ::testing::Test {
  protected:
   // Installs once per test into a fresh staging directory.
   void SetUp() override {
-    RunOptions install;
-    install.program = "cmake";
-    install.args = {"--install", BuildDirectory(), "--prefix", kPrefix};
+    RunOptions install = RunOf("cmake").With({"--install", BuildDirectory(), "--prefix", kPrefix});
     install.environment = {"DESTDIR=" + staging_.path()};
     const ProcessRun run = RunWithoutTerminal(install);
     ASSERT_EQ(run.exitStatus, 0) << run.stdoutBytes << run.stderrBytes;
@@ -239,9 +235,7 @@ TEST_F(Install, LeavesNoNewFileInTheBuild) {
   };
   const auto before = filesOfTheBuild();
   TemporaryDirectory staging;
-  RunOptions install;
-  install.program = "cmake";
-  install.args = {"--install", BuildDirectory(), "--prefix", kPrefix};
+  RunOptions install = RunOf("cmake").With({"--install", BuildDirectory(), "--prefix", kPrefix});
   install.environment = {"DESTDIR=" + staging.path()};
   ASSERT_EQ(RunWithoutTerminal(install).exitStatus, 0);
   EXPECT_EQ(filesOfTheBuild(), before);
@@ -251,10 +245,7 @@ TEST_F(Install, LeavesNoNewFileInTheBuild) {
 // version, asked for, to standard output.
 TEST_F(Install, TheInstalledBinaryShowsItsUsageAndTellsItsVersion) {
   TemporaryDirectory workingDirectory;
-  RunOptions options;
-  options.program = Installed("bin/zelvane").string();
-  options.workingDirectory = workingDirectory.path();
-  options.args = {"--version"};
+  RunOptions options = RunOf(Installed("bin/zelvane").string()).In(workingDirectory).With({"--version"});
   const ProcessRun version = RunWithoutTerminal(options);
   EXPECT_EQ(version.exitStatus, 0);
   EXPECT_EQ(version.stdoutBytes, LogOf(VersionLines()));

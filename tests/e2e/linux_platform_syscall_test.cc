@@ -89,7 +89,7 @@ class SyscallFaultTest : public ::testing::TestWithParam<SyscallFault> {
   // The sample in `directory` as FB.DAT, and its directory files from an
   // earlier run when `oldFiles`.
   static void LayOut(const std::string& directory, const Files& outputs, bool oldFiles) {
-    WriteFile(directory + "/" + kFileBaseName, Sample());
+    PlaceSample(directory);
     if (!oldFiles) return;
     for (const auto& [name, content] : outputs) WriteFile(directory + "/" + name, kOldList);
   }
@@ -303,9 +303,8 @@ TEST(VanishedEntryTest, IsNoMatch) {
   ZELVANE_SKIP_WITHOUT_TOOL("strace");
   if (!StraceMayTrace()) GTEST_SKIP() << "strace may not trace here: it injects the faults";
   TemporaryDirectory directory;
-  WriteFile(directory / kFileBaseName, Sample());
   const std::string trace = directory / "strace.out";
-  RunOptions options = In(directory.path(), {kFileBaseName});
+  RunOptions options = In(directory, {PlaceSample(directory)});
   options.commandPrefix = {"strace", "--quiet=all", "-f", "-o", trace, "-e", "trace=newfstatat,stat,lstat", "-e",
                            "inject=newfstatat,stat,lstat:error=ENOENT", "-P", std::string("./") + kFileBaseName};
   options.environment = kTracedEnvironment;

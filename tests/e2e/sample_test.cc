@@ -18,6 +18,7 @@
 #include "filebase_source.h"
 #include "support/child_environment.h"
 #include "support/child_process.h"
+#include "support/run_builder.h"
 #include "support/temporary_directory.h"
 #include "support/terminal_runner.h"
 #include "support/test_files.h"
@@ -155,11 +156,8 @@ TEST_F(MakeFilebaseTest, ImpossibleRunsFailWithAMessage) {
 TEST_F(MakeFilebaseTest, AskedForHelpShowsItsUsageAndEndsWithStatusZero) {
   for (const char* option : {"--help", "-h"}) {
     SCOPED_TRACE(option);
-    zelvane::testing::RunOptions options;
-    options.program = ZELVANE_MAKE_FILEBASE;
-    options.args = {option};
-    options.workingDirectory = dir_.string();
-    const zelvane::testing::ProcessRun run = zelvane::testing::RunWithoutTerminal(options);
+    const zelvane::testing::ProcessRun run = zelvane::testing::RunWithoutTerminal(
+        zelvane::testing::RunOf(ZELVANE_MAKE_FILEBASE).In(dir_.string()).With({option}));
     EXPECT_EQ(run.exitStatus, 0);
     EXPECT_TRUE(run.stdoutBytes.starts_with("usage: make_filebase SOURCE OUTPUT\n")) << run.stdoutBytes;
     EXPECT_EQ(run.stderrBytes, "");

@@ -20,6 +20,7 @@
 
 #include "support/child_process.h"
 #include "support/requirements.h"
+#include "support/run_builder.h"
 #include "support/test_files.h"
 
 namespace zelvane::testing {
@@ -28,10 +29,8 @@ namespace {
 // Prints its arguments, each followed by "|", and a variable, writes to
 // standard error and ends with status 3.
 RunOptions EchoingShell() {
-  RunOptions options;
-  options.program = "/bin/sh";
-  options.args = {"-c", "printf '%s|' \"$@\" \"$PROBE\"; printf 'to stderr' >&2; exit 3", "sh",
-                  "a\tb", "\x81'\"$HOME\\", " ", ""};
+  RunOptions options = RunOf("/bin/sh").With({"-c", "printf '%s|' \"$@\" \"$PROBE\"; printf 'to stderr' >&2; exit 3",
+                                               "sh", "a\tb", "\x81'\"$HOME\\", " ", ""});
   options.environment = {"PROBE=x  y"};
   return options;
 }
@@ -51,18 +50,14 @@ TEST(TerminalRunner, PassesArgumentsAndEnvironmentByteForByte) {
   EXPECT_EQ(withoutTerminal.stderrBytes, "to stderr");
 }
 
-RunOptions Shell(const std::string& script) {
-  RunOptions options;
-  options.program = "/bin/sh";
-  options.args = {"-c", script};
-  return options;
+RunBuilder Shell(const std::string& script) {
+  return RunOf("/bin/sh").With({"-c", script});
 }
 
 TEST(TerminalRunner, ShowsTheScreenAndTheCursorOfATerminalOfTheGivenSize) {
   ZELVANE_SKIP_WITHOUT_TOOL("tmux");
-  RunOptions options = Shell("stty size; printf '\\033[2;5Hhello   \\033[30;100Hz\\033[3;7H' >/dev/tty");
-  options.width = 100;
-  options.height = 30;
+  const RunOptions options =
+      Shell("stty size; printf '\\033[2;5Hhello   \\033[30;100Hz\\033[3;7H' >/dev/tty").OnTerminalOf(100, 30);
 
   const TerminalRun run = RunOnTerminal(options);
 
@@ -102,11 +97,7 @@ TEST(TerminalRunner, ReportsAnEndBySignal) {
 }
 
 RunOptions Sleeper() {
-  RunOptions options;
-  options.program = "/bin/sleep";
-  options.args = {"60"};
-  options.timeoutSeconds = 1;
-  return options;
+  return RunOf("/bin/sleep").With({"60"}).Within(1);
 }
 
 void RunSleeperOnTerminal() { EXPECT_EQ(RunOnTerminal(Sleeper()).exitStatus, -1); }
