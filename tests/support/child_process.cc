@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -43,6 +45,7 @@ bool SetStandard(int target, int source, int terminal) {
 // In the child, after the fork: false, with a line on standard error,
 // when a step fails.
 bool SetUp(const ChildSetup& setup) {
+  for (const int number : setup.defaultSignals) signal(number, SIG_DFL);
   if (setup.ownSession && setsid() < 0) return Say("child: cannot start a session of its own\n"), false;
   if (setup.ownSession && setup.inOwnSession) setup.inOwnSession();
   int terminal = -1;
@@ -59,7 +62,6 @@ bool SetUp(const ChildSetup& setup) {
     return Say("child: cannot change to its working directory\n"), false;
   }
   for (const int fd : setup.closed) close(fd);
-  for (const int number : setup.defaultSignals) signal(number, SIG_DFL);
   return true;
 }
 
@@ -96,6 +98,35 @@ pid_t StartProgram(const std::vector<std::string>& argv, const std::vector<std::
 
 pid_t StartProgram(const std::vector<std::string>& argv, const ChildSetup& setup) {
   return Start(argv, nullptr, setup);
+}
+
+pid_t StartOnPseudoTerminal(const std::vector<std::string>& argv, const std::vector<std::string>* environment,
+                            ChildSetup setup, unsigned short width, unsigned short height, int* master) {
+  *master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (*master < 0) return -1;
+  winsize size{};
+  size.ws_col = width;
+  size.ws_row = height;
+  const char* const name = grantpt(*master) == 0 && unlockpt(*master) == 0 ? ptsname(*master) : nullptr;
+  if (name == nullptr || ioctl(*master, TIOCSWINSZ, &size) != 0) {
+    close(*master);
+    *master = -1;
+    return -1;
+  }
+  setup.ownSession = true;
+  setup.terminal = name;
+  setup.standardInput = setup.standardOutput = setup.standardError = kTerminal;
+  // Held open until the child has it: before any open of its side the
+  // terminal reads as ended.
+  const int held = open(setup.terminal.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  std::vector<std::string> copy = environment != nullptr ? *environment : std::vector<std::string>();
+  const pid_t pid = Start(argv, environment != nullptr ? &copy : nullptr, setup);
+  if (held >= 0) close(held);
+  if (pid < 0) {
+    close(*master);
+    *master = -1;
+  }
+  return pid;
 }
 
 pid_t StartFunction(const std::function<int()>& body, const ChildSetup& setup) {

@@ -1,10 +1,10 @@
 // The one way the tests, their tools and the benchmarks start a child
 // process: a program (fork and exec) or a function of the caller's (fork
-// only). The child is set up as ChildSetup says, in this order: its own
-// session, what it does first there, its controlling terminal,
-// its standard descriptors, its working directory, the descriptors to
-// close, the signals given back their default action; then the program or
-// the function.
+// only). The child is set up as ChildSetup says, in this order: the
+// signals given back their default action, its own session, what it does
+// first there, its controlling terminal, its standard descriptors, its
+// working directory, the descriptors to close; then the program or the
+// function.
 //
 // Everything the child needs is made before the fork, so the child only
 // makes system calls before its exec (the parent may have threads). Where
@@ -67,6 +67,15 @@ pid_t StartProgram(const std::vector<std::string>& argv, const std::vector<std::
                    const ChildSetup& setup = {});
 // The same with the parent's environment.
 pid_t StartProgram(const std::vector<std::string>& argv, const ChildSetup& setup = {});
+
+// Starts `argv` on a new pseudo terminal of `width` x `height`: its
+// controlling terminal (in a session of its own) and its three standard
+// descriptors; the environment is `environment`, or the parent's when it is
+// null. The side the caller reads and writes comes back in `*master`
+// (close-on-exec); the caller's reads see its end (EIO) once the child's
+// side is closed. -1, and no terminal, when either cannot be made.
+pid_t StartOnPseudoTerminal(const std::vector<std::string>& argv, const std::vector<std::string>* environment,
+                            ChildSetup setup, unsigned short width, unsigned short height, int* master);
 
 // Runs `body` in a forked child, which ends with the status it returns.
 // Nothing buffered in the parent is written twice.
