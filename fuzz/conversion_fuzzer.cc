@@ -137,7 +137,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(last == kDone, "a complete run ends with \" - Done!\"");
     Require(built.size() == seen.names.size(), "every listed IdCode is built");
   } else {
-    const std::string expected = zelvane::testing::kErrorStart + std::to_string(first.exitStatus) + kDirectoryFileFailure;
+    const std::string expected =
+        zelvane::testing::kErrorStart + std::to_string(first.exitStatus) + kDirectoryFileFailure;
     // A refusal of the program's own has its diagnostic line below the message.
     const bool diagnosed = last.starts_with(kDiagnostic) && lines.size() >= 2;
     const std::string& message = diagnosed ? lines[lines.size() - 2] : last;

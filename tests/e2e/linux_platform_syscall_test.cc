@@ -95,10 +95,9 @@ class SyscallFaultTest : public ::testing::TestWithParam<SyscallFault> {
   }
 
   static RunOptions Traced(const std::string& directory, std::vector<std::string> prefix, const std::string& argument) {
-    RunOptions options = In(directory, {argument});
+    RunOptions options = ConverterRun().In(directory).With({argument}).Within(kTracedRunSeconds);
     options.commandPrefix = std::move(prefix);
     options.environment = kTracedEnvironment;
-    options.timeoutSeconds = kTracedRunSeconds;
     return options;
   }
 
@@ -236,9 +235,8 @@ class InterruptedCallTest : public ::testing::TestWithParam<bool> {
     if (!inject.empty()) prefix.insert(prefix.end(), {"-e", inject});
     const std::vector<std::string> paths = Traced(directory);
     prefix.insert(prefix.end(), paths.begin(), paths.end());
-    RunOptions options = In(directory.path(), {kTyped});
+    RunOptions options = ConverterRun().In(directory).With({kTyped}).Within(kTracedRunSeconds);
     options.commandPrefix = std::move(prefix);
-    options.timeoutSeconds = kTracedRunSeconds;
     return options;
   }
 

@@ -74,8 +74,7 @@ TEST(TerminalRunner, ShowsTheScreenAndTheCursorOfATerminalOfTheGivenSize) {
 TEST(TerminalRunner, RunsInTheWorkingDirectory) {
   ZELVANE_SKIP_WITHOUT_TOOL("tmux");
   TemporaryDirectory directory;
-  RunOptions options = Shell("pwd");
-  options.workingDirectory = directory.path();
+  const RunOptions options = Shell("pwd").In(directory);
   EXPECT_EQ(RunOnTerminal(options).stdoutBytes, directory.path() + "\n");
   EXPECT_EQ(RunWithoutTerminal(options).stdoutBytes, directory.path() + "\n");
 }
@@ -117,11 +116,11 @@ TEST(TerminalRunner, FailsTheTestInsteadOfWaitingForAProgramThatDoesNotEnd) {
 TEST(TerminalRunner, LeavesNoProcessRunningAfterATimeout) {
   ZELVANE_SKIP_WITHOUT_TOOL("tmux");
   TemporaryDirectory directory;
-  RunOptions options = Shell(
-      "trap '' HUP; echo $$ > pids; echo \"$TMUX\" | cut -d, -f2 >> pids; "
-      "sleep 60 & echo $! >> pids; set -m; sleep 60 & echo $! >> pids; echo started > started; wait");
-  options.workingDirectory = directory.path();
-  options.timeoutSeconds = 2;
+  const RunOptions options =
+      Shell("trap '' HUP; echo $$ > pids; echo \"$TMUX\" | cut -d, -f2 >> pids; "
+            "sleep 60 & echo $! >> pids; set -m; sleep 60 & echo $! >> pids; echo started > started; wait")
+          .In(directory)
+          .Within(2);
   EXPECT_NONFATAL_FAILURE(EXPECT_EQ(RunOnTerminal(options).exitStatus, -1), "did not end within 2 s on the terminal");
   ASSERT_EQ(ReadFile(directory / "started"), "started\n") << "the shell never started its processes";
   std::vector<pid_t> pids;
@@ -159,12 +158,11 @@ TEST(TerminalRunner, ATestProcessKilledInTheMiddleOfARunLeavesNothingBehind) {
   TemporaryDirectory record;
   const pid_t testProcess = StartFunction([&] {
     TemporaryDirectory directory;
-    RunOptions options = Shell("pwd >" + record.path() + "/directory && cd " + record.path() +
-                               " && trap '' HUP && { echo $$; echo \"$TMUX\" | cut -d, -f2; sleep 60 & echo $!; } >pids"
-                               " && echo \"$TMUX\" | cut -d, -f1 >socket && echo started >started && wait");
-    options.workingDirectory = directory.path();
-    options.timeoutSeconds = 60;
-    RunOnTerminal(options);
+    RunOnTerminal(Shell("pwd >" + record.path() + "/directory && cd " + record.path() +
+                        " && trap '' HUP && { echo $$; echo \"$TMUX\" | cut -d, -f2; sleep 60 & echo $!; } >pids"
+                        " && echo \"$TMUX\" | cut -d, -f1 >socket && echo started >started && wait")
+                      .In(directory)
+                      .Within(60));
     return 0;
   });
   ASSERT_GT(testProcess, 0);

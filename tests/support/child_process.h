@@ -25,8 +25,9 @@
 namespace zelvane::testing {
 
 // What a standard descriptor of the child (0, 1, 2) is: the parent's own,
-// the null device (open for reading on 0, for writing on 1 and 2), the terminal of ChildSetup::terminal, or any descriptor
-// of the parent's (>= 0), which is duplicated there.
+// the null device (open for reading on 0, for writing on 1 and 2), the
+// terminal of ChildSetup::terminal, or any descriptor of the parent's
+// (>= 0), which is duplicated there.
 inline constexpr int kKeep = -1;
 inline constexpr int kNullDevice = -2;
 inline constexpr int kTerminal = -3;

@@ -46,7 +46,8 @@ struct CleanRun {
 inline CleanRun RunCleanly(std::string_view fileBase, const std::string& name = kFileBaseName,
                            const std::string& program = ZELVANE_BINARY) {
   TemporaryDirectory directory;
-  const RunOptions options = RunOf(program).In(directory).With({PlaceFileBase(directory, fileBase, name)}).Within(kRunSeconds);
+  const RunOptions options =
+      RunOf(program).In(directory).With({PlaceFileBase(directory, fileBase, name)}).Within(kRunSeconds);
   CleanRun clean;
   clean.run = RunWithoutTerminal(options);
   clean.files = EntriesOf(directory.path());

@@ -68,7 +68,9 @@ class MemoryFileBaseFile : public platform::FileBaseFile, MemoryOpenFile {
 
   std::uint64_t Length() const override { return length_; }
   Status ReadAt(std::uint64_t position, std::span<char> into, std::size_t* transferred) override {
-    if (owner_.recording_) owner_.Log(Call::kRead, "Read " + std::to_string(position) + " " + std::to_string(into.size()));
+    if (owner_.recording_) {
+      owner_.Log(Call::kRead, "Read " + std::to_string(position) + " " + std::to_string(into.size()));
+    }
     const std::string& content = Content();
     const auto start = static_cast<std::size_t>(std::min<std::uint64_t>(position, content.size()));
     *transferred = std::min(into.size(), content.size() - start);

@@ -31,7 +31,8 @@ constexpr int kUsage = 2;
 int RunProgram(char** argv) {
   std::vector<std::string> command;
   for (char** argument = argv; *argument != nullptr; ++argument) command.emplace_back(*argument);
-  const int exitStatus = zelvane::testing::ExitStatusOf(zelvane::testing::WaitForChild(zelvane::testing::StartProgram(command)));
+  namespace child = zelvane::testing;
+  const int exitStatus = child::ExitStatusOf(child::WaitForChild(child::StartProgram(command)));
   return exitStatus < 0 ? kCannotRun : exitStatus;
 }
 
