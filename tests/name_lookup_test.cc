@@ -16,6 +16,8 @@
 
 #include "platform/linux_file_system.h"
 #include "support/child_process.h"
+#include "support/fault_platform.h"
+#include "support/memory_platform.h"
 #include "support/sanitized.h"
 #include "support/temporary_directory.h"
 #include "support/test_files.h"
@@ -135,6 +137,18 @@ TEST_F(NameResolverTest, ComponentWithoutMatchStaysAsGiven) {
 
 // A relative name is looked up from the current directory, which only a
 // child process may change.
+// A directory that cannot be listed leaves the component as typed, not
+// folded, so that the failure names what the user typed.
+TEST(NameLookupTest, AComponentWhoseDirectoryCannotBeListedStaysAsTyped) {
+  testing::MemoryPlatform memory;
+  memory.AddDirectory("locked");
+  memory.AddFile("locked/sub", "");
+  testing::FaultInjectingPlatform fileSystem(memory);
+  fileSystem.FailStep(testing::Call::kList, "locked/", 1, testing::Refusal{EACCES});
+  EXPECT_EQ(names::FindSpelling(fileSystem, "locked/Sub"), "locked/Sub");
+  EXPECT_TRUE(fileSystem.faultHit()) << "the listing was never asked for";
+}
+
 TEST_F(NameResolverTest, RelativeNameIsFoundFromTheCurrentDirectory) {
   const int status = testing::RunFunction([&] {
     const bool found = chdir(root_.c_str()) == 0 && ResolveFoldedName("DATA/SUB/DEEP.BIN") == "Data/Sub/deep.bin" &&

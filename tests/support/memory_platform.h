@@ -67,6 +67,8 @@ class MemoryFileSystem : public platform::FileSystem {
   void AddFifo(const std::string& name);
   // The name goes; a file open under it stays, as on Linux.
   void Remove(const std::string& name);
+  // A chmod: the file `name`, which exists, stays the same file.
+  void SetReadOnly(const std::string& name) { files_.at(name).readOnly = true; }
   // Another process holds a lock on the file `name`, which exists.
   void LockElsewhere(const std::string& name) { files_.at(name).lockedElsewhere = true; }
   // Another process holds a lock on the current directory.
