@@ -14,6 +14,7 @@
 
 #include "support/case_name.h"
 #include "support/records.h"
+#include "support/run_builder.h"
 #include "support/temporary_directory.h"
 #include "support/terminal_runner.h"
 #include "support/test_files.h"
@@ -23,8 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr char kSample[] = ZELVANE_SOURCE_DIR "/examples/sample.fb";
-constexpr char kFileBaseName[] = "sample.fb";
+constexpr char kSampleName[] = "sample.fb";
 constexpr char kAfter[] = "AFTER";
 
 // The colours in force where `text` first stands on the screen, followed
@@ -77,11 +77,7 @@ std::optional<Colours> ColoursAt(const std::vector<std::string>& styledRows, con
 }
 
 RunOptions SampleRunIn(const TemporaryDirectory& directory) {
-  fs::copy_file(kSample, directory / kFileBaseName);
-  RunOptions options;
-  options.workingDirectory = directory.path();
-  options.args = {kFileBaseName};
-  return options;
+  return ConverterRun().In(directory).With({PlaceSample(directory, kSampleName)});
 }
 
 // The terminal's settings (stty -g) before and after the program, written
@@ -139,12 +135,7 @@ std::string CompleteFileOf(int idCode, SlowRun run = kCutShort) {
 constexpr SlowRun kToBeDisturbed = {20000, 100};
 
 RunOptions SlowRunIn(const TemporaryDirectory& directory, SlowRun run = kToBeDisturbed) {
-  WriteFile(directory / "FB.DAT", SlowFileBase(run));
-  RunOptions options;
-  options.workingDirectory = directory.path();
-  options.args = {"FB.DAT"};
-  options.timeoutSeconds = 60;
-  return options;
+  return ConverterRun().In(directory).With({PlaceFileBase(directory, SlowFileBase(run))}).Within(60);
 }
 
 std::string BuildingLine(int idCode) {
@@ -185,10 +176,7 @@ class TerminalSignalTest : public ::testing::TestWithParam<SignalCase> {};
 // complete, that one a part of itself, none after it.
 TEST_P(TerminalSignalTest, LeavesTheTerminalItsOwnColoursAndEndsByTheSignal) {
   TemporaryDirectory directory;
-  WriteFile(directory / "FB.DAT", SlowFileBase());
-  RunOptions options;
-  options.workingDirectory = directory.path();
-  options.args = {"FB.DAT"};
+  RunOptions options = ConverterRun().In(directory).With({PlaceFileBase(directory, SlowFileBase())});
   options.commandPrefix = {"/bin/sh", "-c",
                            "stty -g >" + std::string(kSettingsBefore) + "; \"$@\"; status=$?; stty -g >" +
                                std::string(kSettingsAfter) + "; printf " + std::string(kAfter) + " >/dev/tty; exit $status",
@@ -228,10 +216,7 @@ TEST(TerminalSignalTest, RunUnderTimeoutGivesTheTerminalBackToTheShell) {
   constexpr int kTimedOut = 124;  // timeout's status when it ended the command
   constexpr SlowRun kOutlastsTheTimeout = {60000, 600};  // seconds, where kCutShort's first lines take a fraction of one
   TemporaryDirectory directory;
-  WriteFile(directory / "FB.DAT", SlowFileBase(kOutlastsTheTimeout));
-  RunOptions options;
-  options.workingDirectory = directory.path();
-  options.args = {"FB.DAT"};
+  RunOptions options = ConverterRun().In(directory).With({PlaceFileBase(directory, SlowFileBase(kOutlastsTheTimeout))});
   options.commandPrefix = JobControlShell(directory, "stty -g >" + std::string(kSettingsBefore) +
                                                          "; timeout 1 \"$@\"; status=$?; stty -g >" + kSettingsAfter +
                                                          "; printf " + kAfter + "; exit $status\n");
@@ -248,14 +233,11 @@ TEST(TerminalSignalTest, RunUnderTimeoutGivesTheTerminalBackToTheShell) {
 TEST(TerminalSignalTest, AHangUpIgnoredAtTheStartIsStillIgnored) {
   constexpr SlowRun kToTheEnd = {100000, 10};
   TemporaryDirectory directory;
-  WriteFile(directory / "FB.DAT", SlowFileBase(kToTheEnd));
-  RunOptions options;
-  options.workingDirectory = directory.path();
-  options.args = {"FB.DAT"};
+  RunOptions options =
+      ConverterRun().In(directory).With({PlaceFileBase(directory, SlowFileBase(kToTheEnd))}).Within(60);
   options.commandPrefix = {"/bin/sh", "-c", "trap '' HUP; exec \"$@\"", "sh"};
   options.signalWhenShown = "-> Building I1.";
   options.signal = SIGHUP;
-  options.timeoutSeconds = 60;
   const TerminalRun run = RunOnTerminal(options);
 
   EXPECT_EQ(run.exitStatus, 0);
@@ -411,13 +393,9 @@ TEST(Terminal, UnderNohupTheLinesAfterTheTerminalWentAreInNohupOut) {
     records.push_back(Entry(Numbered("I", r % kToBeDisturbed.idCodes), Numbered("F", r)));
   }
   records.push_back(Entry(""));  // an ID code that names no file: the run fails after I99.
-  WriteFile(directory / "FB.DAT", FileBaseOf(records));
-  RunOptions options;
-  options.workingDirectory = directory.path();
-  options.args = {"FB.DAT"};
+  RunOptions options = ConverterRun().In(directory).With({PlaceFileBase(directory, FileBaseOf(records))}).Within(60);
   options.commandPrefix = {"nohup"};
   options.closeTerminalWhenShown = "-> Building I2.";
-  options.timeoutSeconds = 60;
   const TerminalRun run = RunOnTerminal(options);
 
   EXPECT_EQ(run.exitStatus, 75);
