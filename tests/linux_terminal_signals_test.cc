@@ -34,7 +34,7 @@ using testing::TerminalSettings;
 
 // CAN ends any control sequence the signal cut short, then the terminal's
 // own attributes and the cursor shown.
-constexpr char kReset[] = "\x18\x1b[0m\x1b[?25h";
+constexpr char kReset[] = "\x18\x1b" "7\x1b[r\x1b" "8\x1b[0m\x1b[?25h";
 
 struct Ending {
   std::string received;  // every byte the terminal was sent

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -73,6 +74,13 @@ class TerminalModel {
   // The lines that left the top of the whole screen, the oldest first.
   const std::vector<std::string>& scrollback() const { return scrollback_; }
   int bells() const { return bells_; }
+  // The lines a line feed on the bottom one of them scrolls.
+  struct ScrollRegion {
+    int top;
+    int bottom;
+    bool operator==(const ScrollRegion&) const = default;
+  };
+  ScrollRegion scrollRegion() const { return {top_, bottom_}; }
 
  private:
   void ReplaySequence(std::string_view& bytes) {
@@ -128,7 +136,13 @@ class TerminalModel {
   }
 
   void ReplayEscape(char final) {
-    if (final == 'E') {
+    if (final == '7') {
+      saved_ = {line_, column_, grey_};
+    } else if (final == '8') {
+      line_ = saved_.line;
+      column_ = saved_.column;
+      grey_ = saved_.grey;
+    } else if (final == 'E') {
       LineFeed();
       column_ = 1;
     } else if (final == 'M') {
@@ -213,7 +227,17 @@ class TerminalModel {
   int bottom_ = 0;
   bool grey_ = false;
   int bells_ = 0;
+  // What ESC 7 saved for ESC 8: the cursor and the colours.
+  struct Saved {
+    int line = 1;
+    int column = 1;
+    bool grey = false;
+  } saved_;
 };
+
+inline void PrintTo(const TerminalModel::ScrollRegion& region, std::ostream* out) {
+  *out << "lines " << region.top << " to " << region.bottom;
+}
 
 // The terminal shows `grid` at its top left, cursor included, and nothing
 // right of it or below it (a terminal larger than the screen).
