@@ -194,7 +194,7 @@ TEST(MakeTest, ShowsEachFailureWholeAndEverySkipWithItsReasonFromCTestsRecord) {
             "expected <B.> & [x];\n"
             "line two\n"
             "\n"
-            "unit-test: 4 tests: 1 passed, 2 skipped, 1 failed\n"
+            "unit-test: 1 passed, 1 failed, 2 skipped\n"
             "Skipped (4), with the reason:\n"
             "  unit-test: Root.Test: needs root to run the program as another user; this run is not root\n"
             "  unit-test: Valgrind.NotInstalled: needs valgrind, which is not installed\n"
