@@ -29,7 +29,7 @@ using testing::ShowsGrid;
 using testing::TerminalModel;
 
 // What the signal handler sends at a stop, before the shell writes.
-constexpr std::string_view kResetAtStop = "\x18\x1b[0m\x1b[?25h";
+constexpr std::string_view kResetAtStop = "\x18\x1b" "7\x1b[r\x1b" "8\x1b[0m\x1b[?25h";
 
 // A display whose terminal is the model: it checks the model after every
 // frame, and counts what was sent.
@@ -249,9 +249,10 @@ struct NextFrameCase {
 TEST(TerminalPainterTest, TheNextFrameTakesForGrantedOnlyWhatTheLastLeft) {
   const std::string grey = "\x1b[0;37;40m";
   const std::string clear = "\x1b[2J";
+  const std::string wholeScreen = "\x1b[r";  // a repaint gives back a region a cut frame left
   const NextFrameCase cases[] = {
       {"after a frame that did not arrive whole the next draws anew", true, false, false, false, true,
-       grey + clear + "\x1b[1;1Hxy\x1b[1;1H"},
+       wholeScreen + grey + clear + "\x1b[1;1Hxy\x1b[1;1H"},
       {"after a bell the next frame sets the colours", false, true, true, false, true, grey + "x\r"},
       {"after the colours were given back the next frame sets them", false, true, false, true, true, grey + "x\r"},
       {"a repaint set the colours: the frame after it does not send them again", false, true, false, false, true, "x\r"},

@@ -206,7 +206,10 @@ TEST_P(TerminalSignalTest, LeavesTheTerminalItsOwnColoursAndEndsByTheSignal) {
 
 INSTANTIATE_TEST_SUITE_P(Terminal, TerminalSignalTest,
                          ::testing::Values(SignalCase{"Interrupt", SIGINT}, SignalCase{"Terminate", SIGTERM},
-                                           SignalCase{"HangUp", SIGHUP}, SignalCase{"Quit", SIGQUIT}),
+                                           SignalCase{"HangUp", SIGHUP}, SignalCase{"Quit", SIGQUIT},
+                                           SignalCase{"User1", SIGUSR1}, SignalCase{"User2", SIGUSR2},
+                                           SignalCase{"Alarm", SIGALRM}, SignalCase{"VirtualAlarm", SIGVTALRM},
+                                           SignalCase{"Profiling", SIGPROF}),
                          CaseName());
 
 // timeout, run from a shell with job control, signals the program and then
@@ -364,23 +367,75 @@ TEST(Terminal, ARunInTheBackgroundLeavesTheSettingsAloneAndIsNotStopped) {
   EXPECT_EQ(ReadFile(directory / "UTIL."), ReadFile(withoutTerminal / "UTIL."));
 }
 
-// Ctrl-Z, then bg: the terminal was given back at the stop, and the run,
-// in the background now, neither takes it again nor writes its settings at
-// its end (the shell's, which it may have changed meanwhile).
+// Stopped by a SIGSTOP from outside, which it cannot see (so it keeps the
+// settings it took), then bg: the shell gives the terminal its own settings
+// back, as an interactive one does when a job stops; the run, in the
+// background now, neither takes the terminal again nor writes its settings
+// at its end (the shell's, which it may have changed meanwhile; trying
+// would stop it).
 TEST(Terminal, ARunStoppedAndSentToTheBackgroundLeavesTheSettingsAlone) {
   TemporaryDirectory directory;
   RunOptions options = SlowRunIn(directory);
-  options.commandPrefix = JobControlShell(directory, "stty -g >" + std::string(kSettingsBefore) + "; " +
-                                                         kDefaultTerminalStops + " \"$@\"; bg %1 >/dev/null; wait %1;"
-                                                         " status=$?; stty -g >" + kSettingsAfter + "; exit $status\n");
-  options.actWhenShown = "-> Building I2.";
-  options.act = [](RunningTerminal& terminal) { terminal.Type({"C-z"}); };
+  options.commandPrefix = JobControlShell(
+      directory, "stty -g >" + std::string(kSettingsBefore) + "; " + kDefaultTerminalStops +
+                     " \"$@\"; stty \"$(cat " + kSettingsBefore + ")\"; bg %1 >/dev/null; wait %1;"
+                     " status=$?; stty -g >" + kSettingsAfter + "; exit $status\n");
+  options.signalWhenShown = "-> Building I2.";
+  options.signal = SIGSTOP;
   const TerminalRun run = RunOnTerminal(options);
 
   EXPECT_EQ(run.exitStatus, 0) << "not stopped (128 + SIGTTOU) on the way";
   ExpectSettingsGivenBack(directory);
   ExpectAllFilesComplete(directory);
 }
+
+struct StopCase {
+  const char* name;
+  std::string key;  // typed to stop the run, or none
+  int signal;       // or sent to it
+};
+
+void PrintTo(const StopCase& c, std::ostream* out) { *out << c.name; }
+
+class SettingsChangedWhileStoppedTest : public ::testing::TestWithParam<StopCase> {};
+
+// While the run is stopped the user changes a setting at the prompt (XON
+// and XOFF off): once the run is continued and ends, the terminal has the
+// user's settings, with the echo as the run found it; not those of the
+// start. Whether the program saw the stop (Ctrl-Z) or not (SIGSTOP to its
+// job). The shell gives the terminal its own settings back at the stop, as
+// an interactive one does; and since fg puts back the shell's settings
+// once the job ends, the job itself notes those the program left.
+TEST_P(SettingsChangedWhileStoppedTest, AreTheOnesTheRunLeaves) {
+  constexpr char kSettingsWanted[] = "settings.wanted";
+  TemporaryDirectory directory;
+  RunOptions options = SlowRunIn(directory);
+  const std::string job =
+      "sh -c '\"$@\"; status=$?; stty -g >" + std::string(kSettingsAfter) + "; exit $status' sh \"$@\"";
+  options.commandPrefix = JobControlShell(
+      directory, "stty -g >" + std::string(kSettingsBefore) + "; " + job + "; stty \"$(cat " + kSettingsBefore +
+                     ")\"; stty -ixon; stty -g >" + kSettingsWanted + "; fg >/dev/null\n");
+  const StopCase& c = GetParam();
+  if (c.signal != 0) {
+    options.signalWhenShown = "-> Building I2.";
+    options.signal = c.signal;
+    options.signalProcessGroup = true;
+  } else {
+    options.actWhenShown = "-> Building I2.";
+    options.act = [&](RunningTerminal& terminal) { terminal.Type({c.key}); };
+  }
+  const TerminalRun run = RunOnTerminal(options);
+
+  EXPECT_EQ(run.exitStatus, 0);
+  const std::string wanted = ReadFile(directory / kSettingsWanted);
+  EXPECT_NE(wanted, ReadFile(directory / kSettingsBefore)) << "the user's change took";
+  EXPECT_EQ(ReadFile(directory / kSettingsAfter), wanted);
+  ExpectAllFilesComplete(directory);
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminal, SettingsChangedWhileStoppedTest,
+                         ::testing::Values(StopCase{"CtrlZ", "C-z", 0}, StopCase{"StopSignal", "", SIGSTOP}),
+                         CaseName());
 
 // Under nohup the run outlives its terminal: what it shows from then on,
 // the failure message included, goes to nohup.out, whole lines only. The

@@ -485,7 +485,9 @@ class SignalWhenShown {
     const std::string panePid = server_.Query("#{pane_pid}");
     if (panePid.empty()) return;
     const pid_t pid = FindProgramInSession(options_.program, std::stoi(panePid));
-    if (pid > 0 && kill(pid, options_.signal) == 0) sent_ = true;
+    if (pid <= 0) return;
+    const pid_t to = options_.signalProcessGroup ? -getpgid(pid) : pid;
+    if (to != 0 && kill(to, options_.signal) == 0) sent_ = true;
   }
 
   bool sent() const { return sent_; }
