@@ -51,15 +51,22 @@ std::vector<char*> NullTerminated(std::vector<std::string>& texts) {
   return pointers;
 }
 
-int ExitStatusOf(int waitStatus) {
-  if (WIFEXITED(waitStatus)) return WEXITSTATUS(waitStatus);
-  if (WIFSIGNALED(waitStatus)) return 128 + WTERMSIG(waitStatus);
-  return -1;
+// An exit status, or the signal that ended the process, as waitpid told.
+struct Ending {
+  int exitStatus = -1;
+  int terminatingSignal = 0;
+};
+
+Ending EndingOf(int waitStatus) {
+  if (WIFEXITED(waitStatus)) return {WEXITSTATUS(waitStatus), 0};
+  if (WIFSIGNALED(waitStatus)) return {-1, WTERMSIG(waitStatus)};
+  return {};
 }
 
 struct Spawned {
   bool finished = false;  // false: the deadline passed and it was killed
   int exitStatus = -1;
+  int terminatingSignal = 0;
   std::string stdoutBytes;
   std::string stderrBytes;
 };
@@ -127,12 +134,14 @@ bool WaitUntil(pid_t pid, Clock::time_point deadline, int* waitStatus) {
   }
 }
 
-// What the child's descriptors look like besides the usual three.
+// What the child starts with besides the usual three descriptors: others
+// closed, pipes without a reader or read late, signals blocked.
 struct ChildDescriptors {
   std::vector<int> closed;
   bool standardErrorReaderGone = false;
   bool standardErrorReadLate = false;
   bool standardOutputReaderGone = false;
+  std::vector<int> blockedSignals;
 };
 
 // The fields of /proc/PID/stat from the third on (after the name in
@@ -195,6 +204,9 @@ Spawned Spawn(std::vector<std::string> argv, std::vector<std::string> environmen
   std::vector<char*> args = NullTerminated(argv);
   std::vector<char*> envp = NullTerminated(environment);
   const char* directory = workingDirectory.empty() ? nullptr : workingDirectory.c_str();
+  sigset_t blocked;
+  sigemptyset(&blocked);
+  for (const int signalNumber : descriptors.blockedSignals) sigaddset(&blocked, signalNumber);
 
   const int watchdog = WatchdogDescriptor();
 
@@ -216,6 +228,10 @@ Spawned Spawn(std::vector<std::string> argv, std::vector<std::string> environmen
       _exit(126);
     }
     for (const int fd : descriptors.closed) close(fd);
+    // Whatever the test process inherited, the program starts with every
+    // signal at its default action and only those asked for blocked.
+    for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber) signal(signalNumber, SIG_DFL);
+    sigprocmask(SIG_SETMASK, &blocked, nullptr);
     execvpe(args[0], args.data(), envp.data());
     constexpr char kMessage[] = "runner: cannot execute the program\n";
     [[maybe_unused]] ssize_t ignored = write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
@@ -230,7 +246,9 @@ Spawned Spawn(std::vector<std::string> argv, std::vector<std::string> environmen
   int waitStatus = 0;
   if (Collect(outRead.get(), errRead.get(), deadline, spawned, trigger) && WaitUntil(pid, deadline, &waitStatus)) {
     spawned.finished = true;
-    spawned.exitStatus = ExitStatusOf(waitStatus);
+    const Ending ending = EndingOf(waitStatus);
+    spawned.exitStatus = ending.exitStatus;
+    spawned.terminatingSignal = ending.terminatingSignal;
   } else {
     KillSession(pid);
     waitpid(pid, &waitStatus, 0);
@@ -454,29 +472,29 @@ class TmuxServer {
   pid_t serverPid_ = 0;
 };
 
-// The exit status of the pane's process once tmux knows it: its own
-// status, or 128 + n after signal n; nullopt while it runs (or while tmux
-// has seen the pane close but not yet the process end).
-std::optional<int> DeadPaneStatus(const std::string& state) {
+// How the pane's process ended once tmux knows it: its exit status or the
+// signal that ended it; nullopt while it runs (or while tmux has seen the
+// pane close but not yet the process end).
+std::optional<Ending> DeadPaneEnding(const std::string& state) {
   // "dead:status:signal", the last two empty while unknown.
   const std::size_t first = state.find(':');
   const std::size_t second = state.find(':', first + 1);
   if (first == std::string::npos || second == std::string::npos || state.substr(0, first) != "1") return std::nullopt;
   const std::string status = state.substr(first + 1, second - first - 1);
   const std::string signal = state.substr(second + 1);
-  if (!status.empty()) return std::stoi(status);
-  if (!signal.empty()) return 128 + std::stoi(signal);
+  if (!status.empty()) return Ending{std::stoi(status), 0};
+  if (!signal.empty()) return Ending{-1, std::stoi(signal)};
   return std::nullopt;
 }
 
-// Waits for the pane's process to end; its exit status, or nullopt. The
+// Waits for the pane's process to end; how it ended, or nullopt. The
 // pane's last state as tmux told it goes to `lastState`.
-std::optional<int> WaitForDeadPane(const TmuxServer& server, int timeoutSeconds, std::string* lastState,
+std::optional<Ending> WaitForDeadPane(const TmuxServer& server, int timeoutSeconds, std::string* lastState,
                                    const std::function<void()>& whileRunning) {
   const Clock::time_point deadline = Clock::now() + std::chrono::seconds(timeoutSeconds);
   while (Clock::now() < deadline) {
     *lastState = server.Query("#{pane_dead}:#{pane_dead_status}:#{pane_dead_signal}");
-    if (const std::optional<int> status = DeadPaneStatus(*lastState)) return status;
+    if (const std::optional<Ending> ending = DeadPaneEnding(*lastState)) return ending;
     whileRunning();
     if (lastState->starts_with("1:")) server.RemindOfChildren();
     std::this_thread::sleep_for(kPollInterval);
@@ -697,7 +715,7 @@ TerminalRun RunOnTerminal(const RunOptions& options) {
   std::string paneState;
   SignalWhenShown signalWhenShown(server, options);
   ActWhenShown actWhenShown(server, options);
-  const std::optional<int> exitStatus = WaitForDeadPane(server, options.timeoutSeconds, &paneState, [&] {
+  const std::optional<Ending> ending = WaitForDeadPane(server, options.timeoutSeconds, &paneState, [&] {
     signalWhenShown();
     actWhenShown();
   });
@@ -706,7 +724,7 @@ TerminalRun RunOnTerminal(const RunOptions& options) {
   const int height = paneHeight.empty() ? options.height : std::stoi(paneHeight);
   run.rows = ScreenRows(server.CapturePane(), height);
   run.styledRows = ScreenRows(server.CaptureStyledPane(), height);
-  if (!exitStatus) {
+  if (!ending) {
     // Killing the tmux server only hangs the terminal up, which a process
     // may ignore: everything on it is killed first.
     if (!panePid.empty()) KillSession(std::stoi(panePid));
@@ -748,7 +766,8 @@ TerminalRun RunOnTerminal(const RunOptions& options) {
                   << ScreenForMessage(run.rows);
     return run;
   }
-  run.exitStatus = *exitStatus;
+  run.exitStatus = ending->exitStatus;
+  run.terminatingSignal = ending->terminatingSignal;
   return run;
 }
 
@@ -758,7 +777,7 @@ ProcessRun RunWithoutTerminal(const RunOptions& options) {
       Spawn(ProgramCommand(options), ChildEnvironment(options.environment), options.workingDirectory,
             options.timeoutSeconds,
             {options.closedDescriptors, options.standardErrorReaderGone, options.standardErrorReadLate,
-             options.standardOutputReaderGone},
+             options.standardOutputReaderGone, options.blockedSignals},
             {options.onStderr, options.whileRunning});
   run.stdoutBytes = spawned.stdoutBytes;
   run.stderrBytes = spawned.stderrBytes;
@@ -768,6 +787,7 @@ ProcessRun RunWithoutTerminal(const RunOptions& options) {
     return run;
   }
   run.exitStatus = spawned.exitStatus;
+  run.terminatingSignal = spawned.terminatingSignal;
   return run;
 }
 
