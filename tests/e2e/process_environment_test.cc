@@ -285,7 +285,8 @@ TEST(ProcessEnvironment, MemoryRunningOutAtAnyPointOfTheStartEndsWith7) {
         completed = true;
         break;
       default:
-        ADD_FAILURE() << "exit status " << run.exitStatus << "; the log: " << run.stderrBytes;
+        ADD_FAILURE() << "exit status " << run.exitStatus << ", signal " << run.terminatingSignal
+                      << "; the log: " << run.stderrBytes;
     }
     if (::testing::Test::HasFailure()) break;
   }
@@ -323,7 +324,7 @@ TEST(ProcessEnvironment, MemoryRunningOutWhileTheArgumentsAreJoinedEndsWith7) {
     } else if (run.exitStatus == unlimited.exitStatus) {
       ended = true;
     } else if (run.exitStatus != 127) {  // 127: the loader found no room
-      ADD_FAILURE() << "exit status " << run.exitStatus;
+      ADD_FAILURE() << "exit status " << run.exitStatus << ", signal " << run.terminatingSignal;
       break;
     }
   }
