@@ -119,8 +119,9 @@ TEST(TerminalRunner, ReportsAnEndBySignalApartFromAnExit) {
   }
 }
 
-// The program starts with the signals asked blocked and none ignored,
-// whatever the test process ignores.
+// The program starts with the signals asked blocked, and with SIGPIPE not
+// ignored, whatever the test process ignores. (The two signals the C
+// library keeps for itself may stay as the test process got them.)
 TEST(TerminalRunner, WithoutATerminalTheProgramStartsWithOnlyTheSignalsAskedBlocked) {
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
@@ -132,7 +133,14 @@ TEST(TerminalRunner, WithoutATerminalTheProgramStartsWithOnlyTheSignalsAskedBloc
   options.blockedSignals = {SIGPIPE};
   const ProcessRun run = RunWithoutTerminal(options);
   sigaction(SIGPIPE, &saved, nullptr);
-  EXPECT_EQ(run.stdoutBytes, "SigBlk:\t0000000000001000\nSigIgn:\t0000000000000000\n");
+  unsigned long long blocked = 0;
+  unsigned long long ignored = 0;
+  ASSERT_EQ(std::sscanf(run.stdoutBytes.c_str(), "SigBlk: %llx SigIgn: %llx", &blocked, &ignored), 2)
+      << run.stdoutBytes;
+  const unsigned long long brokenPipe = 1ULL << (SIGPIPE - 1);
+  EXPECT_EQ(blocked, brokenPipe);
+  const unsigned long long standardSignals = (1ULL << 31) - 1;  // 1 to 31
+  EXPECT_EQ(ignored & standardSignals, 0u) << "no standard signal ignored";
 }
 
 RunOptions Sleeper() {
