@@ -2,10 +2,10 @@
 //
 // Runs the program on the terminal it was started on and ends as it ended:
 // with its exit status, or by the signal that ended it (so that whoever
-// waits for the wrapper can tell the two apart). Before it ends it asks the terminal where
-// the cursor is (ESC [ 6 n) and waits, bounded, for the answer: a terminal
-// answers in order, so once the answer is in, the terminal has taken in all
-// of the program's output. tmux may close a pane's input as soon as the
+// waits for the wrapper can tell the two apart). Before it ends it asks
+// the terminal where the cursor is (ESC [ 6 n) and waits, bounded, for the
+// answer: a terminal answers in order, so once the answer is in, the
+// terminal has taken in all of the program's output. tmux may close a pane's input as soon as the
 // process ends, before reading the last output, and this keeps it reading.
 // The answer, "line column", goes to SYNC_FILE, so whoever runs this knows
 // that the screen is complete; no answer, no file.
@@ -21,36 +21,30 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <vector>
+
+#include "support/child_process.h"
 
 namespace {
 
 constexpr char kCursorQuery[] = "\x1b[6n";
 constexpr auto kAnswerTimeout = std::chrono::seconds(10);
-constexpr int kCannotRun = 127;
+constexpr int kCannotRun = zelvane::testing::kCannotRun;
 constexpr int kUsage = 2;
 
-// The program's wait status; kCannotRun's exit where it could not be run.
+// The program's wait status; -1 where it could not be waited for.
 int RunProgram(char** argv) {
-  const int cannotRun = kCannotRun << 8;  // as waitpid reports _exit(kCannotRun)
-  const pid_t pid = fork();
-  if (pid < 0) return cannotRun;
-  if (pid == 0) {
-    execvp(argv[0], argv);
-    std::perror(argv[0]);
-    _exit(kCannotRun);
-  }
-  int waitStatus = 0;
-  while (waitpid(pid, &waitStatus, 0) < 0) {
-    if (errno != EINTR) return cannotRun;
-  }
-  return waitStatus;
+  std::vector<std::string> command;
+  for (char** argument = argv; *argument != nullptr; ++argument) command.emplace_back(*argument);
+  namespace child = zelvane::testing;
+  return child::WaitForChild(child::StartProgram(command));
 }
 
 // Ends the wrapper the way the program ended. A signal is raised at the
 // wrapper itself with its default action, without a core: the program's
 // own core, if it left one, is the only one.
 [[noreturn]] void EndAs(int waitStatus) {
-  if (WIFSIGNALED(waitStatus)) {
+  if (waitStatus >= 0 && WIFSIGNALED(waitStatus)) {
     const int signalNumber = WTERMSIG(waitStatus);
     const rlimit noCore{0, 0};
     setrlimit(RLIMIT_CORE, &noCore);
@@ -62,7 +56,7 @@ int RunProgram(char** argv) {
     raise(signalNumber);
   }
   std::fflush(nullptr);
-  _exit(WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : kCannotRun);
+  _exit(waitStatus >= 0 && WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : kCannotRun);
 }
 
 bool WriteAll(int fd, const char* bytes, std::size_t count) {
