@@ -26,4 +26,11 @@ IdCodeKey IdCodeKeyOf(std::string_view idCode) {
   return IdCodeKeyOfField(field.data());
 }
 
+IdCodeMatch::IdCodeMatch(std::string_view idCode) : bytes_(IdCodeKeyOf(idCode).value) {
+  // The IdCode's bytes and the one behind them, which must be its NUL
+  // byte; all five when it fills the field.
+  const std::size_t compared = std::min(idCode.size() + 1, kIdCodeField.width);
+  mask_ = (std::uint64_t{1} << (8 * compared)) - 1;
+}
+
 }  // namespace zelvane::filebase

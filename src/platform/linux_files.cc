@@ -66,8 +66,7 @@ Status LinuxFileBaseFile::ReadAt(std::uint64_t position, std::span<char> into, s
     *transferred = 0;
     return Status();
   }
-  // Every record of every pass comes through here: the call, and straight
-  // back when it succeeds; the rest is out of line.
+  // The call, and straight back when it succeeds; the rest is out of line.
   const ssize_t read = pread(descriptor_, into.data(), into.size(), static_cast<off_t>(position));
   if (read < 0) [[unlikely]] return ReadAgainAfterFailure(position, into, transferred);
   *transferred = static_cast<std::size_t>(read);

@@ -2,6 +2,9 @@
 // closes it when destroyed.
 #pragma once
 
+#include <sys/types.h>
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -32,12 +35,21 @@ class LinuxFileBaseFile final : public FileBaseFile {
 
   std::uint64_t Length() const override { return length_; }
   Status ReadAt(std::uint64_t position, std::span<char> into, std::size_t* transferred) override;
+
+  // ReadAt as the read of every record takes it (FileBaseReads), called
+  // directly: the same pread, for a position that every file offset can
+  // hold, without the Status of a success. The count read, or
+  // FileBaseReads::kRefused with errno set.
+  std::size_t ReadDirectly(std::uint32_t position, std::span<char> into) {
+    return static_cast<std::size_t>(pread(descriptor_, into.data(), into.size(), static_cast<off_t>(position)));
+  }
+  // After ReadDirectly was refused, errno unchanged since: an interrupted
+  // read is asked again, as ReadAt does.
+  Status ReadAgainAfterFailure(std::uint64_t position, std::span<char> into, std::size_t* transferred);
   Status Close() override;
   const std::string& Name() const override { return name_; }
 
  private:
-  // The rest of ReadAt after pread refused, out of the way of its success.
-  Status ReadAgainAfterFailure(std::uint64_t position, std::span<char> into, std::size_t* transferred);
 
   int descriptor_;
   std::string name_;
