@@ -122,6 +122,11 @@ Status LinuxDirectoryFile::Write(std::string_view bytes, std::size_t* stored) {
   return Status();
 }
 
+Status LinuxDirectoryFile::WriteAgainAfterFailure(std::string_view bytes, std::size_t* stored) {
+  if (errno == EINTR) return Write(bytes, stored);
+  return Refused(Operation::kWrite);
+}
+
 Status LinuxDirectoryFile::CutHere() {
   const off_t current = RetryOnInterrupt([&] { return lseek(descriptor_, 0, SEEK_CUR); });
   if (current < 0) return Refused(Operation::kCut);

@@ -41,7 +41,7 @@ class LinuxFileBaseFile final : public FileBaseFile {
   // hold, without the Status of a success. The count read, or
   // FileBaseReads::kRefused with errno set.
   std::size_t ReadDirectly(std::uint32_t position, std::span<char> into) {
-    return static_cast<std::size_t>(pread(descriptor_, into.data(), into.size(), static_cast<off_t>(position)));
+    return static_cast<std::size_t>(::pread(descriptor_, into.data(), into.size(), static_cast<off_t>(position)));
   }
   // After ReadDirectly was refused, errno unchanged since: an interrupted
   // read is asked again, as ReadAt does.
@@ -70,6 +70,16 @@ class LinuxDirectoryFile final : public DirectoryFile {
   Status Write(std::string_view bytes, std::size_t* stored) override;
   Status CutHere() override;
   Status Close() override;
+
+  // Write as every line of a directory file takes it (DirectoryFileWrites),
+  // called directly: the same write, without the Status of a success. The
+  // count stored, or DirectoryFileWrites::kRefused with errno set.
+  std::size_t WriteDirectly(std::string_view bytes) {
+    return static_cast<std::size_t>(::write(descriptor_, bytes.data(), bytes.size()));
+  }
+  // After WriteDirectly was refused, errno unchanged since: an interrupted
+  // write is asked again, as Write does.
+  Status WriteAgainAfterFailure(std::string_view bytes, std::size_t* stored);
 
  private:
   Status MoveTo(int whence);
