@@ -47,12 +47,40 @@ void PlaceRightAligned(std::string& head, Columns columns, std::string_view text
   std::copy(text.begin(), text.end(), std::fill_n(ColumnsStart(head, columns), columns.width - text.size(), kBlank));
 }
 
+// The date's first eight bytes with every "/" as "-", all eight at once:
+// each byte that is a slash is found exactly (no borrow runs from one
+// byte into the next), and those bytes alone change.
+void PlaceDate(std::string& head, std::string_view date) {
+  static_assert(kDateColumns.width == sizeof(std::uint64_t));
+  constexpr std::uint64_t kEverySlash = 0x2F'2F'2F'2F'2F'2F'2F'2F;
+  constexpr std::uint64_t kEveryLow7 = 0x7F'7F'7F'7F'7F'7F'7F'7F;
+  constexpr std::uint64_t kEveryLowBit = 0x01'01'01'01'01'01'01'01;
+  static_assert(('/' ^ '-') == 0x02 && (kEverySlash & 0xFF) == '/');
+  std::uint64_t bytes = 0;
+  std::memcpy(&bytes, date.data(), sizeof bytes);
+  const std::uint64_t slashesZero = bytes ^ kEverySlash;
+  // The high bit of each byte that is zero, and of no other.
+  const std::uint64_t zeroBytes = ~(((slashesZero & kEveryLow7) + kEveryLow7) | slashesZero | kEveryLow7);
+  bytes ^= ((zeroBytes >> 7) & kEveryLowBit) * ('/' ^ '-');
+  std::memcpy(head.data() + kDateColumns.Start(), &bytes, sizeof bytes);
+}
+
 // Most descriptions are far shorter than their field, so the blanks behind
-// them are passed over eight at a time.
+// them are passed over 32 at a time, then eight at a time.
 std::string_view WithoutTrailingBlanks(std::string_view text) {
   constexpr std::uint64_t kEightBlanks = 0x20'20'20'20'20'20'20'20;
   static_assert(kBlank == 0x20);
   std::size_t length = text.size();
+  constexpr std::size_t kFourWords = 4 * sizeof kEightBlanks;
+  while (length >= kFourWords) {
+    std::array<std::uint64_t, 4> words{};
+    std::memcpy(words.data(), text.data() + length - kFourWords, kFourWords);
+    if (((words[0] ^ kEightBlanks) | (words[1] ^ kEightBlanks) | (words[2] ^ kEightBlanks) |
+         (words[3] ^ kEightBlanks)) != 0) {
+      break;
+    }
+    length -= kFourWords;
+  }
   while (length >= sizeof kEightBlanks) {
     std::uint64_t eight = 0;
     std::memcpy(&eight, text.data() + length - sizeof eight, sizeof eight);
@@ -110,8 +138,7 @@ EntryFormatter::EntryFormatter() : entryHead_(kEntryHeadWidth, kBlank) {}
 void EntryFormatter::FillHead(const filebase::FileBaseRecord& record) {
   PlaceLeftAligned(entryHead_, kNameColumns, filebase::CutAtNul(record.FileName()));
 
-  std::replace_copy(record.FileDate().begin(), record.FileDate().begin() + kDateColumns.width,
-                    ColumnsStart(entryHead_, kDateColumns), '/', '-');
+  PlaceDate(entryHead_, record.FileDate());
 
   std::array<char, kSizeDigitsRoom> digits{};
   const std::to_chars_result written = std::to_chars(digits.begin(), digits.end(), record.FileSize());
