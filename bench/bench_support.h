@@ -27,6 +27,9 @@ double Median(std::vector<double> values);
 // The median of the ratios of the values made in the same round.
 double MedianRatio(const std::vector<double>& numerators, const std::vector<double>& denominators);
 
+// The ratios of the values made in the same round, in order of size.
+std::vector<double> SortedRatios(const std::vector<double>& numerators, const std::vector<double>& denominators);
+
 // Empties DIRECTORY but for the FileBase.
 void CleanRunDirectory(const std::filesystem::path& directory);
 
