@@ -11,7 +11,8 @@
 #          strace, valgrind, clang with libFuzzer (libclang-rt-dev), gzip,
 #          dpkg-dev (the package test)
 #   bench  make bench: the demo's, strace, gnuplot (the fit and the chart),
-#          Google Benchmark (the micro benchmarks)
+#          Google Benchmark (the micro benchmarks), hyperfine (the
+#          converter timed against itself), valgrind (instructions per read)
 #   ci     everything .ci/run does: the test's and the bench's, lintian
 #          (make package), shellcheck (make lint), git (make
 #          reproducible-package)
@@ -24,7 +25,7 @@ set -eu
 goal=${1:-test}
 demo="g++ cmake make"
 test="$demo libgtest-dev tmux util-linux strace valgrind clang libclang-rt-dev gzip dpkg-dev"
-bench="$demo strace gnuplot-nox libbenchmark-dev"
+bench="$demo strace gnuplot-nox libbenchmark-dev hyperfine valgrind"
 case $goal in
   demo) packages=$demo ;;
   test) packages=$test ;;
