@@ -1,3 +1,4 @@
+// The extras; why they are written here: bench_extras.h.
 #include "bench_extras.h"
 
 #include <cstdio>

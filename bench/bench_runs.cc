@@ -1,3 +1,8 @@
+// Written here, not taken from a tool: hyperfine times each command in a
+// run of its own, while these rounds run the converter, the floor and the
+// converter on a terminal one right after the other, in turn, and set the
+// converter's whole process against the floor's own call time.
+//
 // bench_runs [--extras] BUILD_DIR STATIC_CONVERTER
 //
 // The whole run against its system-call floor (make bench). For FileBases of

@@ -1,3 +1,4 @@
+// The sizes' rounds; why they are written here: bench_sizes.h.
 #include "bench_sizes.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The rounds' helpers; why they are written here: bench_support.h.
 #include "bench_support.h"
 
 #include <algorithm>

@@ -1,3 +1,7 @@
+// Written here: the few helpers (medians of round ratios, the reports of
+// measure_run and the floor) that the hand-made rounds need; the rest of
+// the timing statistics are hyperfine's and Google Benchmark's.
+//
 // What the bench's runs share: text formatting, the reports of measure_run
 // and the other tools, medians, and the run directory.
 #pragma once

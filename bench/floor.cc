@@ -1,3 +1,6 @@
+// Written here, not taken from a tool: no tool makes exactly another
+// program's system calls and nothing else.
+//
 // floor FILEBASE
 //
 // The physical limit of the converter's design on this machine: makes

@@ -1,3 +1,8 @@
+// Written here, not taken from a tool: the rounds need one run at a time,
+// between the floor's, with its peak resident set and, on demand, on a
+// pseudo-terminal read as fast as it is written; hyperfine gives neither
+// the resident set nor a terminal, GNU time no terminal.
+//
 // measure_run [--terminal[=WIDTHxHEIGHT]] -- PROGRAM [ARGUMENT...]
 //
 // Runs PROGRAM once and tells how long it took and how much memory it held:
