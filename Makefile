@@ -51,10 +51,14 @@ reproducible-package:
 	cmake -P cmake/reproducible_package.cmake
 dist:
 	cmake --preset dev >/dev/null && cmake --build --preset dev --target dist
+# PREFIX and BUILD reach the scripts through the environment, byte for byte:
+# a blank, a quote or a backslash in them stays what it is.
+install uninstall: export ZELVANE_PREFIX = $(PREFIX)
+install: export ZELVANE_BUILD = $(BUILD)
 install:
-	cmake -DBUILD="$(BUILD)" -DPREFIX="$(PREFIX)" -P cmake/install_step.cmake
+	cmake -DBUILD="$$ZELVANE_BUILD" -DPREFIX="$$ZELVANE_PREFIX" -P cmake/install_step.cmake
 uninstall:
-	cmake -DPREFIX="$(PREFIX)" -P cmake/uninstall.cmake
+	cmake -DPREFIX="$$ZELVANE_PREFIX" -P cmake/uninstall.cmake
 lint:
 	shellcheck -x scripts/*.sh .ci/run
 clean:

@@ -16,8 +16,21 @@ include(GNUInstallDirs)
 file(REMOVE ${PROJECT_BINARY_DIR}/install_manifest.txt)
 file(CREATE_LINK /dev/null ${PROJECT_BINARY_DIR}/install_manifest.txt SYMBOLIC)
 
+# The uninstall removes only what lies under the prefix, so every place
+# the files go is relative to it.
+foreach(destination CMAKE_INSTALL_BINDIR CMAKE_INSTALL_MANDIR CMAKE_INSTALL_DOCDIR)
+  if(IS_ABSOLUTE "${${destination}}")
+    message(FATAL_ERROR "${destination} is ${${destination}}: it must be relative to the prefix")
+  endif()
+endforeach()
+
+# First, in every install: the prefix made absolute, against the directory
+# the install was run from (`cmake --install build --prefix relstage`
+# installs into ./relstage), before CMake's own steps use it.
 set(ZELVANE_INSTALL_RECORD_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/install_record.cmake)
 install(CODE "include(\"${ZELVANE_INSTALL_RECORD_SCRIPT}\")
+  zelvane_refuse_backslash(\"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
+  zelvane_absolute_path(CMAKE_INSTALL_PREFIX \"\${CMAKE_INSTALL_PREFIX}\")
   zelvane_install_is_staged(staged)
   if(NOT staged)
     zelvane_note_missing_directories(\"${CMAKE_INSTALL_BINDIR};${CMAKE_INSTALL_MANDIR}/man1;${CMAKE_INSTALL_DOCDIR}\")
@@ -39,14 +52,19 @@ if(ZELVANE_GZIP)
       COMMENT "Compressing ${file}" VERBATIM)
   endforeach()
   add_custom_target(compressed_docs ALL DEPENDS ${ZELVANE_COMPRESSED}/zelvane.1.gz ${ZELVANE_COMPRESSED}/changelog.gz)
+  set(ZELVANE_PAGE zelvane.1.gz)
+  set(ZELVANE_CHANGELOG changelog.gz)
   install(FILES ${ZELVANE_COMPRESSED}/zelvane.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES ${ZELVANE_COMPRESSED}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 else()
   message(STATUS "gzip not found: the manual page and changelog are installed uncompressed")
+  set(ZELVANE_PAGE zelvane.1)
+  set(ZELVANE_CHANGELOG changelog)
   install(FILES ${PROJECT_BINARY_DIR}/zelvane.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES ${PROJECT_BINARY_DIR}/changelog DESTINATION ${CMAKE_INSTALL_DOCDIR})
 endif()
 install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
 
-# Last, in an install that is not staged: the record of what it did.
-install(CODE "zelvane_write_install_record()")
+# Last, in an install that is not staged: the record of what it did, every
+# file installed above.
+install(CODE "zelvane_write_install_record(\"${CMAKE_INSTALL_BINDIR}/zelvane;${CMAKE_INSTALL_MANDIR}/man1/${ZELVANE_PAGE};${CMAKE_INSTALL_DOCDIR}/copyright;${CMAKE_INSTALL_DOCDIR}/${ZELVANE_CHANGELOG}\")")

@@ -7,6 +7,11 @@ cmake_minimum_required(VERSION 3.20)
 if(NOT EXISTS "${BUILD}/cmake_install.cmake" OR NOT EXISTS "${BUILD}/zelvane")
   message(FATAL_ERROR "install: nothing is built in ${BUILD}; run make first (as yourself: install does not build)")
 endif()
+# A relative prefix is taken from the directory make (or this script) runs
+# in, as BUILD is.
+include(${CMAKE_CURRENT_LIST_DIR}/install_record.cmake)
+zelvane_refuse_backslash("$ENV{DESTDIR}${PREFIX}")
+zelvane_absolute_path(PREFIX "${PREFIX}")
 execute_process(COMMAND ${CMAKE_COMMAND} --install "${BUILD}" --prefix "${PREFIX}"
   RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE errors)
 message("${output}")

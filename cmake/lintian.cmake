@@ -18,14 +18,13 @@ file(MAKE_DIRECTORY "${scratch}")
 file(COPY ${debs} DESTINATION "${scratch}")
 get_filename_component(deb_name ${debs} NAME)
 # lintian cannot open files whose path holds bytes beyond ASCII: where the
-# build's does, it works through a link of a plain name to that directory.
+# build's does, it works through a link of a plain name to that directory
+# (cmake/plain_path.cmake).
+include(${CMAKE_CURRENT_LIST_DIR}/plain_path.cmake)
 set(seen "${scratch}")
-if(NOT scratch MATCHES "^[A-Za-z0-9/._+-]+$")
-  if(DEFINED ENV{TMPDIR} AND "$ENV{TMPDIR}" MATCHES "^[A-Za-z0-9/._+-]+$")
-    set(temporary "$ENV{TMPDIR}")
-  else()
-    set(temporary /tmp)
-  endif()
+zelvane_is_plain_path(plain "${scratch}")
+if(NOT plain)
+  zelvane_plain_temporary_root(temporary)
   string(MD5 tag "${scratch}")
   set(seen "${temporary}/zelvane-lintian-${tag}")
   file(REMOVE "${seen}")

@@ -48,11 +48,13 @@ include(CPack)
 # The packages (the workflow package builds this target, then lintian's):
 # cpack under umask 022 whatever the caller's, as the files and
 # directories cpack makes itself take the umask's modes, inside the .deb
-# and in its archive's headers, so two builds would differ.
+# and in its archive's headers, so two builds would differ; from any path
+# the build lies in (cmake/packages.cmake).
 find_program(ZELVANE_SH sh)
 add_custom_target(packages
-  COMMAND ${ZELVANE_SH} -c "umask 022 && exec \"$0\" --config \"$1\"" ${CMAKE_CPACK_COMMAND}
-    ${PROJECT_BINARY_DIR}/CPackConfig.cmake
+  COMMAND ${ZELVANE_SH} -c "umask 022 && exec \"$0\" \"$@\"" ${CMAKE_COMMAND}
+    -DCPACK=${CMAKE_CPACK_COMMAND} -DCONFIG=${PROJECT_BINARY_DIR}/CPackConfig.cmake -DOUT=${PROJECT_BINARY_DIR}
+    -P ${PROJECT_SOURCE_DIR}/cmake/packages.cmake
   WORKING_DIRECTORY ${PROJECT_BINARY_DIR} VERBATIM)
 
 # lintian on the .deb of this version, with its temporary files in the build.

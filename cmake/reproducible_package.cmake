@@ -8,6 +8,7 @@ get_filename_component(source "${CMAKE_CURRENT_LIST_DIR}" DIRECTORY)
 set(top "${source}/build-reproducible")
 find_program(git git REQUIRED)
 find_program(sh sh REQUIRED)
+find_program(tar tar REQUIRED)
 # Both builds stamp the packages with the same time, the commit's.
 execute_process(COMMAND ${git} -C "${source}" log -1 --format=%ct
   OUTPUT_VARIABLE epoch OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
@@ -18,7 +19,10 @@ foreach(copy one two)
   set(tree "${top}/${copy}")
   file(MAKE_DIRECTORY "${tree}")
   execute_process(COMMAND ${git} -C "${source}" archive -o "${top}/${copy}.tar" HEAD COMMAND_ERROR_IS_FATAL ANY)
-  file(ARCHIVE_EXTRACT INPUT "${top}/${copy}.tar" DESTINATION "${tree}")
+  # tar, not file(ARCHIVE_EXTRACT): that reads the destination's path
+  # through the locale and, without one, extracts nothing under a path
+  # holding bytes beyond ASCII.
+  execute_process(COMMAND ${tar} -xf "${top}/${copy}.tar" -C "${tree}" COMMAND_ERROR_IS_FATAL ANY)
   set(umask 022)
   if(copy STREQUAL "two")
     set(umask 077)

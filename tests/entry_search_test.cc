@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <iterator>
 #include <string>
@@ -92,6 +93,32 @@ TEST_F(DirectorySearchTest, MissingOrWildDirectoryPartIsPathNotFound) {
       In("Su?/inner.txt"), In("readme/*.*"), In("dangling/*"),  In("pipe/*"),           std::string("fi\0nd", 5),
   };
   for (const std::string& pattern : cases) EXPECT_EQ(Ask(pattern), "failure 76") << pattern;
+}
+
+// A name longer than the system takes leads nowhere, as the last part as
+// well as a directory part: no entry has that name, so it is no "nothing
+// found". A pattern that long is matched against the listing, which holds
+// only names the system took.
+TEST_F(DirectorySearchTest, ANameTooLongIsPathNotFoundWhereverItStands) {
+  const std::string tooLong(256, 'L');
+  struct Case {
+    std::string pattern;
+    std::string answer;
+  };
+  const Case cases[] = {
+      {In(tooLong), "failure 76 File name too long"},
+      {In(tooLong + "/FB.DAT"), "failure 76 File name too long"},
+      {In(tooLong + "*"), "nothing"},
+  };
+  for (const Case& c : cases) {
+    bool found = false;
+    LinuxFileSystem fileSystem;
+    const Status status = names::AnyEntryMatches(fileSystem, c.pattern, &found);
+    const std::string answer = status.ok() ? (found ? "found" : "nothing")
+                                           : "failure " + std::to_string(failure::FailureForRefusal(status)) + " " +
+                                                 std::strerror(status.errnoValue());
+    EXPECT_EQ(answer, c.answer) << c.pattern.substr(c.pattern.size() - 10);
+  }
 }
 
 TEST_F(DirectorySearchTest, PatternWithoutDirectoryPartSearchesTheCurrentDirectory) {

@@ -10,9 +10,11 @@
 #include <cstdint>
 #include <map>
 #include <new>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "dirfile/directory_file_writer.h"
@@ -128,6 +130,9 @@ struct SingleFault {
   Refusal refusal;
   int exitStatus;        // the failure number; 2 after usage, 0 after a conversion
   std::string lastLine;  // the last line the screen shows
+  // A second refusal the same fault brings (a directory gone is gone for
+  // every call after): the call, the name and its occurrence.
+  std::optional<std::tuple<Call, std::string, int>> alsoRefused = std::nullopt;
 };
 
 void PrintTo(const SingleFault& c, std::ostream* out) { *out << c.name; }
@@ -145,6 +150,10 @@ TEST_P(SingleFaultTest, EndsTheWayTheRefusalSays) {
   const SingleFault& c = GetParam();
   ConverterRun run(kSmallDisk);
   run.platform.FailStep(c.call, c.file, c.occurrence, c.refusal);
+  if (c.alsoRefused) {
+    const auto& [call, file, occurrence] = *c.alsoRefused;
+    run.platform.FailStep(call, file, occurrence, c.refusal);
+  }
   EXPECT_EQ(run.Go(), c.exitStatus);
   ASSERT_TRUE(run.platform.faultHit()) << "the run never made that call";
 
@@ -198,8 +207,10 @@ INSTANTIATE_TEST_SUITE_P(
         // "create it".
         SingleFault{"DirectoryFileAbsent", Call::kLook, "A.", 1, {ENOENT}, 0, kDone},
         SingleFault{"DirectoryFileAccessDenied", Call::kLook, "A.", 1, {EACCES}, 75, "Error 75 at pgm-ctr: 3201"},
-        SingleFault{"DirectoryFilePathNotFound", Call::kLook, "A.", 1, {ENOENT, true}, 76,
-                    "Error 76 at pgm-ctr: 3201"},
+        // ENOENT, and the directory that would hold it is gone too (its
+        // second look: the existence test made the first).
+        SingleFault{"DirectoryFilePathNotFound", Call::kLook, "A.", 1, {ENOENT}, 76, "Error 76 at pgm-ctr: 3201",
+                    std::tuple{Call::kLook, std::string("."), 2}},
         SingleFault{"DirectoryFileNoDescriptorLeft", Call::kOpenForWriting, "B.", 1, {EMFILE}, 67,
                     "Error 67 at pgm-ctr: 3201"},
         SingleFault{"OldDirectoryFileReadOnlyFileSystem", Call::kOpenForWriting, "B.", 1, {EROFS}, 70,

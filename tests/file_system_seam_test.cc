@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "names/entry_presence.h"
 #include "names/entry_search.h"
 #include "names/name_lookup.h"
 #include "platform/file_system.h"
@@ -33,7 +34,7 @@ using platform::FileSystem;
 using platform::Status;
 
 enum class Seam { kListNames, kLookAt, kLookThrough, kOpenForReading, kOpenForWriting, kCreateExclusive,
-                  kFindSpelling, kAnyEntryMatches };
+                  kFindSpelling, kAnyEntryMatches, kPresence, kPresenceOfADirectory };
 
 struct SeamCase {
   const char* name;
@@ -90,6 +91,10 @@ class SeamUnderTest {
       }
       case Seam::kFindSpelling:
         return names::FindSpelling(fileSystem_, path).substr(root_.size());
+      case Seam::kPresence:
+        return Told(names::LookUp(fileSystem_, path, names::Through::kNoLink));
+      case Seam::kPresenceOfADirectory:
+        return Told(names::LookUp(fileSystem_, path, names::Through::kLinks, names::Sought::kDirectory));
       case Seam::kAnyEntryMatches: {
         bool found = false;
         const Status status = names::AnyEntryMatches(fileSystem_, path, &found);
@@ -120,6 +125,18 @@ class SeamUnderTest {
 
   static std::string Refusal(const Status& status) { return std::strerror(status.errnoValue()); }
 
+  // The outcome, and the name and errno of its refusal.
+  std::string Told(const names::EntryPresence& found) const {
+    static const std::map<names::Presence, std::string> kPresences = {
+        {names::Presence::kThere, "there"},
+        {names::Presence::kAbsent, "absent"},
+        {names::Presence::kDirectoryMissing, "directory missing"},
+        {names::Presence::kRefused, "refused"}};
+    std::string told = kPresences.at(found.presence);
+    if (found.presence == names::Presence::kThere) return told;
+    return told + ": " + found.refusal.name().substr(root_.size()) + ": " + Refusal(found.refusal);
+  }
+
   std::string Told(const Status& status, const EntryLook& look) const {
     if (!status.ok()) return Refusal(status);
     static const std::map<EntryKind, std::string> kKinds = {
@@ -146,7 +163,7 @@ class SeamTest : public LinuxFileSystemScratch, public ::testing::WithParamInter
  protected:
   // The same entries on both:
   //   fb.dat  RO. (no write bit)  Case.Dat  A000. and A001. (one file)
-  //   dir/inner  link -> fb.dat  dirlink -> dir  dangling -> nowhere
+  //   dir/inner dir/Zed dir/\x84x  link -> fb.dat  dirlink -> dir  dangling -> nowhere
   //   loop -> loop  pipe (a FIFO)
   void SetUp() override {
     LinuxFileSystemScratch::SetUp();
@@ -157,6 +174,8 @@ class SeamTest : public LinuxFileSystemScratch, public ::testing::WithParamInter
     fs::create_hard_link(Path("A000."), Path("A001."));
     MakeDirectory("dir");
     MakeFile("dir/inner", "x");
+    MakeFile("dir/Zed", "x");
+    MakeFile("dir/\x84x", "x");
     MakeLink("link", "fb.dat");
     MakeLink("dirlink", "dir");
     MakeLink("dangling", "nowhere");
@@ -170,6 +189,8 @@ class SeamTest : public LinuxFileSystemScratch, public ::testing::WithParamInter
     memory_.AddHardLink("A001.", "A000.");
     memory_.AddDirectory("dir");
     memory_.AddFile("dir/inner", "x");
+    memory_.AddFile("dir/Zed", "x");
+    memory_.AddFile("dir/\x84x", "x");
     memory_.AddSymbolicLink("link", "fb.dat");
     memory_.AddSymbolicLink("dirlink", "dir");
     memory_.AddSymbolicLink("dangling", "nowhere");
@@ -197,7 +218,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Listing a directory: every name, "." and ".." among them, in byte order.
         SeamCase{"ListTheDirectory", Seam::kListNames, ".",
                  ". .. A000. A001. Case.Dat RO. dangling dir dirlink fb.dat link loop pipe"},
-        SeamCase{"ListASubdirectory", Seam::kListNames, "dir", ". .. inner"},
+        SeamCase{"ListASubdirectory", Seam::kListNames, "dir", ". .. Zed inner \x84x"},
         SeamCase{"ListAMissingDirectory", Seam::kListNames, "none", "No such file or directory"},
         SeamCase{"ListAFile", Seam::kListNames, "fb.dat", "Not a directory"},
         // Looking at an entry itself.
@@ -260,7 +281,21 @@ INSTANTIATE_TEST_SUITE_P(
         SeamCase{"NameOfADanglingLink", Seam::kAnyEntryMatches, "DANGLING", "found"},
         SeamCase{"PatternInAMissingDirectory", Seam::kAnyEntryMatches, "nodir/*",
                  "No such file or directory (directory missing)"},
-        SeamCase{"PatternInAFile", Seam::kAnyEntryMatches, "fb.dat/*", "Not a directory"}),
+        SeamCase{"PatternInAFile", Seam::kAnyEntryMatches, "fb.dat/*", "Not a directory"},
+        // Above the seam: what a refused look means, the entry absent or a
+        // directory on the way missing (named).
+        SeamCase{"PresenceOfAFile", Seam::kPresence, "fb.dat", "there"},
+        SeamCase{"PresenceOfADanglingLink", Seam::kPresence, "dangling", "there"},
+        SeamCase{"PresenceOfNothing", Seam::kPresence, "none", "absent: none: No such file or directory"},
+        SeamCase{"PresenceInADirectory", Seam::kPresence, "dir/none", "absent: dir/none: No such file or directory"},
+        SeamCase{"PresenceInAMissingDirectory", Seam::kPresence, "nodir/deeper/x",
+                 "directory missing: nodir/deeper: No such file or directory"},
+        SeamCase{"PresenceBehindADanglingLink", Seam::kPresence, "dangling/x",
+                 "directory missing: dangling: No such file or directory"},
+        SeamCase{"PresenceThroughAFile", Seam::kPresence, "fb.dat/x", "refused: fb.dat/x: Not a directory"},
+        SeamCase{"PresenceOfAMissingDirectory", Seam::kPresenceOfADirectory, "nodir",
+                 "directory missing: nodir: No such file or directory"},
+        SeamCase{"PresenceOfADirectoryThroughALink", Seam::kPresenceOfADirectory, "dirlink", "there"}),
     CaseName());
 
 // Another file put in the place of an entry between the look at it and

@@ -28,7 +28,7 @@
 #include "dirfile/directory_file_open.h"
 #include "failure/failure.h"
 #include "filebase/file_base_open.h"
-#include "names/name_lookup.h"
+#include "names/entry_presence.h"
 #include "platform/command_tail.h"
 #include "support/linux_file_system_scratch.h"
 #include "support/requirements.h"
@@ -71,7 +71,8 @@ std::string OpenToOverwrite(FileSystem& fileSystem, const std::string& path, std
 
 // A new file, its refusal told as the run tells it.
 Status Create(FileSystem& fileSystem, const std::string& path, std::unique_ptr<DirectoryFile>* file) {
-  return names::NamingWhatIsMissing(fileSystem, fileSystem.CreateExclusive(path, file));
+  const Status created = fileSystem.CreateExclusive(path, file);
+  return created.ok() ? created : names::PresenceAfter(fileSystem, created).refusal;
 }
 
 TEST(CommandTailTest, JoinsTheArgumentsWithSingleBlanks) {

@@ -15,6 +15,8 @@
 #include <string_view>
 
 #include "platform/linux_file_system.h"
+#include "support/fault_platform.h"
+#include "support/memory_platform.h"
 #include "support/sanitized.h"
 #include "support/temporary_directory.h"
 #include "support/test_files.h"
@@ -134,6 +136,18 @@ TEST_F(NameResolverTest, ComponentWithoutMatchStaysAsGiven) {
 
 // A relative name is looked up from the current directory, which only a
 // child process may change.
+// A directory that cannot be listed leaves the component as typed, not
+// folded, so that the failure names what the user typed.
+TEST(NameLookupTest, AComponentWhoseDirectoryCannotBeListedStaysAsTyped) {
+  testing::MemoryPlatform memory;
+  memory.AddDirectory("locked");
+  memory.AddFile("locked/sub", "");
+  testing::FaultInjectingPlatform fileSystem(memory);
+  fileSystem.FailStep(testing::Call::kList, "locked/", 1, testing::Refusal{EACCES});
+  EXPECT_EQ(names::FindSpelling(fileSystem, "locked/Sub"), "locked/Sub");
+  EXPECT_TRUE(fileSystem.faultHit()) << "the listing was never asked for";
+}
+
 TEST_F(NameResolverTest, RelativeNameIsFoundFromTheCurrentDirectory) {
   const pid_t child = fork();
   ASSERT_GE(child, 0);

@@ -59,14 +59,11 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"AnyOther", {EINVAL, EPROTO, ESPIPE, EOVERFLOW, EWOULDBLOCK, 4095}, 75}),
     testing::CaseName());
 
-TEST(RefusalTest, AMissingDirectoryOnTheWayIsAPathNotFoundAndNoAbsence) {
-  const Status missingFile = Status::Refused(ENOENT, Operation::kOpen, "A.");
-  const Status missingDirectory = Status::Refused(ENOENT, Operation::kOpen, "GONE/A.", true);
-  EXPECT_EQ(FailureForRefusal(missingDirectory), 76);
-  EXPECT_TRUE(IsAbsence(missingFile));
-  EXPECT_FALSE(IsAbsence(missingDirectory));
-  EXPECT_FALSE(IsAbsence(Status()));
-  EXPECT_FALSE(IsAbsence(Status::Refused(EACCES, Operation::kOpen, "A.")));
+// Which of the two it is, is told above the file system
+// (names/entry_presence.h); here only the numbers.
+TEST(RefusalTest, AMissingDirectoryOnTheWayIsAPathNotFoundAMissingFileNot) {
+  EXPECT_EQ(FailureForRefusal(Status::Refused(ENOENT, Operation::kOpen, "GONE/A.", true)), 76);
+  EXPECT_EQ(FailureForRefusal(Status::Refused(ENOENT, Operation::kOpen, "A.")), 53);
 }
 
 // A lock another process holds is "in use"; the same errno from any other

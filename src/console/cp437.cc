@@ -105,6 +105,11 @@ std::string Cp437ToUtf8(std::string_view text) {
   return utf8;
 }
 
+bool IsControlByte(char c) {
+  const auto byte = static_cast<std::uint8_t>(c);
+  return byte < kFirstPrintable || byte == kDelete;
+}
+
 bool ShowsAsItself(std::string_view text) {
   return std::ranges::all_of(text, [](char c) {
     const auto byte = static_cast<std::uint8_t>(c);

@@ -4,8 +4,7 @@
 #include <optional>
 
 #include "failure/failure.h"
-#include "failure/refusal.h"
-#include "names/name_lookup.h"
+#include "names/judged_open.h"
 
 namespace zelvane::dirfile {
 namespace {
@@ -40,34 +39,27 @@ std::optional<failure::Failure> Refusal(const platform::EntryLook& look, const s
 bool OpenOverwritableFile(platform::FileSystem& fileSystem, const std::string& diskName,
                           const std::optional<platform::FileIdentity>& fileBase,
                           std::unique_ptr<platform::DirectoryFile>* file) {
-  platform::EntryLook look;
-  const platform::Status looked = names::NamingWhatIsMissing(fileSystem, fileSystem.LookAt(diskName, &look));
-  if (failure::IsAbsence(looked)) return false;
-  failure::CheckCall(looked, FailureLocation::kDirectoryFileOpen);
-  if (const std::optional<failure::Failure> refusal = Refusal(look, diskName, fileBase)) throw *refusal;
-  platform::EntryLook opened;
-  const platform::Status status = fileSystem.OpenForWriting(diskName, file, &opened);
-  // The name has no directory part: ELOOP is a link put there since the
-  // look, which the open does not follow; ENXIO, which a regular file's
-  // open never gives, a FIFO or socket.
-  if (status.errnoValue() == ELOOP) RaiseRefusedEntry(failure::kPathNotFound, OwnRefusal::kSymbolicLink, diskName);
-  if (status.errnoValue() == ENXIO) {
-    RaiseRefusedEntry(failure::kAccessDenied, OwnRefusal::kReplacedWhileOpened, diskName);
+  auto opening = names::OpenJudgedEntry<platform::DirectoryFile, failure::Failure>(
+      fileSystem, diskName, names::Through::kNoLink,
+      [&](const platform::EntryLook& look) { return Refusal(look, diskName, fileBase); },
+      [&fileSystem](std::string_view name, std::unique_ptr<platform::DirectoryFile>* opened,
+                    platform::EntryLook* look) { return fileSystem.OpenForWriting(name, opened, look); });
+  switch (opening.outcome) {
+    case names::Opened::kOpened:
+      *file = std::move(opening.file);
+      return true;
+    case names::Opened::kNotReached:
+      // Absent at the look, or gone since: made anew.
+      if (opening.presence.presence == names::Presence::kAbsent) return false;
+      failure::RaiseRefusal(opening.presence.refusal, FailureLocation::kDirectoryFileOpen);
+    case names::Opened::kRejected:
+      throw opening.verdict;
+    case names::Opened::kBecameLink:
+      RaiseRefusedEntry(failure::kPathNotFound, OwnRefusal::kSymbolicLink, diskName);
+    case names::Opened::kReplaced:
+      break;
   }
-  const platform::Status named = names::NamingWhatIsMissing(fileSystem, status);
-  if (failure::IsAbsence(named)) return false;  // gone since the look: made anew
-  failure::CheckCall(named, FailureLocation::kDirectoryFileOpen);
-  if (opened.identity != look.identity) {
-    file->reset();
-    RaiseRefusedEntry(failure::kAccessDenied, OwnRefusal::kReplacedWhileOpened, diskName);
-  }
-  // Nothing is written through a descriptor that is refused: it is closed
-  // before the refusal is raised.
-  if (const std::optional<failure::Failure> refusal = Refusal(opened, diskName, fileBase)) {
-    file->reset();
-    throw *refusal;
-  }
-  return true;
+  RaiseRefusedEntry(failure::kAccessDenied, OwnRefusal::kReplacedWhileOpened, diskName);
 }
 
 }  // namespace zelvane::dirfile

@@ -5,10 +5,10 @@
 #include <cerrno>
 
 #include "failure/failure.h"
+#include "console/cp437.h"
 #include "dirfile/directory_file_open.h"
-#include "failure/refusal.h"
 #include "names/dos_names.h"
-#include "names/name_lookup.h"
+#include "names/entry_presence.h"
 
 namespace zelvane::dirfile {
 namespace {
@@ -35,7 +35,7 @@ void RefuseUnsafeName(const std::string& diskName) {
   }
   // Control bytes (a line end, ESC) in a file name break every script that
   // lists the directory.
-  if (std::ranges::any_of(diskName, names::IsControlByte)) {
+  if (std::ranges::any_of(diskName, console::IsControlByte)) {
     failure::RaiseOwnRefusal(failure::kBadFileName, FailureLocation::kDirectoryFileOpen,
                              failure::OwnRefusal::kControlByteInName, diskName);
   }
@@ -54,13 +54,7 @@ platform::Status UnlessNoLockIsKept(platform::Status locked) {
 
 }  // namespace
 
-std::string DiskNameOf(std::string_view name) {
-  std::string folded(name);
-  for (char& c : folded) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return folded;
-}
+std::string DiskNameOf(std::string_view name) { return names::FileNameUpperCase(name); }
 
 DirectoryFileWriter::~DirectoryFileWriter() {
   if (file_ && cutWhenClosed_) file_->CutHere();  // the file closes itself
@@ -77,8 +71,9 @@ void DirectoryFileWriter::Create(std::string_view name) {
   cutWhenClosed_ = false;
   const bool absent = !OpenOverwritableFile(fileSystem_, diskName, fileBase_, &file_);
   if (absent) {
-    const platform::Status created = fileSystem_.CreateExclusive(diskName, &file_);
-    failure::CheckCall(names::NamingWhatIsMissing(fileSystem_, created), FailureLocation::kDirectoryFileCreate);
+    if (const platform::Status created = fileSystem_.CreateExclusive(diskName, &file_); !created.ok()) {
+      failure::RaiseRefusal(names::PresenceAfter(fileSystem_, created).refusal, FailureLocation::kDirectoryFileCreate);
+    }
   }
   writes_ = platform::DirectoryFileWrites(*file_);
   failure::CheckCall(UnlessNoLockIsKept(file_->Lock()), FailureLocation::kDirectoryFileLock);
@@ -88,7 +83,12 @@ void DirectoryFileWriter::Create(std::string_view name) {
 }
 
 void DirectoryFileWriter::LockDirectory() {
-  failure::CheckCall(UnlessNoLockIsKept(fileSystem_.LockWorkingDirectory()), FailureLocation::kDirectoryLock);
+  const platform::Status locked = UnlessNoLockIsKept(fileSystem_.LockWorkingDirectory());
+  if (!locked.ok()) {
+    // The directory itself: not there is a missing directory.
+    failure::RaiseRefusal(names::PresenceAfter(fileSystem_, locked, names::Sought::kDirectory).refusal,
+                          FailureLocation::kDirectoryLock);
+  }
 }
 
 platform::FileIdentity DirectoryFileWriter::IdentityOfTheFile() {

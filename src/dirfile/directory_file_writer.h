@@ -79,7 +79,8 @@ class DirectoryFileWriter {
   std::set<platform::FileIdentity> writtenThisRun_;
 };
 
-// The name as it reaches the file system: a-z folded to A-Z, nothing else.
+// The name as it reaches the file system, folded as it folds the names it
+// stores (names/dos_names.h): a-z to A-Z, nothing else.
 std::string DiskNameOf(std::string_view name);
 
 }  // namespace zelvane::dirfile

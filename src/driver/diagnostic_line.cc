@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "driver/program_texts.h"
-#include "names/dos_names.h"
+#include "console/cp437.h"
 
 namespace zelvane::driver {
 namespace {
@@ -14,7 +14,7 @@ constexpr std::string_view kHexDigits = "0123456789ABCDEF";
 
 void AppendShown(std::string& line, std::string_view subject) {
   for (const char c : subject) {
-    if (!names::IsControlByte(c)) {
+    if (!console::IsControlByte(c)) {
       line += c;
       continue;
     }

@@ -12,8 +12,8 @@ std::string_view TypedFileBaseName(std::string_view commandTail) {
   return commandTail.substr(first, last - first + 1);
 }
 
-std::string FileBaseNameFrom(std::string_view commandTail) {
-  return names::DosUpperCase(TypedFileBaseName(commandTail));
-}
+std::string FoldedFileBaseName(std::string_view typedName) { return names::DosUpperCase(typedName); }
+
+std::string FileBaseNameFrom(std::string_view commandTail) { return FoldedFileBaseName(TypedFileBaseName(commandTail)); }
 
 }  // namespace zelvane::driver

@@ -11,6 +11,10 @@ namespace zelvane::driver {
 
 std::string FileBaseNameFrom(std::string_view commandTail);
 
+// The fixed form of the name `typedName` (TypedFileBaseName's): its
+// letters folded.
+std::string FoldedFileBaseName(std::string_view typedName);
+
 // The same name with its letters as typed: blanks removed at both ends,
 // nothing folded. The files are looked up under it (the file system tells
 // letter case apart), and failures name it where nothing was found.

@@ -26,8 +26,8 @@ struct RunEnd {
 };
 
 RunEnd ShowUsageOrConvert(platform::FileSystem& fileSystem, console::Console& console, std::string_view commandTail) {
-  const std::string fileBaseName = FileBaseNameFrom(commandTail);
   const std::string_view typedName = TypedFileBaseName(commandTail);
+  const std::string fileBaseName = FoldedFileBaseName(typedName);
   console.ConsoleClear();
   console::PrintLines(console, kBanner);
   RunEnd end;

@@ -60,6 +60,4 @@ FailureNumber FailureForRefusal(const platform::Status& status) {
   return found == kErrnoFailures.end() ? kAccessDenied : found->failure;
 }
 
-bool IsAbsence(const platform::Status& status) { return !status.ok() && FailureForRefusal(status) == kFileNotFound; }
-
 }  // namespace zelvane::failure

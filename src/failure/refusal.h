@@ -19,8 +19,4 @@ FailureNumber FailureForRefusal(const platform::Status& status);
 // would mislead: a lock another run holds; none for any other refusal.
 std::optional<OwnRefusal> OwnReasonFor(const platform::Status& status);
 
-// Whether the refusal says "no such file" (failure 53): the callers that
-// take that for absence rather than a failure use this.
-bool IsAbsence(const platform::Status& status);
-
 }  // namespace zelvane::failure

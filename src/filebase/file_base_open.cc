@@ -1,49 +1,52 @@
 #include "filebase/file_base_open.h"
 
 #include <cerrno>
+#include <optional>
 
 #include "failure/failure.h"
-#include "names/name_lookup.h"
+#include "names/judged_open.h"
 
 namespace zelvane::filebase {
 namespace {
 
 using failure::FailureLocation;
 
-[[noreturn]] void RaiseRefusedEntry(failure::OwnRefusal reason, const std::string& path) {
-  failure::RaiseOwnRefusal(failure::kAccessDenied, FailureLocation::kFileBaseOpen, reason, path);
-}
-
-void RefuseUnlessRegularFile(const platform::EntryLook& look, const std::string& path) {
-  if (look.kind == platform::EntryKind::kRegularFile) return;
+// Why the entry that `look` shows is not read; none for a regular file.
+// A directory is refused in the system's words.
+std::optional<failure::Failure> Refusal(const platform::EntryLook& look, const std::string& path) {
+  if (look.kind == platform::EntryKind::kRegularFile) return std::nullopt;
+  failure::Failure refusal(failure::kAccessDenied, FailureLocation::kFileBaseOpen, path);
   if (look.kind == platform::EntryKind::kDirectory) {
-    failure::RaiseRefusal(platform::Status::Refused(EISDIR, platform::Operation::kOpen, path),
-                          FailureLocation::kFileBaseOpen);
+    refusal.systemError = EISDIR;
+  } else {
+    refusal.reason = failure::OwnRefusal::kNotRegularFile;
   }
-  RaiseRefusedEntry(failure::OwnRefusal::kNotRegularFile, path);
+  return refusal;
 }
 
 }  // namespace
 
 platform::FileIdentity OpenFileBaseFile(platform::FileSystem& fileSystem, const std::string& path,
                                         std::unique_ptr<platform::FileBaseFile>* file) {
-  platform::EntryLook look;
-  failure::CheckCall(names::NamingWhatIsMissing(fileSystem, fileSystem.LookThrough(path, &look)),
-                     FailureLocation::kFileBaseOpen);
-  RefuseUnlessRegularFile(look, path);
-  platform::EntryLook opened;
-  const platform::Status status = fileSystem.OpenForReading(path, file, &opened);
-  // A regular file's open never says ENXIO: a socket took its place.
-  if (status.errnoValue() == ENXIO) RaiseRefusedEntry(failure::OwnRefusal::kReplacedWhileOpened, path);
-  failure::CheckCall(names::NamingWhatIsMissing(fileSystem, status), FailureLocation::kFileBaseOpen);
-  if (opened.identity != look.identity) {
-    file->reset();
-    RaiseRefusedEntry(failure::OwnRefusal::kReplacedWhileOpened, path);
+  auto opening = names::OpenJudgedEntry<platform::FileBaseFile, failure::Failure>(
+      fileSystem, path, names::Through::kLinks,
+      [&path](const platform::EntryLook& look) { return Refusal(look, path); },
+      [&fileSystem](std::string_view name, std::unique_ptr<platform::FileBaseFile>* opened,
+                    platform::EntryLook* look) { return fileSystem.OpenForReading(name, opened, look); });
+  switch (opening.outcome) {
+    case names::Opened::kOpened:
+      *file = std::move(opening.file);
+      return opening.identity;
+    case names::Opened::kNotReached:
+      failure::RaiseRefusal(opening.presence.refusal, FailureLocation::kFileBaseOpen);
+    case names::Opened::kRejected:
+      throw opening.verdict;
+    case names::Opened::kReplaced:
+    case names::Opened::kBecameLink:
+      break;
   }
-  // Nothing is read through a descriptor that is refused.
-  if (opened.kind != platform::EntryKind::kRegularFile) file->reset();
-  RefuseUnlessRegularFile(opened, path);
-  return opened.identity;
+  failure::RaiseOwnRefusal(failure::kAccessDenied, FailureLocation::kFileBaseOpen,
+                           failure::OwnRefusal::kReplacedWhileOpened, path);
 }
 
 }  // namespace zelvane::filebase

@@ -1,5 +1,12 @@
-// Names as MS-DOS treats them: letters fold to upper case (code page 437),
-// and a search pattern may hold the wildcards "*" and "?".
+// Names as MS-DOS treats them: letters fold to upper case, and a search
+// pattern may hold the wildcards "*" and "?".
+//
+// There are two folds. Text the user types (the FileBase name, a search
+// pattern) folds as MS-DOS folds text: a-z and the seven accented letters
+// of code page 437 that have a capital. A name the program hands to the
+// file system to make a file (a directory file, from its IdCode) folds as
+// the MS-DOS file system folds the names it stores: a-z alone, so that an
+// accented letter of an IdCode reaches the disk as it is.
 #pragma once
 
 #include <cstdint>
@@ -13,14 +20,13 @@ namespace zelvane::names {
 std::uint8_t DosUpperCase(std::uint8_t byte);
 std::string DosUpperCase(std::string_view text);
 
+// The file system's fold: a-z to A-Z, every other byte as it is.
+std::string FileNameUpperCase(std::string_view name);
+
 // Whether two names are the same once folded.
 bool SameFoldedName(std::string_view a, std::string_view b);
 
 bool HasWildcard(std::string_view text);
-
-// A control byte: below 0x20 (a line end, ESC) or DEL. Bytes from 0x80 up
-// are letters of code page 437, not control bytes.
-bool IsControlByte(char c);
 
 // Whether `name` matches the search pattern: "*" matches any run of
 // characters (dots included), "?" exactly one, every other character its

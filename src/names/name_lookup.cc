@@ -1,9 +1,9 @@
 #include "names/name_lookup.h"
 
-#include <cerrno>
 #include <vector>
 
 #include "names/dos_names.h"
+#include "names/entry_presence.h"
 #include "platform/paths.h"
 
 namespace zelvane::names {
@@ -38,32 +38,20 @@ std::string FindComponent(platform::FileSystem& fileSystem, const std::string& d
 }  // namespace
 
 bool EntryExists(platform::FileSystem& fileSystem, const std::string& path) {
-  platform::EntryLook look;
-  return fileSystem.LookAt(path, &look).ok();
+  return LookUp(fileSystem, path, Through::kNoLink, Sought::kSpelling).presence == Presence::kThere;
 }
 
 std::optional<std::string> ExactSpelling(platform::FileSystem& fileSystem, const std::string& directory,
-                                         std::string_view component) {
-  const std::string folded = DosUpperCase(component);
-  if (EntryExists(fileSystem, directory + folded)) return folded;
-  if (folded != component && EntryExists(fileSystem, directory + std::string(component))) {
-    return std::string(component);
+                                         std::string_view component, platform::Status* lastRefusal) {
+  std::string spelling = DosUpperCase(component);
+  EntryPresence found = LookUp(fileSystem, directory + spelling, Through::kNoLink, Sought::kSpelling);
+  if (found.presence != Presence::kThere && spelling != component) {
+    spelling = component;
+    found = LookUp(fileSystem, directory + spelling, Through::kNoLink, Sought::kSpelling);
   }
+  if (found.presence == Presence::kThere) return spelling;
+  if (lastRefusal != nullptr) *lastRefusal = std::move(found.refusal);
   return std::nullopt;
-}
-
-platform::Status NamingWhatIsMissing(platform::FileSystem& fileSystem, platform::Status status) {
-  if (status.errnoValue() != ENOENT || status.directoryMissing()) return status;
-  const std::string directory = platform::DirectoryPartOf(status.name());
-  platform::EntryLook look;
-  const platform::Status looked = fileSystem.LookThrough(directory, &look);
-  // A directory that cannot be looked at says why.
-  if (!looked.ok() && looked.errnoValue() != ENOENT && looked.errnoValue() != ENOTDIR) return looked;
-  // One removed while in use (the working directory, say) can still be
-  // looked at, but has no links left.
-  const bool live = looked.ok() && look.kind == platform::EntryKind::kDirectory && look.linkCount > 0;
-  if (live) return status;
-  return platform::Status::Refused(ENOENT, status.operation(), directory, true);
 }
 
 std::string FindSpelling(platform::FileSystem& fileSystem, std::string_view name) {

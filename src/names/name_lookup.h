@@ -27,16 +27,9 @@ bool EntryExists(platform::FileSystem& fileSystem, const std::string& path);
 
 // The spelling of `component` that `directory` (a prefix ending in "/", or
 // empty for the current directory) holds exactly: folded to upper case, or
-// as given; none where neither is there.
+// as given; none where neither is there, and then, where `lastRefusal` is
+// given, the refusal of the last look into it.
 std::optional<std::string> ExactSpelling(platform::FileSystem& fileSystem, const std::string& directory,
-                                         std::string_view component);
-
-// Linux says ENOENT both for a missing entry and for a missing directory
-// on the way to it; the run tells them apart (a missing file, or a path
-// that leads nowhere), here. A refusal of ENOENT on `status.name()` whose
-// directory is not (or no longer) a directory that can take entries comes
-// back naming that directory, with the directory missing; any other status
-// as it is.
-platform::Status NamingWhatIsMissing(platform::FileSystem& fileSystem, platform::Status status);
+                                         std::string_view component, platform::Status* lastRefusal = nullptr);
 
 }  // namespace zelvane::names

@@ -92,8 +92,11 @@ class FileSystem {
   virtual ~FileSystem() = default;
 
   // The names of the entries of `directory` ("." and ".." among them), in
-  // byte order. A directory that is not there is ENOENT with the directory
-  // missing; memory that runs out is std::bad_alloc, never a refusal.
+  // byte order (as unsigned bytes), whatever order the directory keeps them
+  // in: the first match in a listing is the same on every file system.
+  // A directory that is not there is ENOENT. Memory that runs out while
+  // listing is std::bad_alloc, never a refusal: a directory must not pass
+  // for unreadable, or absent, for want of memory.
   virtual Status ListNames(std::string_view directory, std::vector<std::string>* names) = 0;
 
   // Looks at the entry `path` itself, a link not followed.

@@ -7,7 +7,6 @@
 #include <memory>
 #include <new>
 
-#include "platform/linux_refusals.h"
 #include "platform/linux_retry.h"
 
 namespace zelvane::platform {
@@ -22,7 +21,7 @@ using DirectoryStream = std::unique_ptr<DIR, CloseDirectory>;
 // must never pass for a directory that cannot be read or is not there.
 Status Refusal(int errnoValue, const std::string& directory) {
   if (errnoValue == ENOMEM) throw std::bad_alloc();
-  return RefusalForDirectory(errnoValue, directory);
+  return Status::Refused(errnoValue, Operation::kSearch, directory);
 }
 
 }  // namespace

@@ -9,7 +9,6 @@
 
 #include "platform/linux_directory_listing.h"
 #include "platform/linux_flags.h"
-#include "platform/linux_refusals.h"
 #include "platform/linux_retry.h"
 #include "platform/paths.h"
 
@@ -18,11 +17,8 @@ namespace {
 
 using namespace linux_flags;
 
-// A name holding a NUL byte would reach some other file: it names nothing,
-// a path that leads nowhere.
-Status NamesNothing(Operation operation, std::string_view name) {
-  return Status::Refused(ENOENT, operation, name, true);
-}
+// A name holding a NUL byte would reach some other file: it names nothing.
+Status NamesNothing(Operation operation, std::string_view name) { return Status::Refused(ENOENT, operation, name); }
 
 // The status of `path`, by `look` (stat or lstat).
 template <typename Look>
@@ -111,7 +107,7 @@ LinuxFileSystem::~LinuxFileSystem() {
 Status LinuxFileSystem::LockWorkingDirectory() {
   if (lockedDirectory_ >= 0) return Status();
   const int directory = RetryOnInterrupt([&] { return open(kLockedDirectory, kDirectoryLockOpenFlags); });
-  if (directory < 0) return RefusalForDirectory(errno, kLockedDirectory);
+  if (directory < 0) return Status::Refused(errno, Operation::kSearch, kLockedDirectory);
   if (RetryOnInterrupt([&] { return flock(directory, kLockOperation); }) != 0) {
     const int failure = errno;
     close(directory);

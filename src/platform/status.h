@@ -24,7 +24,9 @@ class Status {
   // A refusal with `errnoValue` (never 0) of `operation` on `name`.
   // `directoryMissing`: with ENOENT, it is a directory on the way to the
   // entry that is not there (or no longer a directory that can take
-  // entries), not the entry itself.
+  // entries), not the entry itself. Linux does not say which; the rule
+  // above the file system that tells them apart (names/entry_presence.h)
+  // marks it, and no FileSystem ever does.
   static Status Refused(int errnoValue, Operation operation, std::string_view name, bool directoryMissing = false) {
     Status status;
     status.errno_ = errnoValue;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/install_steps.h"
 #include "support/program_texts.h"
 #include "support/requirements.h"
 #include "support/sample_conversion.h"
@@ -59,28 +60,6 @@ std::string GzipHeaderProblem(const std::string& bytes) {
   if ((static_cast<unsigned char>(bytes[3]) & kFileNameFlag) != 0) return "the header holds a file name";
   if (bytes.compare(4, 4, std::string(4, '\0')) != 0) return "the header holds a time stamp";
   return "";
-}
-
-// make install or make uninstall (`action`) with the make variables
-// `variables` (BUILD=..., PREFIX=..., DESTDIR=...), through `prefix` (to
-// run it as another user).
-ProcessRun InstallStep(const std::string& action, const std::vector<std::string>& variables,
-                       const std::vector<std::string>& prefix = {}) {
-  RunOptions step;
-  step.program = "make";
-  step.args = {"--no-print-directory", "-C", ZELVANE_SOURCE_DIR, action};
-  step.args.insert(step.args.end(), variables.begin(), variables.end());
-  step.commandPrefix = prefix;
-  return RunWithoutTerminal(step);
-}
-
-// Every entry under `root`, directories included, by its path from there.
-std::set<std::string> EntriesUnder(const fs::path& root) {
-  std::set<std::string> entries;
-  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root)) {
-    entries.insert(fs::relative(entry.path(), root).string());
-  }
-  return entries;
 }
 
 class Install : public ::testing::Test {

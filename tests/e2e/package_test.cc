@@ -79,5 +79,33 @@ TEST(Package, TheDebUnpacksIntoAScratchRootAndItsConverterConvertsTheSample) {
   EXPECT_EQ(packaged.files, built.files);
 }
 
+// make package's packing step, in a build whose path holds a letter beyond
+// ASCII and a byte that is not UTF-8, and with no locale at all (as cron
+// or `env -i` runs it): the packages are made, and the temporary directory
+// it packs in is gone after.
+TEST(Package, PacksFromABuildWhosePathHoldsBytesBeyondAsciiWithoutALocale) {
+  ZELVANE_SKIP_WITHOUT_TOOL("dpkg-deb");
+  ZELVANE_SKIP_WITHOUT_TOOL("dpkg-shlibdeps");
+  ZELVANE_SKIP_WITHOUT_TOOL(ZELVANE_CPACK);
+  TemporaryDirectory scratch;
+  const std::string out = scratch / "build \xc3\xbc \xfc";
+  const std::string temporary = scratch / "tmp";
+  fs::create_directory(out);
+  fs::create_directory(temporary);
+
+  const ProcessRun packed =
+      RunTool("env", {"-i", "PATH=/usr/bin:/bin", "TMPDIR=" + temporary, "cmake", std::string("-DCPACK=") + ZELVANE_CPACK,
+                      "-DCONFIG=" + BuildDirectory() + "/CPackConfig.cmake", "-DOUT=" + out, "-P",
+                      ZELVANE_SOURCE_DIR "/cmake/packages.cmake"});
+
+  ASSERT_EQ(packed.exitStatus, 0) << packed.stdoutBytes << packed.stderrBytes;
+  const std::string deb = OnlyDebIn(out);
+  ASSERT_NE(deb, "") << "no single .deb in " << out;
+  EXPECT_TRUE(fs::is_regular_file(out + "/zelvane-" ZELVANE_VERSION "-Linux.tar.gz"));
+  const ProcessRun contents = RunTool("dpkg-deb", {"--contents", deb});
+  EXPECT_NE(contents.stdoutBytes.find("./usr/bin/zelvane\n"), std::string::npos) << contents.stdoutBytes;
+  EXPECT_TRUE(fs::is_empty(temporary)) << "the directory it packed in was left";
+}
+
 }  // namespace
 }  // namespace zelvane::testing

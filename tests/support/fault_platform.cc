@@ -141,7 +141,7 @@ std::optional<Status> FaultInjectingPlatform::Intercept(Call call, const std::st
                      (fault.step && fault.step == std::tuple{call, name, ofStep});
     if (!hit) continue;
     NoteFaultHit();
-    return Status::Refused(fault.refusal.errnoValue, OperationOf(call), name, fault.refusal.directoryMissing);
+    return Status::Refused(fault.refusal.errnoValue, OperationOf(call), name);
   }
   return std::nullopt;
 }

@@ -51,11 +51,10 @@ class FileSystemWrapper : public platform::FileSystem {
   platform::FileSystem& target_;
 };
 
-// A refusal to inject: the errno, and whether (with ENOENT) a directory on
-// the way is what is missing.
+// A refusal to inject: the errno, as Linux gives it (which never says
+// whether it is the entry or a directory on the way that is missing).
 struct Refusal {
   int errnoValue;
-  bool directoryMissing = false;
 };
 
 class FaultInjectingPlatform : public FileSystemWrapper {

@@ -240,7 +240,7 @@ Status MemoryFileSystem::ListNames(std::string_view directory, std::vector<std::
   const std::string wanted = Normalised(directory);
   if (!IsDirectory(wanted)) {
     if (ExactLookup(wanted)) return Status::Refused(ENOTDIR, Operation::kSearch, directory);
-    return Status::Refused(ENOENT, Operation::kSearch, directory, true);
+    return Status::Refused(ENOENT, Operation::kSearch, directory);
   }
   std::set<std::string> found = {".", ".."};
   for (const auto& [name, file] : files_) {
@@ -276,10 +276,15 @@ Status MemoryFileSystem::LookThrough(std::string_view path, platform::EntryLook*
 
 // A refusal of a call on `path` that names no entry: ENOENT where the
 // directory that would hold it is there or missing, ENOTDIR where that is
-// a file.
+// a file; the directory is reached through links, as Linux does (ENOENT
+// behind a dangling link, ELOOP behind a loop).
 Status MemoryFileSystem::NoEntry(Operation operation, std::string_view path) const {
   const std::string parent = ParentOf(Normalised(path));
-  if (!IsDirectory(parent) && ExactLookup(parent)) return Status::Refused(ENOTDIR, operation, path);
+  std::string reached;
+  if (const Status followed = Follow(parent, operation, &reached); !followed.ok()) {
+    return Status::Refused(followed.errnoValue(), operation, path);
+  }
+  if (!IsDirectory(reached)) return Status::Refused(ENOTDIR, operation, path);
   return Status::Refused(ENOENT, operation, path);
 }
 

@@ -66,6 +66,8 @@ class MemoryFileSystem : public platform::FileSystem {
   void AddSymbolicLink(const std::string& name, const std::string& target);
   void AddFifo(const std::string& name);
   void Remove(const std::string& name) { files_.erase(name); }
+  // A chmod: the file `name`, which exists, stays the same file.
+  void SetReadOnly(const std::string& name) { files_.at(name).readOnly = true; }
   // Another process holds a lock on the file `name`, which exists.
   void LockElsewhere(const std::string& name) { files_.at(name).lockedElsewhere = true; }
   // Another process holds a lock on the current directory.
