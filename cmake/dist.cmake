@@ -1,4 +1,4 @@
-# The source tarball, build-dist/zelvane-VERSION.tar.gz: the files of the
+# The source tarball, zelvane-VERSION.tar.gz in the build: the files of the
 # last commit (make dist), whatever lies in the tree besides.
 find_program(ZELVANE_GIT git)
 if(ZELVANE_GIT)

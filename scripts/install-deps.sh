@@ -1,38 +1,50 @@
 #!/bin/sh
 # Installs, from Debian 12 (bookworm)'s packages, what a goal needs and this
 # machine lacks. Idempotent: a machine that has it all installs nothing (and
-# needs no network).
+# needs no network). Every preset of CMakePresets.json has its goal.
 #
-#   scripts/install-deps.sh [demo|test|bench|ci]     default: test
+#   scripts/install-deps.sh [demo|test|compile|coverage|package|bench|ci]     default: test
 #
-#   demo   make demo and make: a C++ compiler, CMake and make
-#   test   make test: and GoogleTest, tmux (the end-to-end tests run the
-#          converter on a terminal), util-linux (setpriv, prlimit, setsid),
-#          strace, valgrind, clang with libFuzzer (libclang-rt-dev), gzip,
-#          dpkg-dev (the package test)
-#   bench  make bench: the demo's, strace, gnuplot (the fit and the chart),
-#          Google Benchmark (the micro benchmarks), hyperfine (the
-#          converter timed against itself), valgrind (instructions per read)
-#   ci     everything .ci/run does: the test's and the bench's, lintian
-#          (make package), shellcheck (make lint), git (make
-#          reproducible-package)
+#   demo      make demo and make (presets dev, demo): a C++ compiler, CMake,
+#             Ninja (the presets' generator) and make
+#   test      make test (presets dev, asan, fuzz, fuzz-smoke): the demo's,
+#             GoogleTest, tmux (the end-to-end tests run the converter on a
+#             terminal), util-linux (setpriv, prlimit, setsid), strace,
+#             valgrind, clang with libFuzzer (libclang-rt-dev), gzip,
+#             dpkg-dev (the package test)
+#   compile   make compile-check (presets release-gcc, release-clang): the
+#             demo's, clang, GoogleTest, Google Benchmark
+#   coverage  make coverage (preset coverage): the test's and gcovr
+#   package   make package and make reproducible-package (preset package):
+#             the demo's, gzip, dpkg-dev, lintian, git
+#   bench     make bench (presets bench, static): the demo's, strace,
+#             gnuplot (the fit and the chart), Google Benchmark (the micro
+#             benchmarks), hyperfine (the converter timed against itself),
+#             valgrind (instructions per read)
+#   ci        everything .ci/run does: the test's, compile's, package's and
+#             bench's, shellcheck (make lint)
 #
 # As root it runs apt-get, through sudo when that is there; otherwise it
-# prints the one apt-get command that would install what is missing, and
-# fails, as the goal cannot be reached. (make coverage needs gcovr besides.)
+# prints the apt-get command to run as root, and fails, as the goal cannot
+# be reached.
 set -eu
 
 goal=${1:-test}
-demo="g++ cmake make"
+demo="g++ cmake ninja-build make"
 test="$demo libgtest-dev tmux util-linux strace valgrind clang libclang-rt-dev gzip dpkg-dev"
+compile="$demo clang libgtest-dev libbenchmark-dev"
+package="$demo gzip dpkg-dev lintian git"
 bench="$demo strace gnuplot-nox libbenchmark-dev hyperfine valgrind"
 case $goal in
   demo) packages=$demo ;;
   test) packages=$test ;;
+  compile) packages=$compile ;;
+  coverage) packages="$test gcovr" ;;
+  package) packages=$package ;;
   bench) packages=$bench ;;
-  ci) packages="$test $bench lintian shellcheck git" ;;
+  ci) packages="$test $compile $package $bench shellcheck" ;;
   *)
-    echo "usage: $0 [demo|test|bench|ci]" >&2
+    echo "usage: $0 [demo|test|compile|coverage|package|bench|ci]" >&2
     exit 2
     ;;
 esac

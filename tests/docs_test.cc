@@ -1,13 +1,15 @@
-// The README's reference tables against the code they describe, so that the
-// two cannot drift apart. Each table sits between "<!-- begin NAME -->" and
-// "<!-- end NAME -->" lines; its first row is the header, the second the
-// separator, every further row one entry.
+// The documents' reference tables and lists against the code and the tree
+// they describe, so that the two cannot drift apart. Each table sits between
+// "<!-- begin NAME -->" and "<!-- end NAME -->" lines; its first row is the
+// header, the second the separator, every further row one entry.
 #include <gtest/gtest.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -30,6 +32,7 @@ using testing::ReadFile;
 
 const std::string kReadmePath = std::string(ZELVANE_SOURCE_DIR) + "/README.md";
 const std::string kManualPath = std::string(ZELVANE_SOURCE_DIR) + "/docs/zelvane.1.in";
+const std::string kArchitecturePath = std::string(ZELVANE_SOURCE_DIR) + "/ARCHITECTURE.md";
 
 std::string Trimmed(const std::string& text) {
   const std::size_t first = text.find_first_not_of(' ');
@@ -74,7 +77,7 @@ std::vector<Row> TableRows(const std::string& readme, const std::string& name) {
       tableLines.push_back(line);
     }
   }
-  EXPECT_TRUE(closed) << "README.md has no table between \"" << begin << "\" and \"" << end << "\"";
+  EXPECT_TRUE(closed) << "no table between \"" << begin << "\" and \"" << end << "\"";
   if (!closed) return {};
   for (const std::string& line : tableLines) {
     EXPECT_TRUE(line.starts_with('|') && line.ends_with('|')) << "not a table row: " << line;
@@ -268,6 +271,156 @@ TEST(Readme, FileBaseRecordTableMatchesTheRecordLayout) {
   }
   EXPECT_EQ(nextOffset, static_cast<long>(filebase::kRecordSize)) << "the rows do not end at the record's end";
   EXPECT_EQ(documentedFields.size(), fields.size()) << "a field the converter reads is missing";
+}
+
+// The lines strictly between "<!-- begin NAME -->" and "<!-- end NAME -->".
+std::vector<std::string> MarkedLines(const std::string& document, const std::string& name) {
+  std::istringstream lines(document);
+  std::vector<std::string> marked;
+  bool inside = false;
+  for (std::string line; std::getline(lines, line);) {
+    if (line == "<!-- begin " + name + " -->") {
+      inside = true;
+    } else if (line == "<!-- end " + name + " -->") {
+      return marked;
+    } else if (inside) {
+      marked.push_back(line);
+    }
+  }
+  ADD_FAILURE() << "no lines marked " << name;
+  return {};
+}
+
+// The folders under `parent` of the source tree, by their path from the top
+// ("src/names"); the build directories a preset makes there are not the
+// project's.
+std::set<std::string> SourceFoldersUnder(const std::string& parent) {
+  namespace fs = std::filesystem;
+  const fs::path top = ZELVANE_SOURCE_DIR;
+  std::set<std::string> folders;
+  for (const fs::directory_entry& entry : fs::directory_iterator(top / parent)) {
+    const std::string name = entry.path().filename().string();
+    if (!entry.is_directory() || name.starts_with('.') || name.starts_with("build")) continue;
+    folders.insert(fs::relative(entry.path(), top).string());
+  }
+  return folders;
+}
+
+// Every folder of src/ and every folder at the top of the tree has its row,
+// and every row names a folder that is there.
+TEST(Architecture, FolderTableNamesEveryFolderOfTheTree) {
+  const std::string architecture = ReadFile(kArchitecturePath);
+  ASSERT_FALSE(architecture.empty()) << "cannot read " << kArchitecturePath;
+  std::set<std::string> named;
+  for (const Row& row : TableRows(architecture, "folders")) {
+    ASSERT_GE(row.size(), 2u) << "a folder row needs the folder and its job";
+    EXPECT_TRUE(row[0].starts_with('`') && row[0].ends_with('`')) << "not a folder: " << row[0];
+    const std::string folder = row[0].substr(1, row[0].size() - 2);
+    EXPECT_FALSE(row[1].empty()) << folder << " has no job";
+    EXPECT_TRUE(std::filesystem::is_directory(std::string(ZELVANE_SOURCE_DIR) + "/" + folder))
+        << folder << " is not a folder of the tree";
+    named.insert(folder);
+  }
+  std::set<std::string> expected = SourceFoldersUnder("src");
+  const std::set<std::string> top = SourceFoldersUnder(".");
+  expected.insert(top.begin(), top.end());
+  expected.erase("src");
+  expected.insert({"tests/e2e", "tests/support"});
+  EXPECT_EQ(named, expected);
+}
+
+// "driver -> console, names" gives {"driver", {"console", "names"}}.
+std::map<std::string, std::set<std::string>> DocumentedDependencies(const std::string& architecture) {
+  static const std::regex line(R"(^(\w+) +-> +(.*)$)");
+  static const std::regex word(R"(\w+)");
+  std::map<std::string, std::set<std::string>> uses;
+  for (const std::string& text : MarkedLines(architecture, "dependencies")) {
+    std::smatch parts;
+    if (!std::regex_match(text, parts, line)) continue;
+    std::set<std::string>& used = uses[parts[1]];
+    const std::string list = parts[2];
+    if (list == "(nothing)") continue;
+    for (std::sregex_iterator it(list.begin(), list.end(), word), end; it != end; ++it) used.insert(it->str());
+  }
+  return uses;
+}
+
+// The folders of src/ that the files of src/`folder` include ("dir/file.h").
+std::set<std::string> IncludedFolders(const std::string& folder, const std::set<std::string>& modules) {
+  namespace fs = std::filesystem;
+  static const std::regex include(R"re(^\s*#\s*include\s+"(\w+)/)re");
+  std::set<std::string> included;
+  for (const fs::directory_entry& entry :
+       fs::recursive_directory_iterator(std::string(ZELVANE_SOURCE_DIR) + "/src/" + folder)) {
+    if (!entry.is_regular_file()) continue;
+    std::istringstream lines(ReadFile(entry.path().string()));
+    for (std::string text; std::getline(lines, text);) {
+      std::smatch parts;
+      if (std::regex_search(text, parts, include) && parts[1] != folder && modules.contains(parts[1])) {
+        included.insert(parts[1]);
+      }
+    }
+  }
+  return included;
+}
+
+// Every folder of src/ has its line in the list of which way dependencies
+// go, and includes nothing its line does not allow.
+TEST(Architecture, DependencyListAllowsEveryIncludeOfTheSources) {
+  const std::string architecture = ReadFile(kArchitecturePath);
+  ASSERT_FALSE(architecture.empty()) << "cannot read " << kArchitecturePath;
+  const std::map<std::string, std::set<std::string>> allowed = DocumentedDependencies(architecture);
+  std::set<std::string> modules;
+  for (const std::string& path : SourceFoldersUnder("src")) modules.insert(path.substr(4));
+  for (const std::string& module : modules) {
+    SCOPED_TRACE("src/" + module);
+    const auto line = allowed.find(module);
+    ASSERT_NE(line, allowed.end()) << "no line for it in the dependency list";
+    for (const std::string& used : IncludedFolders(module, modules)) {
+      EXPECT_TRUE(line->second.contains(used)) << "it includes " << used << ", which its line does not allow";
+    }
+  }
+  EXPECT_EQ(allowed.at("platform"), std::set<std::string>{}) << "the platform layer uses no other folder";
+}
+
+// The non-hidden configure presets of CMakePresets.json, by name.
+std::set<std::string> ConfigurePresets() {
+  const std::string presets = ReadFile(std::string(ZELVANE_SOURCE_DIR) + "/CMakePresets.json");
+  const std::size_t begin = presets.find("\"configurePresets\"");
+  const std::size_t end = presets.find("\"buildPresets\"");
+  EXPECT_NE(begin, std::string::npos);
+  EXPECT_NE(end, std::string::npos);
+  if (begin == std::string::npos || end == std::string::npos) return {};
+  const std::string section = presets.substr(begin, end - begin);
+  static const std::regex name(R"re("name": *"([^"]+)")re");
+  std::set<std::string> names;
+  for (std::sregex_iterator it(section.begin(), section.end(), name), last; it != last; ++it) {
+    const std::size_t from = static_cast<std::size_t>(it->position());
+    const std::size_t next = section.find("\"name\"", from + 1);
+    const std::string preset = section.substr(from, next == std::string::npos ? std::string::npos : next - from);
+    if (preset.find("\"hidden\": true") == std::string::npos) names.insert((*it)[1]);
+  }
+  return names;
+}
+
+// scripts/install-deps.sh names, for each goal, the presets it serves
+// ("(presets dev, demo)"): every configure preset has a goal.
+TEST(InstallDeps, EveryConfigurePresetHasAGoal) {
+  const std::string script = ReadFile(std::string(ZELVANE_SOURCE_DIR) + "/scripts/install-deps.sh");
+  ASSERT_FALSE(script.empty());
+  static const std::regex served(R"(\(presets? ([-a-z, ]+)[;)])");
+  static const std::regex word(R"([-a-z]+)");
+  std::set<std::string> served_presets;
+  const std::string header = script.substr(0, script.find("\nset -eu"));
+  for (std::sregex_iterator it(header.begin(), header.end(), served), end; it != end; ++it) {
+    const std::string list = (*it)[1];
+    for (std::sregex_iterator w(list.begin(), list.end(), word), last; w != last; ++w) served_presets.insert(w->str());
+  }
+  const std::set<std::string> presets = ConfigurePresets();
+  ASSERT_FALSE(presets.empty());
+  for (const std::string& preset : presets) {
+    EXPECT_TRUE(served_presets.contains(preset)) << "no goal of install-deps.sh names the preset " << preset;
+  }
 }
 
 }  // namespace

@@ -136,5 +136,71 @@ TEST(InSourceBuild, IsRefusedSayingWhatToDoAndLeavesTheMakefileAsItWas) {
   EXPECT_EQ(ReadFile(tree / "Makefile"), makefile) << "the project's Makefile was overwritten";
 }
 
+// CTest's record of a run (ctest --output-junit) as make test reads it:
+// a pass, a GoogleTest skip (its reason between "Skipped" and the first
+// "[  SKIPPED ]", with a ';' in it), a skip by SKIP_REGULAR_EXPRESSION and a
+// failure whose output holds the characters XML escapes and CMake lists
+// treat specially.
+constexpr const char* kTestRecord = R"xml(<?xml version="1.0" encoding="UTF-8"?>
+<testsuite name="(empty)" tests="4" failures="1" disabled="0" skipped="2" hostname="" time="0" timestamp="2027-01-03T11:08:15">
+	<testcase name="Good.Test" classname="Good.Test" time="0.01" status="run">
+		<system-out>[ RUN      ] Good.Test
+[       OK ] Good.Test (0 ms)
+</system-out>
+	</testcase>
+	<testcase name="Root.Test" classname="Root.Test" time="0.01" status="notrun">
+		<skipped message="SKIP_REGULAR_EXPRESSION_MATCHED"/>
+		<system-out>[ RUN      ] Root.Test
+/src/tests/x_test.cc:12: Skipped
+needs root to run the program as another user; this run is not root
+
+[  SKIPPED ] Root.Test (0 ms)
+[==========] 1 test from 1 test suite ran. (0 ms total)
+[  SKIPPED ] 1 test, listed below:
+[  SKIPPED ] Root.Test
+</system-out>
+	</testcase>
+	<testcase name="Valgrind.NotInstalled" classname="Valgrind.NotInstalled" time="0.01" status="notrun">
+		<skipped message="SKIP_REGULAR_EXPRESSION_MATCHED"/>
+		<system-out>Skipped: needs valgrind, which is not installed
+</system-out>
+	</testcase>
+	<testcase name="Bad.Test" classname="Bad.Test" time="0.01" status="fail">
+		<failure message=""/>
+		<system-out>expected &lt;B.&gt; &amp; [x];
+line two
+</system-out>
+	</testcase>
+</testsuite>
+)xml";
+
+TEST(MakeTest, ShowsEachFailureWholeAndEverySkipWithItsReasonFromCTestsRecord) {
+  TemporaryDirectory scratch;
+  WriteFile(scratch / "record.xml", kTestRecord);
+  WriteFile(scratch / "show.cmake",
+            "cmake_minimum_required(VERSION 3.25)\n"
+            "include(\"" + (kSource / "cmake/test_record.cmake").string() + "\")\n"
+            "zelvane_show_test_record(unit-test \"" + scratch / "record.xml" + "\")\n"
+            "zelvane_show_skipped_tests(\"unit-test=" + scratch / "record.xml" + "\" "
+            "\"fuzz-smoke=needs clang++, which is not installed\" \"asan-test=" + scratch / "none.xml" + "\")\n");
+  RunOptions show;
+  show.program = "cmake";
+  show.args = {"-P", scratch / "show.cmake"};
+  const ProcessRun run = RunWithoutTerminal(show);
+
+  EXPECT_EQ(run.exitStatus, 0);
+  EXPECT_EQ(run.stderrBytes,
+            "unit-test: FAILED: Bad.Test\n"
+            "expected <B.> & [x];\n"
+            "line two\n"
+            "\n"
+            "unit-test: 4 tests: 1 passed, 2 skipped, 1 failed\n"
+            "Skipped (4), with the reason:\n"
+            "  unit-test: Root.Test: needs root to run the program as another user; this run is not root\n"
+            "  unit-test: Valgrind.NotInstalled: needs valgrind, which is not installed\n"
+            "  fuzz-smoke: needs clang++, which is not installed\n"
+            "  asan-test: not run\n");
+}
+
 }  // namespace
 }  // namespace zelvane::testing

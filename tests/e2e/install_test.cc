@@ -188,14 +188,16 @@ TEST(InstallStep, WithNothingBuiltSaysSoAndBuildsNothing) {
 // refused and the two ways out.
 TEST(InstallStep, ARefusedInstallSaysWhatWasRefusedAndWhatToDoInstead) {
   ZELVANE_SKIP_UNLESS_ROOT("to install as another user into root's directory");
+  ZELVANE_SKIP_WITHOUT_TOOL("setpriv");
+  const ReachableInstallStep step;
   TemporaryDirectory root;
   fs::permissions(root.path(), kOpenDirectory);
   const std::string prefix = root / "usr";
   fs::create_directories(prefix);
   fs::permissions(prefix, kOpenDirectory);
 
-  const ProcessRun run = InstallStep("install", {"BUILD=" + BuildDirectory(), "PREFIX=" + prefix},
-                                     {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+  const ProcessRun run = InstallStep("install", {"BUILD=" + step.build(), "PREFIX=" + prefix}, kAsUnprivileged,
+                                     step.source());
 
   EXPECT_NE(run.exitStatus, 0);
   EXPECT_NE(run.stderrBytes.find("install: refused: "), std::string::npos) << run.stderrBytes;
