@@ -13,10 +13,12 @@
 #include <string_view>
 #include <vector>
 
+#include "support/program_texts.h"
+
 namespace bench {
 
 // The name every run's FileBase has in its run directory.
-inline constexpr std::string_view kFileBaseName = "FB.DAT";
+inline constexpr std::string_view kFileBaseName = zelvane::testing::kFileBaseName;
 
 // printf into a string.
 [[gnu::format(printf, 1, 2)]] std::string Format(const char* format, ...);

@@ -12,11 +12,10 @@
 #include <cstring>
 
 #include "bench_support.h"
+#include "support/child_process.h"
 
 namespace bench {
 namespace {
-
-constexpr int kCannotRun = 127;
 
 volatile std::sig_atomic_t running_child = 0;
 volatile std::sig_atomic_t interrupt_signal = 0;
@@ -26,53 +25,19 @@ extern "C" void OnInterrupt(int signal) {
   if (running_child > 0) kill(static_cast<pid_t>(running_child), signal);
 }
 
-void RedirectToNull(int descriptor) {
-  const int null = open("/dev/null", O_RDWR);
-  if (null < 0) return;
-  dup2(null, descriptor);
-  close(null);
-}
-
-void SetStreams(Streams streams) {
-  switch (streams) {
-    case Streams::kInherited:
-      return;
-    case Streams::kErrorToOut:
-      dup2(STDOUT_FILENO, STDERR_FILENO);
-      return;
-    case Streams::kDetached:
-      setsid();
-      RedirectToNull(STDIN_FILENO);
-      RedirectToNull(STDERR_FILENO);
-      return;
-  }
-}
-
-// In the child, after the fork: never returns.
-[[noreturn]] void Exec(const std::vector<std::string>& argv, const std::filesystem::path& directory,
-                       Streams streams, int output) {
-  signal(SIGINT, SIG_DFL);
-  signal(SIGTERM, SIG_DFL);
-  if (output >= 0) dup2(output, STDOUT_FILENO);
-  if (chdir(directory.c_str()) != 0) {
-    std::fprintf(stderr, "bench: cannot enter %s: %s\n", directory.c_str(), std::strerror(errno));
-    _exit(kCannotRun);
-  }
-  SetStreams(streams);
-  std::vector<char*> pointers;
-  for (const std::string& argument : argv) pointers.push_back(const_cast<char*>(argument.c_str()));
-  pointers.push_back(nullptr);
-  execv(pointers[0], pointers.data());
-  std::fprintf(stderr, "bench: cannot run %s: %s\n", pointers[0], std::strerror(errno));
-  _exit(kCannotRun);
-}
-
 pid_t Start(const std::vector<std::string>& argv, const std::filesystem::path& directory, Streams streams,
             int output) {
-  std::fflush(stdout);
-  const pid_t pid = fork();
+  zelvane::testing::ChildSetup setup;
+  setup.workingDirectory = directory.string();
+  setup.defaultSignals = {SIGINT, SIGTERM};
+  if (output >= 0) setup.standardOutput = output;
+  if (streams == Streams::kErrorToOut) setup.standardError = output >= 0 ? output : STDOUT_FILENO;
+  if (streams == Streams::kDetached) {
+    setup.ownSession = true;
+    setup.standardInput = setup.standardError = zelvane::testing::kNullDevice;
+  }
+  const pid_t pid = zelvane::testing::StartProgram(argv, setup);
   if (pid < 0) throw std::runtime_error(Format("cannot start %s: %s", argv.front().c_str(), std::strerror(errno)));
-  if (pid == 0) Exec(argv, directory, streams, output);
   running_child = pid;
   return pid;
 }
@@ -90,12 +55,6 @@ std::string ReadAll(int descriptor) {
   }
 }
 
-int ExitStatusOf(int status) {
-  if (WIFEXITED(status)) return WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-  return kCannotRun;
-}
-
 int Wait(pid_t pid) {
   int status = 0;
   while (waitpid(pid, &status, 0) < 0) {
@@ -103,7 +62,8 @@ int Wait(pid_t pid) {
   }
   running_child = 0;
   if (interrupt_signal != 0) throw Interrupted(interrupt_signal);
-  return ExitStatusOf(status);
+  const int exitStatus = zelvane::testing::ExitStatusOf(status);
+  return exitStatus < 0 ? zelvane::testing::kCannotRun : exitStatus;
 }
 
 }  // namespace

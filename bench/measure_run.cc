@@ -20,7 +20,6 @@
 // terminal, and everything it shows there is read and thrown away, as fast
 // as it comes.
 #include <fcntl.h>
-#include <pty.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -34,11 +33,13 @@
 #include <ctime>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "support/child_process.h"
 
 namespace {
 
 constexpr int kFailed = 1;
-constexpr int kCannotRun = 127;
 constexpr std::string_view kTerminalOption = "--terminal";
 
 struct TerminalSize {
@@ -65,37 +66,12 @@ std::int64_t Now() {
   return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 
-[[noreturn]] void Exec(char** argv) {
-  execvp(argv[0], argv);
-  std::fprintf(stderr, "measure_run: cannot run %s: %s\n", argv[0], std::strerror(errno));
-  _exit(kCannotRun);
-}
-
-// In the child: a session of its own, no terminal, quiet standard error.
-[[noreturn]] void ExecDetached(char** argv) {
-  setsid();
-  const int null = open("/dev/null", O_RDWR);
-  if (null >= 0) {
-    dup2(null, STDIN_FILENO);
-    dup2(null, STDERR_FILENO);
-    if (null > STDERR_FILENO) close(null);
-  }
-  Exec(argv);
-}
-
-pid_t StartDetached(char** argv) {
-  const pid_t pid = fork();
-  if (pid == 0) ExecDetached(argv);
-  return pid;
-}
-
-pid_t StartOnTerminal(char** argv, TerminalSize terminal, int* master) {
-  winsize size{};
-  size.ws_col = terminal.width;
-  size.ws_row = terminal.height;
-  const pid_t pid = forkpty(master, nullptr, nullptr, &size);
-  if (pid == 0) Exec(argv);
-  return pid;
+// A session of its own, no terminal, quiet standard error.
+pid_t StartDetached(const std::vector<std::string>& argv) {
+  zelvane::testing::ChildSetup setup;
+  setup.ownSession = true;
+  setup.standardInput = setup.standardError = zelvane::testing::kNullDevice;
+  return zelvane::testing::StartProgram(argv, setup);
 }
 
 // Reads what the program shows until its side of the terminal is closed.
@@ -110,9 +86,8 @@ void Drain(int master) {
 }
 
 int ExitStatusOf(int status) {
-  if (WIFEXITED(status)) return WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-  return kCannotRun;
+  const int exitStatus = zelvane::testing::ExitStatusOf(status);
+  return exitStatus < 0 ? zelvane::testing::kCannotRun : exitStatus;
 }
 
 }  // namespace
@@ -138,9 +113,12 @@ int main(int argc, char** argv) {
   }
   std::fflush(stdout);
 
+  const std::vector<std::string> command(argv + first, argv + argc);
   const std::int64_t start = Now();
   int master = -1;
-  const pid_t pid = onTerminal ? StartOnTerminal(argv + first, terminal, &master) : StartDetached(argv + first);
+  const pid_t pid = onTerminal ? zelvane::testing::StartOnPseudoTerminal(command, nullptr, {}, terminal.width,
+                                                                          terminal.height, &master)
+                               : StartDetached(command);
   if (pid < 0) {
     std::fprintf(stderr, "measure_run: cannot start %s: %s\n", argv[first], std::strerror(errno));
     return kFailed;

@@ -24,6 +24,8 @@
 #include "filebase/file_base_record.h"
 #include "platform/file_system.h"
 #include "realistic_records.h"
+#include "support/memory_platform.h"
+#include "support/program_texts.h"
 
 namespace {
 
@@ -50,60 +52,6 @@ std::vector<FileBaseRecord> RealisticRecords(std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) records.push_back(RecordFrom(generator.Next("UTIL")));
   return records;
 }
-
-// A FileBase in memory, and nothing else: all the first pass needs.
-class FileBaseInMemory : public platform::FileSystem {
- public:
-  explicit FileBaseInMemory(std::string content) : content_(std::move(content)) {}
-
-  Status ListNames(std::string_view directory, std::vector<std::string>*) override { return Refused(directory); }
-  // Every name is the one regular file.
-  Status LookAt(std::string_view, platform::EntryLook* look) override {
-    *look = {};
-    return Status();
-  }
-  Status LookThrough(std::string_view, platform::EntryLook* look) override {
-    *look = {};
-    return Status();
-  }
-  Status OpenForReading(std::string_view, std::unique_ptr<platform::FileBaseFile>* file,
-                        platform::EntryLook* opened) override {
-    *opened = {};
-    *file = std::make_unique<File>(content_);
-    return Status();
-  }
-  Status OpenForWriting(std::string_view name, std::unique_ptr<platform::DirectoryFile>*,
-                        platform::EntryLook*) override {
-    return Refused(name);
-  }
-  Status CreateExclusive(std::string_view name, std::unique_ptr<platform::DirectoryFile>*) override {
-    return Refused(name);
-  }
-  Status LockWorkingDirectory() override { return Status(); }  // keeps no locks
-
- private:
-  class File : public platform::FileBaseFile {
-   public:
-    explicit File(const std::string& content) : content_(content) {}
-    std::uint64_t Length() const override { return content_.size(); }
-    Status ReadAt(std::uint64_t position, std::span<char> into, std::size_t* transferred) override {
-      const std::size_t available =
-          position >= content_.size() ? 0 : std::min(into.size(), content_.size() - static_cast<std::size_t>(position));
-      std::memcpy(into.data(), content_.data() + position, available);
-      *transferred = available;
-      return Status();
-    }
-    Status Close() override { return Status(); }
-    const std::string& Name() const override { return kName; }
-
-   private:
-    inline static const std::string kName = "FB.DAT";
-    const std::string& content_;
-  };
-
-  static Status Refused(std::string_view name) { return Status::Refused(EACCES, platform::Operation::kOpen, name); }
-  std::string content_;
-};
 
 std::string FirstPassFileBase(int areas) {
   RecordGenerator generator(kSeed);
@@ -164,8 +112,10 @@ BENCHMARK(BM_FormatEntry);
 // (copies here), taking each IdCode and its comparison with the list.
 void BM_BuildDirectoryNameList(benchmark::State& state) {
   const int areas = static_cast<int>(state.range(0));
-  FileBaseInMemory memory(FirstPassFileBase(areas));
-  zelvane::filebase::FileBaseReader reader(memory, "FB.DAT");
+  zelvane::testing::MemoryFileSystem memory;
+  memory.AddFile(zelvane::testing::kFileBaseName, FirstPassFileBase(areas));
+  memory.KeepNoRecord();
+  zelvane::filebase::FileBaseReader reader(memory, zelvane::testing::kFileBaseName);
   const std::int32_t count = reader.RecordCount();
   for (auto _ : state) {
     zelvane::filebase::PassHash hash;
@@ -209,7 +159,7 @@ void BM_ConsoleWrite(benchmark::State& state) {
   console.ConsoleClear();
   for (int line = 0; line < 30; ++line) console.ConsoleEndLine();
   for (auto _ : state) {
-    console.ConsoleWrite("-> Building ");
+    console.ConsoleWrite(zelvane::testing::kBuilding);
     console.ConsoleWrite("UTIL.");
     console.ConsoleEndLine();
   }

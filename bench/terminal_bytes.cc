@@ -18,7 +18,6 @@
 // with PROGRAM. Counts bytes, not time: the same on every machine. Exits 1
 // when a run fails.
 #include <fcntl.h>
-#include <pty.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -39,13 +38,17 @@
 
 #include "filebase_source.h"
 #include "realistic_records.h"
+#include "support/child_process.h"
+#include "support/program_texts.h"
+
+extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
 
 constexpr int kFailed = 1;
-constexpr char kFileBaseName[] = "FB.DAT";
+using zelvane::testing::kFileBaseName;
 
 struct TerminalCase {
   const char* name;
@@ -73,13 +76,14 @@ struct Count {
   std::uint64_t bytes = 0;
 };
 
-[[noreturn]] void Exec(const std::string& program) {
-  // A terminal that takes control sequences and colours, whoever runs this.
-  setenv("TERM", "xterm", 1);
-  unsetenv("NO_COLOR");
-  execl(program.c_str(), program.c_str(), kFileBaseName, static_cast<char*>(nullptr));
-  std::fprintf(stderr, "terminal_bytes: cannot run %s: %s\n", program.c_str(), std::strerror(errno));
-  _exit(127);
+// A terminal that takes control sequences and colours, whoever runs this.
+std::vector<std::string> ColourTerminalEnvironment() {
+  std::vector<std::string> environment = {"TERM=xterm"};
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string_view text(*entry);
+    if (!text.starts_with("TERM=") && !text.starts_with("NO_COLOR=")) environment.emplace_back(text);
+  }
+  return environment;
 }
 
 bool Ended(pid_t pid) {
@@ -108,16 +112,13 @@ std::uint64_t Drain(int fd, const std::optional<winsize>& resizeAfterFirst) {
 }
 
 Count OnTerminal(const std::string& program, const fs::path& directory, const TerminalCase& terminal) {
-  winsize size{};
-  size.ws_col = terminal.width;
-  size.ws_row = terminal.height;
+  const std::vector<std::string> environment = ColourTerminalEnvironment();
+  zelvane::testing::ChildSetup setup;
+  setup.workingDirectory = directory.string();
   int master = -1;
-  const pid_t pid = forkpty(&master, nullptr, nullptr, &size);
+  const pid_t pid = zelvane::testing::StartOnPseudoTerminal({program, kFileBaseName}, &environment, setup,
+                                                            terminal.width, terminal.height, &master);
   if (pid < 0) return {};
-  if (pid == 0) {
-    if (chdir(directory.c_str()) != 0) _exit(126);
-    Exec(program);
-  }
   std::optional<winsize> later;
   if (terminal.laterWidth != 0) later = winsize{terminal.laterHeight, terminal.laterWidth, 0, 0};
   const std::uint64_t bytes = Drain(master, later);
@@ -128,20 +129,18 @@ Count OnTerminal(const std::string& program, const fs::path& directory, const Te
 // Without a controlling terminal: the console is the line log on stderr.
 Count WithoutTerminal(const std::string& program, const fs::path& directory) {
   int log[2];
-  if (pipe(log) != 0) return {};
-  const pid_t pid = fork();
-  if (pid < 0) return {};
-  if (pid == 0) {
-    setsid();
-    const int null = open("/dev/null", O_RDWR);
-    dup2(null, STDIN_FILENO);
-    dup2(null, STDOUT_FILENO);
-    dup2(log[1], STDERR_FILENO);
-    close(log[0]);
-    if (chdir(directory.c_str()) != 0) _exit(126);
-    Exec(program);
-  }
+  if (pipe2(log, O_CLOEXEC) != 0) return {};
+  zelvane::testing::ChildSetup setup;
+  setup.ownSession = true;
+  setup.workingDirectory = directory.string();
+  setup.standardInput = setup.standardOutput = zelvane::testing::kNullDevice;
+  setup.standardError = log[1];
+  const pid_t pid = zelvane::testing::StartProgram({program, kFileBaseName}, ColourTerminalEnvironment(), setup);
   close(log[1]);
+  if (pid < 0) {
+    close(log[0]);
+    return {};
+  }
   const std::uint64_t bytes = Drain(log[0], std::nullopt);
   close(log[0]);
   return {Ended(pid), bytes};

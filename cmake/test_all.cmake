@@ -96,6 +96,7 @@ foreach(part IN LISTS parts)
 endforeach()
 
 zelvane_show_skipped_tests(${records})
+zelvane_show_test_totals()
 if(failed)
   list(JOIN failed ", " shown)
   message(FATAL_ERROR "make test: FAILED: ${shown} (the others passed)")

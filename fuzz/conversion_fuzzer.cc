@@ -31,18 +31,20 @@
 #include "driver/run_converter.h"
 #include "filebase/file_base_reader.h"
 #include "support/memory_platform.h"
+#include "support/program_texts.h"
 
 namespace {
 
 using zelvane::testing::MemoryPlatform;
 using Files = std::map<std::string, std::string>;
 
-constexpr char kFileBaseName[] = "FB.DAT";
-constexpr std::string_view kLineEnd = "\r\n";
-constexpr std::string_view kBuilding = "-> Building ";
-constexpr std::string_view kDone = " - Done!";
-constexpr std::string_view kDirectoryFileFailure = " at pgm-ctr: 32";
-constexpr std::string_view kDiagnostic = "zelvane: ";
+using zelvane::testing::kFileBaseName;
+constexpr std::string_view kLineEnd = zelvane::testing::kDirectoryFileLineEnd;
+constexpr std::string_view kBuilding = zelvane::testing::kBuilding;
+constexpr std::string_view kDone = zelvane::testing::kDone;
+// The directory file steps' failure locations are 32xx.
+const std::string kDirectoryFileFailure = std::string(zelvane::testing::kAtLocation) + "32";
+constexpr std::string_view kDiagnostic = zelvane::testing::kDiagnosticStart;
 
 void Require(bool holds, const char* what) {
   if (holds) return;
@@ -135,7 +137,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(last == kDone, "a complete run ends with \" - Done!\"");
     Require(built.size() == seen.names.size(), "every listed IdCode is built");
   } else {
-    const std::string expected = "Error " + std::to_string(first.exitStatus) + std::string(kDirectoryFileFailure);
+    const std::string expected =
+        zelvane::testing::kErrorStart + std::to_string(first.exitStatus) + kDirectoryFileFailure;
     // A refusal of the program's own has its diagnostic line below the message.
     const bool diagnosed = last.starts_with(kDiagnostic) && lines.size() >= 2;
     const std::string& message = diagnosed ? lines[lines.size() - 2] : last;

@@ -117,6 +117,19 @@ class SeamUnderTest {
     return opened.identity == looked.identity ? "the entry looked at" : "another file";
   }
 
+  // fb.dat opened for reading, then its name removed (and another file put
+  // in its place): what the open file reads.
+  std::string ReadAfterTheNameWent(const std::function<void()>& remove) {
+    EntryLook opened;
+    std::unique_ptr<platform::FileBaseFile> file;
+    if (!fileSystem_.OpenForReading(PathOf("fb.dat"), &file, &opened).ok()) return "no open";
+    remove();
+    std::string bytes(64, '\0');
+    std::size_t got = 0;
+    if (!file->ReadAt(0, bytes, &got).ok()) return "no read";
+    return bytes.substr(0, got);
+  }
+
  private:
   std::string PathOf(const std::string& relative) const {
     if (root_.empty()) return relative;
@@ -313,6 +326,23 @@ TEST_F(SeamTest, AnEntryReplacedBetweenLookAndOpenIsAnotherFile) {
               memory_.AddFile("fb.dat", "other records");
             }),
             "another file");
+}
+
+// An open file is the file, not its name: removed, or replaced by another,
+// it still reads as it was.
+TEST_F(SeamTest, AFileWhoseNameGoesWhileOpenStillReads) {
+  SeamUnderTest onLinux(fileSystem_, root_.string() + "/");
+  SeamUnderTest inMemory(memory_, "");
+  EXPECT_EQ(onLinux.ReadAfterTheNameWent([&] {
+              fs::remove(Path("fb.dat"));
+              MakeFile("fb.dat", "other records");
+            }),
+            "records");
+  EXPECT_EQ(inMemory.ReadAfterTheNameWent([&] {
+              memory_.Remove("fb.dat");
+              memory_.AddFile("fb.dat", "other records");
+            }),
+            "records");
 }
 
 }  // namespace

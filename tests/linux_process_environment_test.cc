@@ -12,12 +12,18 @@
 #include <unistd.h>
 
 #include <array>
-#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "support/child_process.h"
+
 namespace zelvane::platform {
 namespace {
+
+using zelvane::testing::ChildSetup;
+using zelvane::testing::Reported;
+using zelvane::testing::RunReporting;
 
 // What a child found on each of 0, 1 and 2 after PrepareProcessEnvironment.
 struct Found {
@@ -31,39 +37,34 @@ struct Found {
 Found PreparedAfterClosing(const std::vector<int>& closed) {
   struct stat null {};
   EXPECT_EQ(stat("/dev/null", &null), 0);
-  int report[2];
-  EXPECT_EQ(pipe2(report, O_CLOEXEC), 0);
   int standIn[2];
   EXPECT_EQ(pipe(standIn), 0);
-  std::fflush(nullptr);  // nothing buffered is written twice
-  const pid_t child = fork();
-  if (child == 0) {
-    close(report[0]);
-    // 0 reads, 1 and 2 write, as a shell would hand them over.
-    if (dup2(standIn[0], STDIN_FILENO) < 0 || dup2(standIn[1], STDOUT_FILENO) < 0 ||
-        dup2(standIn[1], STDERR_FILENO) < 0) {
-      _exit(2);
-    }
-    for (const int fd : closed) close(fd);
-    Found found;
-    found.prepared = PrepareProcessEnvironment();
-    for (int fd = 0; fd < 3; ++fd) {
-      const int flags = fcntl(fd, F_GETFL);
-      found.accessMode[static_cast<std::size_t>(fd)] = flags < 0 ? -1 : flags & O_ACCMODE;
-      struct stat seen {};
-      found.nullDevice[static_cast<std::size_t>(fd)] =
-          fstat(fd, &seen) == 0 && S_ISCHR(seen.st_mode) && seen.st_rdev == null.st_rdev;
-    }
-    _exit(write(report[1], &found, sizeof found) == static_cast<ssize_t>(sizeof found) ? 0 : 3);
-  }
-  close(report[1]);
+  // 0 reads, 1 and 2 write, as a shell would hand them over.
+  ChildSetup setup;
+  setup.standardInput = standIn[0];
+  setup.standardOutput = standIn[1];
+  setup.standardError = standIn[1];
+  setup.closed = closed;
+  const Reported reported = RunReporting(
+      [&](int report) {
+        Found found;
+        found.prepared = PrepareProcessEnvironment();
+        for (int fd = 0; fd < 3; ++fd) {
+          const int flags = fcntl(fd, F_GETFL);
+          found.accessMode[static_cast<std::size_t>(fd)] = flags < 0 ? -1 : flags & O_ACCMODE;
+          struct stat seen {};
+          found.nullDevice[static_cast<std::size_t>(fd)] =
+              fstat(fd, &seen) == 0 && S_ISCHR(seen.st_mode) && seen.st_rdev == null.st_rdev;
+        }
+        return write(report, &found, sizeof found) == static_cast<ssize_t>(sizeof found) ? 0 : 3;
+      },
+      setup);
   close(standIn[0]);
   close(standIn[1]);
   Found found;
-  EXPECT_EQ(read(report[0], &found, sizeof found), static_cast<ssize_t>(sizeof found));
-  close(report[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
+  EXPECT_EQ(reported.report.size(), sizeof found);
+  if (reported.report.size() == sizeof found) std::memcpy(&found, reported.report.data(), sizeof found);
+  const int status = reported.waitStatus;
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child ended with status " << status;
   return found;
 }

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <string>
 
+#include "support/child_process.h"
 #include "support/run_watchdog.h"
 
 namespace zelvane::platform {
@@ -55,16 +56,14 @@ TEST(LinuxStandardOutput, ASignalWhileWaitingOnAFullNonBlockingPipeLosesNoByte) 
   }
   ASSERT_EQ(errno, EAGAIN);
 
-  std::fflush(nullptr);  // nothing buffered is written twice
-  const pid_t child = fork();
-  if (child == 0) {
+  const pid_t child = zelvane::testing::StartFunction([&] {
     handledFd = handled[1];
     struct sigaction action {};
     action.sa_handler = NoteHandled;
     action.sa_flags = SA_RESTART;
     sigaction(SIGUSR1, &action, nullptr);
-    _exit(WriteWhole(pipeEnds[1], text) == 0 ? 0 : 1);
-  }
+    return WriteWhole(pipeEnds[1], text) == 0 ? 0 : 1;
+  });
   ASSERT_GT(child, 0);
   close(pipeEnds[1]);
   close(handled[1]);
@@ -76,8 +75,7 @@ TEST(LinuxStandardOutput, ASignalWhileWaitingOnAFullNonBlockingPipeLosesNoByte) 
   EXPECT_EQ(poll(&noted, 1, kBoundMs), 1) << "the signal was never handled";
 
   EXPECT_EQ(Drain(pipeEnds[0]), filler + text);
-  int status = 0;
-  waitpid(child, &status, 0);
+  const int status = zelvane::testing::WaitForChild(child);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the write was refused: status " << status;
   close(pipeEnds[0]);
   close(handled[0]);

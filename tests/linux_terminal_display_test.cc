@@ -27,6 +27,7 @@
 #include "console/screen_grid.h"
 #include "console/screen_window.h"
 #include "support/child_environment.h"
+#include "support/child_process.h"
 #include "support/pseudo_terminal.h"
 #include "support/terminal_model.h"
 
@@ -55,31 +56,31 @@ TerminalOutcome OnPseudoTerminal(winsize window, const std::function<void(Displa
   EXPECT_EQ(pipe(report), 0);
   int resume[2];
   EXPECT_EQ(pipe(resume), 0);
-  std::fflush(nullptr);  // nothing buffered is written twice
-  const pid_t child = fork();
-  if (child == 0) {
-    close(master);
-    close(report[0]);
-    close(resume[1]);
-    signal(SIGHUP, SIG_IGN);
-    // A terminal that takes control sequences, whatever the caller's is.
-    testing::UseChildEnvironment({"TERM=xterm"});
-    // A new session: the first terminal it opens is its controlling one.
-    setsid();
-    const int terminal = open(slave.c_str(), O_RDWR);
-    if (terminal < 0) _exit(2);
-    std::unique_ptr<Display> display = OpenTerminalDisplay();
-    if (!display) _exit(3);
-    const int size[2] = {display->Size().width, display->Size().height};
-    if (write(report[1], size, sizeof size) != static_cast<ssize_t>(sizeof size)) _exit(4);
-    char go = 0;
-    if (read(resume[0], &go, 1) != 1) _exit(5);
-    use(*display);
-    display.reset();
-    close(terminal);
-    if (write(report[1], "done", 4) != 4) _exit(6);
-    std::exit(0);  // not _exit: a coverage build keeps the child's counts
-  }
+  // A new session: the first terminal it opens is its controlling one.
+  testing::ChildSetup setup;
+  setup.ownSession = true;
+  setup.closed = {master, report[0], resume[1]};
+  setup.exitNormally = true;  // a coverage build keeps the child's counts
+  const pid_t child = testing::StartFunction(
+      [&] {
+        signal(SIGHUP, SIG_IGN);
+        // A terminal that takes control sequences, whatever the caller's is.
+        testing::UseChildEnvironment({"TERM=xterm"});
+        const int terminal = open(slave.c_str(), O_RDWR);
+        if (terminal < 0) return 2;
+        std::unique_ptr<Display> display = OpenTerminalDisplay();
+        if (!display) return 3;
+        const int size[2] = {display->Size().width, display->Size().height};
+        if (write(report[1], size, sizeof size) != static_cast<ssize_t>(sizeof size)) return 4;
+        char go = 0;
+        if (read(resume[0], &go, 1) != 1) return 5;
+        use(*display);
+        display.reset();
+        close(terminal);
+        if (write(report[1], "done", 4) != 4) return 6;
+        return 0;
+      },
+      setup);
   close(report[1]);
   close(resume[0]);
   int size[2] = {0, 0};
@@ -90,8 +91,7 @@ TerminalOutcome OnPseudoTerminal(winsize window, const std::function<void(Displa
     close(master);
     close(resume[1]);
     close(report[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
+    const int status = testing::WaitForChild(child);
     ADD_FAILURE() << "the child opened no display; it ended with status " << status;
     return outcome;
   }
@@ -116,8 +116,7 @@ TerminalOutcome OnPseudoTerminal(winsize window, const std::function<void(Displa
     kill(child, SIGKILL);
   }
   close(report[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
+  const int status = testing::WaitForChild(child);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child ended with status " << status;
   return outcome;
 }

@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "platform/linux_file_system.h"
+#include "support/child_process.h"
 #include "support/fault_platform.h"
 #include "support/memory_platform.h"
 #include "support/sanitized.h"
@@ -149,15 +150,11 @@ TEST(NameLookupTest, AComponentWhoseDirectoryCannotBeListedStaysAsTyped) {
 }
 
 TEST_F(NameResolverTest, RelativeNameIsFoundFromTheCurrentDirectory) {
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
+  const int status = testing::RunFunction([&] {
     const bool found = chdir(root_.c_str()) == 0 && ResolveFoldedName("DATA/SUB/DEEP.BIN") == "Data/Sub/deep.bin" &&
                        ResolveFoldedName("TWINS") == "twins" && ResolveFoldedName("nothing") == "nothing";
-    _exit(found ? 0 : 1);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
+    return found ? 0 : 1;
+  });
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0) << "a relative name resolved wrongly";
 }
@@ -191,19 +188,15 @@ bool LeaveOnlySmallHoles() {
 TEST_F(NameResolverTest, NoMemoryForTheListingIsOutOfMemory) {
   if (testing::kSanitized) GTEST_SKIP() << "a sanitized build cannot run under an address-space limit; the plain build runs this";
   const std::string name = Absolute("DATA/NOTES.txt");
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    if (!LeaveOnlySmallHoles()) _exit(3);
+  const int status = testing::RunFunction([&] {
+    if (!LeaveOnlySmallHoles()) return 3;
     try {
       ResolveFoldedName(name);
-      _exit(1);
+      return 1;
     } catch (const std::bad_alloc&) {
-      _exit(0);
+      return 0;
     }
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
+  });
   ASSERT_TRUE(WIFEXITED(status));
   ASSERT_NE(WEXITSTATUS(status), 3) << "the child could not set its memory up";
   EXPECT_EQ(WEXITSTATUS(status), 0) << "a listing that found no memory passed for a name without a match";

@@ -34,6 +34,9 @@ ScreenGrid Grid(const std::vector<std::string>& rows, int cursorLine = 1, int cu
 
 const std::string kGrey = "\x1b[0;37;40m";
 const std::string kClear = "\x1b[2J";
+// A frame drawn anew first gives back the whole screen to scroll: one cut
+// short may have left its scroll region set.
+const std::string kWholeScreen = "\x1b[r";
 
 struct FrameCase {
   const char* name;
@@ -116,10 +119,10 @@ std::vector<FrameCase> FrameCases() {
   const FrameTerminal inForce{FrameColours::kDisplay, true, true};
   const FrameTerminal taller{FrameColours::kDisplay, false, false};
   return {
-      {"first frame of a blank screen: clear in grey on black, then the cursor", std::nullopt, blank, false, {},
-       kGrey + kClear + "\x1b[1;1H"},
+      {"first frame of a blank screen: the whole screen to scroll, clear in grey on black, then the cursor", std::nullopt, blank, false, {},
+       kWholeScreen + kGrey + kClear + "\x1b[1;1H"},
       {"first frame sends only the non-blank cells, each run placed where it stands", std::nullopt,
-       Grid({"Hi  ", "    ", "  x "}, 2, 1), false, {}, kGrey + kClear + "\x1b[1;1HHi\x1b[3;3Hx\x1b[2;1H"},
+       Grid({"Hi  ", "    ", "  x "}, 2, 1), false, {}, kWholeScreen + kGrey + kClear + "\x1b[1;1HHi\x1b[3;3Hx\x1b[2;1H"},
       {"nothing changed: nothing is sent", Grid({"Hi  ", "    ", "    "}, 1, 3), Grid({"Hi  ", "    ", "    "}, 1, 3),
        false, {}, ""},
       {"only the cursor moved: no colours, no cells, the next line by its own control", Grid({"Hi  ", "    ", "    "}, 1, 3),
@@ -142,7 +145,7 @@ std::vector<FrameCase> FrameCases() {
       {"a bell goes out after the cells and the cursor", blank, Grid({"x   ", "    ", "    "}, 1, 2), true, {},
        kGrey + "x\a"},
       {"a screen of another size cannot be trusted", Grid({"Hi ", "   "}), Grid({"Hi  ", "    ", "    "}, 1, 3), false,
-       {}, kGrey + kClear + "\x1b[1;1HHi"},
+       {}, kWholeScreen + kGrey + kClear + "\x1b[1;1HHi"},
       {"a line ended at the bottom: its text where the cursor is, a line feed on the bottom line, back up",
        kBottomShown, LineEndedAtTheBottom(kBottomShown), false, inForce, "three\x1b" "E\n\x1b" "M"},
       {"a scroll is drawn in the display's colours", kBottomShown, LineEndedAtTheBottom(kBottomShown), false, {},
@@ -154,7 +157,7 @@ std::vector<FrameCase> FrameCases() {
       {"a scroll region of one line is no region: the line is written anew", Grid({"ab  ", "    "}, 1, 3),
        OneLineScrolled(Grid({"ab  ", "    "}, 1, 3)), false, taller, kGrey + "\rx \x1b[D"},
       {"scrolls that cost more than the screen drawn anew: drawn anew", kTallShown, ScrolledClean(kTallShown), false,
-       inForce, kGrey + kClear + "\x1b[29;1Hnew"},
+       inForce, kWholeScreen + kGrey + kClear + "\x1b[29;1Hnew"},
   };
 }
 
@@ -177,9 +180,11 @@ TEST(BuildFrame, InTheTerminalsColoursSetsNoColour) {
   }
 }
 
-TEST(BuildReleaseFrame, RestoresTheTerminalColoursAndNothingElse) {
-  EXPECT_EQ(BuildReleaseFrame(false), "\x1b[0m");
-  EXPECT_EQ(BuildReleaseFrame(true), "\x1b[0m\a");
+// The whole screen scrolls again (the cursor saved and restored around the
+// margins, which move it home), then the terminal's own colours.
+TEST(BuildReleaseFrame, RestoresTheScrollRegionAndTheTerminalColoursAndNothingElse) {
+  EXPECT_EQ(BuildReleaseFrame(false), "\x1b" "7\x1b[r\x1b" "8\x1b[0m");
+  EXPECT_EQ(BuildReleaseFrame(true), "\x1b" "7\x1b[r\x1b" "8\x1b[0m\a");
 }
 
 // Random screens of every byte but 0x00 (which looks like a blank and so

@@ -28,7 +28,7 @@ using testing::ShowsGrid;
 using testing::TerminalModel;
 
 // What the signal handler sends at a stop, before the shell writes.
-constexpr std::string_view kResetAtStop = "\x18\x1b[0m\x1b[?25h";
+constexpr std::string_view kResetAtStop = "\x18\x1b" "7\x1b[r\x1b" "8\x1b[0m\x1b[?25h";
 
 // A display whose terminal is the model: it checks the model after every
 // frame, and counts what was sent.

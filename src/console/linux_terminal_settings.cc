@@ -10,10 +10,10 @@ namespace {
 
 constexpr tcflag_t kEchoFlags = ECHO | ECHONL;
 
-// The terminal's own settings, while the program holds it with its own.
-termios kept{};
+// The terminal's own echo, while the program holds it without.
+std::atomic<tcflag_t> keptEcho{0};
 std::atomic<bool> held{false};
-static_assert(std::atomic<bool>::is_always_lock_free);
+static_assert(std::atomic<tcflag_t>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
 
 bool InForeground(int fd) { return tcgetpgrp(fd) == getpgrp(); }
 
@@ -23,7 +23,7 @@ void TakeTerminalSettings(int fd) {
   termios current{};
   if (!InForeground(fd) || tcgetattr(fd, &current) != 0) return;
   if (!held.load()) {
-    kept = current;
+    keptEcho.store(current.c_lflag & kEchoFlags);
     held.store(true);
   }
   if ((current.c_lflag & kEchoFlags) == 0) return;
@@ -32,8 +32,10 @@ void TakeTerminalSettings(int fd) {
 }
 
 void GiveBackTerminalSettings(int fd) {
-  if (!held.load() || !InForeground(fd)) return;
-  tcsetattr(fd, TCSANOW, &kept);
+  termios current{};
+  if (!held.load() || !InForeground(fd) || tcgetattr(fd, &current) != 0) return;
+  current.c_lflag = (current.c_lflag & ~kEchoFlags) | keptEcho.load();
+  tcsetattr(fd, TCSANOW, &current);
   held.store(false);
 }
 

@@ -18,11 +18,15 @@
 
 namespace zelvane::console {
 
-// In the foreground: echo off. The settings found the first time (or the
-// first time since they were given back) are kept, to be given back.
+// In the foreground: echo off. The echo found the first time (or the first
+// time since it was given back) is kept, to be given back.
 void TakeTerminalSettings(int fd);
 
-// In the foreground: the kept settings back on the terminal.
+// In the foreground: the kept echo back on the terminal, every other
+// setting left as it is now. The echo is the one setting the program
+// changes; the others are the user's, who may have changed them while the
+// run was stopped (stty at the prompt, after a stop the program never saw),
+// and those are the ones the terminal keeps.
 void GiveBackTerminalSettings(int fd);
 
 }  // namespace zelvane::console

@@ -1,14 +1,19 @@
 // What the terminal signals do to the terminal while the program holds it.
 //
 // The screen is drawn in the display's own colours, with the terminal's
-// echo off; a signal's default action (Ctrl-C, kill, a hangup) would leave
-// the terminal so, and the shell would go on in grey on black without
-// echo. While a terminal is watched:
-//  - the signals that end the program first give the terminal its own
-//    attributes and settings back and show the cursor, then end the program
-//    by their default action, so the exit status is the one the signal
-//    always gave; however many come, of one kind or several, the terminal
-//    is given back once and the first of them ends the program;
+// echo off, and on a terminal taller than the screen each scroll inside a
+// scroll region; a signal's default action (Ctrl-C, kill, a hangup, a
+// timer, a crash) would leave the terminal so, and the shell would go on in
+// grey on black without echo, scrolling only the screen's lines. While a
+// terminal is watched:
+//  - every signal whose default action ends the program (SIGKILL aside),
+//    the program's own faults among them, first gives the terminal its
+//    whole screen to scroll, its own attributes and settings back and shows
+//    the cursor, whatever part of a frame it cut, then ends the program as
+//    it would have (by its default action: the exit status and core dump
+//    the signal always gave); however many come, of one kind or several,
+//    the terminal is given back once and the first of them ends the
+//    program;
 //  - a stop (Ctrl-Z, SIGTSTP) does the same, then stops the program as
 //    SIGTSTP's default action does; when it is continued, it takes the
 //    settings again (in the foreground) and the next frame draws the whole

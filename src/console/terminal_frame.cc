@@ -13,7 +13,6 @@ namespace {
 
 // Light grey on black, the normal colours of the PC text display.
 constexpr std::string_view kNormalColours = "\x1b[0;37;40m";
-constexpr std::string_view kTerminalColours = "\x1b[0m";
 // Erases the whole screen in the colours in force, so set them first.
 constexpr std::string_view kClearScreen = "\x1b[2J";
 // On the bottom line of the scroll region (the whole screen unless set),
@@ -22,6 +21,7 @@ constexpr char kLineFeed = '\n';
 // Sets the scroll region to the lines between its parameters; without
 // them, gives back the whole screen. Either puts the cursor home.
 constexpr char kSetScrollRegion = 'r';
+constexpr std::string_view kWholeScreenScrolls = "\x1b[r";
 constexpr char kBell = '\a';
 
 using Line = std::span<const std::uint8_t>;
@@ -130,6 +130,8 @@ bool DrawsInDisplayColours(const FrameTerminal& terminal) { return terminal.colo
 // that it never depends on where a move left the cursor.
 std::string Repaint(const ScreenGrid& wanted, bool bell, const FrameTerminal& terminal, bool* coloursSet) {
   FrameWriter frame({}, false);
+  // A frame cut short may have left its scroll region set.
+  frame.Append(kWholeScreenScrolls);
   if (DrawsInDisplayColours(terminal)) frame.Append(kNormalColours);
   frame.Append(kClearScreen);
   const std::vector<std::uint8_t> blankLine(static_cast<std::size_t>(wanted.width), kBlankCell);
@@ -218,7 +220,7 @@ std::string BuildFrame(const std::optional<ScreenGrid>& shown, const ScreenGrid&
 }
 
 std::string BuildReleaseFrame(bool bell) {
-  std::string frame(kTerminalColours);
+  std::string frame(kTerminalGivenBack);
   if (bell) frame += kBell;
   return frame;
 }

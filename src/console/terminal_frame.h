@@ -11,6 +11,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "console/screen_grid.h"
 
@@ -34,14 +35,22 @@ struct FrameTerminal {
 // The frame that turns `shown` into `wanted` on the terminal. Without a
 // `shown` grid (the first frame, or one after a failed write) nothing on the
 // terminal can be trusted: the frame clears it and sends every non-blank
-// cell. `bell` adds a BEL. Empty when there is nothing to change. With
+// cell (and first gives the terminal its whole screen to scroll, where a
+// cut frame may have left a scroll region). `bell` adds a BEL. Empty when there is nothing to change. With
 // FrameColours::kTerminal no colour is ever set. `coloursSet` (if given)
 // tells whether the frame set the display's colours.
 std::string BuildFrame(const std::optional<ScreenGrid>& shown, const ScreenGrid& wanted, bool bell,
                        const FrameTerminal& terminal = {}, bool* coloursSet = nullptr);
 
-// What the program leaves behind at its end: the terminal's own colours,
-// the screen and the cursor untouched.
+// Gives the terminal back its own state, whatever part of a frame reached
+// it: the whole screen to scroll again, the cursor kept where it stands
+// (saved and restored around the margins, which would move it home), and
+// the terminal's own colours (after the restore, which brings back the
+// attributes saved with the cursor).
+inline constexpr std::string_view kTerminalGivenBack = "\x1b" "7" "\x1b[r" "\x1b" "8" "\x1b[0m";
+
+// What the program leaves behind at its end: the terminal's own state
+// (kTerminalGivenBack), the screen and the cursor untouched.
 std::string BuildReleaseFrame(bool bell);
 
 }  // namespace zelvane::console

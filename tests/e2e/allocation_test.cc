@@ -9,6 +9,7 @@
 
 #include "support/case_name.h"
 #include "support/records.h"
+#include "support/run_builder.h"
 #include "support/temporary_directory.h"
 #include "support/terminal_runner.h"
 #include "support/test_files.h"
@@ -48,12 +49,10 @@ class AllocationTest : public ::testing::TestWithParam<AllocationCase> {};
 
 std::string AllocationsOfARun(int records, bool onTerminal) {
   TemporaryDirectory directory;
-  WriteFile(directory / "FB.DAT", FileBaseOf(FileBaseRecords(records)));
-  RunOptions options;
-  options.args = {"FB.DAT"};
-  options.workingDirectory = directory.path();
-  options.program = ZELVANE_COUNT_ALLOCATIONS;
-  options.timeoutSeconds = 120;
+  const RunOptions options = RunOf(ZELVANE_COUNT_ALLOCATIONS)
+                                 .In(directory)
+                                 .With({PlaceFileBase(directory, FileBaseOf(FileBaseRecords(records)))})
+                                 .Within(120);
   const std::string out =
       onTerminal ? RunOnTerminal(options).stdoutBytes : RunWithoutTerminal(options).stdoutBytes;
   EXPECT_TRUE(out.starts_with("allocations=")) << out;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/temporary_directory.h"
+#include "support/run_builder.h"
 #include "support/terminal_runner.h"
 #include "support/test_files.h"
 
@@ -122,11 +123,7 @@ TEST(InSourceBuild, IsRefusedSayingWhatToDoAndLeavesTheMakefileAsItWas) {
   CopyBuildInputs(tree.path());
   const std::string makefile = ReadFile(tree / "Makefile");
 
-  RunOptions configure;
-  configure.program = "cmake";
-  configure.args = {"-DBUILD_TESTING=OFF", "."};
-  configure.workingDirectory = tree.path();
-  configure.timeoutSeconds = 120;
+  const RunOptions configure = RunOf("cmake").In(tree).With({"-DBUILD_TESTING=OFF", "."}).Within(120);
   const ProcessRun run = RunWithoutTerminal(configure);
 
   EXPECT_NE(run.exitStatus, 0) << run.stdoutBytes;
@@ -183,10 +180,7 @@ TEST(MakeTest, ShowsEachFailureWholeAndEverySkipWithItsReasonFromCTestsRecord) {
             "zelvane_show_test_record(unit-test \"" + scratch / "record.xml" + "\")\n"
             "zelvane_show_skipped_tests(\"unit-test=" + scratch / "record.xml" + "\" "
             "\"fuzz-smoke=needs clang++, which is not installed\" \"asan-test=" + scratch / "none.xml" + "\")\n");
-  RunOptions show;
-  show.program = "cmake";
-  show.args = {"-P", scratch / "show.cmake"};
-  const ProcessRun run = RunWithoutTerminal(show);
+  const ProcessRun run = RunWithoutTerminal(RunOf("cmake").With({"-P", scratch / "show.cmake"}));
 
   EXPECT_EQ(run.exitStatus, 0);
   EXPECT_EQ(run.stderrBytes,
@@ -194,7 +188,7 @@ TEST(MakeTest, ShowsEachFailureWholeAndEverySkipWithItsReasonFromCTestsRecord) {
             "expected <B.> & [x];\n"
             "line two\n"
             "\n"
-            "unit-test: 4 tests: 1 passed, 2 skipped, 1 failed\n"
+            "unit-test: 1 passed, 1 failed, 2 skipped\n"
             "Skipped (4), with the reason:\n"
             "  unit-test: Root.Test: needs root to run the program as another user; this run is not root\n"
             "  unit-test: Valgrind.NotInstalled: needs valgrind, which is not installed\n"

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/requirements.h"
+#include "support/run_builder.h"
 #include "support/terminal_runner.h"
 
 namespace zelvane::testing {
@@ -38,11 +39,10 @@ class CallersDisplaySettings : public ::testing::Test {
 
 // What the shell sees of them, one "NAME=value" a line ("NAME=" when unset).
 RunOptions ShowSettings() {
-  RunOptions options;
-  options.program = "/bin/sh";
-  options.args = {"-c",
-                  "for v in TERM COLUMNS LINES NO_COLOR LC_ALL LC_MESSAGES LANGUAGE LANG OWN; do "
-                  "eval \"printf '%s=%s\\n' $v \\\"\\${$v-}\\\"\"; done"};
+  RunOptions options =
+      RunOf("/bin/sh").With({"-c",
+                             "for v in TERM COLUMNS LINES NO_COLOR LC_ALL LC_MESSAGES LANGUAGE LANG OWN; do "
+                             "eval \"printf '%s=%s\\n' $v \\\"\\${$v-}\\\"\"; done"});
   options.environment = {"OWN=run's"};
   return options;
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/conversion_runs.h"
 #include "support/program_texts.h"
 #include "support/records.h"
 #include "support/requirements.h"
@@ -37,20 +38,13 @@ Files DirectoryWithAFileBaseNamed(const TemporaryDirectory& directory, const std
   return EntriesOf(directory.path());
 }
 
-RunOptions In(const TemporaryDirectory& directory, const std::string& argument) {
-  RunOptions options;
-  options.workingDirectory = directory.path();
-  options.args = {argument};
-  return options;
-}
-
 TEST(CommandLine, AnOptionOnAPipeAnswersOnStandardOutputAlone) {
   for (const OptionCase& c : Options()) {
     SCOPED_TRACE(c.option);
     TemporaryDirectory directory;
     const Files before = DirectoryWithAFileBaseNamed(directory, c.option);
 
-    const ProcessRun run = RunWithoutTerminal(In(directory, c.option));
+    const ProcessRun run = RunWithoutTerminal(In(directory, {c.option}));
 
     EXPECT_EQ(run.exitStatus, 0);
     EXPECT_EQ(run.stdoutBytes, c.answer);
@@ -86,7 +80,7 @@ TEST(CommandLine, AnAnswerThatCannotBeWrittenEndsAsToolsDo) {
     for (const OptionCase& option : Options()) {
       SCOPED_TRACE(c.name + " " + option.option);
       TemporaryDirectory directory;
-      RunOptions options = In(directory, option.option);
+      RunOptions options = In(directory, {option.option});
       c.arrange(options);
 
       const ProcessRun run = RunWithoutTerminal(options);
@@ -105,7 +99,7 @@ TEST(CommandLine, AnOptionOnATerminalLeavesTheScreenAlone) {
     SCOPED_TRACE(c.option);
     TemporaryDirectory directory;
     const Files before = DirectoryWithAFileBaseNamed(directory, c.option);
-    RunOptions options = In(directory, c.option);
+    RunOptions options = In(directory, {c.option});
     options.commandPrefix = {"/bin/sh", "-c", "printf 'left over\\033[3;5H' >/dev/tty; exec \"$@\"", "sh"};
 
     const TerminalRun run = RunOnTerminal(options);
@@ -126,7 +120,7 @@ TEST(CommandLine, AFileBaseNamedLikeAnOptionIsReachedThroughItsDirectory) {
   TemporaryDirectory directory;
   DirectoryWithAFileBaseNamed(directory, "--help");
 
-  const ProcessRun run = RunWithoutTerminal(In(directory, "./--help"));
+  const ProcessRun run = RunWithoutTerminal(In(directory, {"./--help"}));
 
   EXPECT_EQ(run.exitStatus, 0) << run.stderrBytes;
   EXPECT_EQ(run.stdoutBytes, "");
@@ -141,7 +135,7 @@ TEST(CommandLine, AFirstDoubleDashIsDroppedAndWhatFollowsNamesTheFileBase) {
     SCOPED_TRACE(name);
     TemporaryDirectory directory;
     DirectoryWithAFileBaseNamed(directory, name);
-    RunOptions options = In(directory, "--");
+    RunOptions options = In(directory, {"--"});
     options.args.push_back(name);
 
     const ProcessRun run = RunWithoutTerminal(options);
@@ -155,7 +149,7 @@ TEST(CommandLine, AFirstDoubleDashIsDroppedAndWhatFollowsNamesTheFileBase) {
   }
 
   TemporaryDirectory empty;
-  const ProcessRun alone = RunWithoutTerminal(In(empty, "--"));
+  const ProcessRun alone = RunWithoutTerminal(In(empty, {"--"}));
   EXPECT_EQ(alone.exitStatus, 2);
   EXPECT_TRUE(alone.stderrBytes.ends_with(LogOf(kUsageLines))) << alone.stderrBytes;
 }

@@ -86,8 +86,7 @@ TEST(ConversionEndToEndTest, TheSampleConvertsToTheKeptDirectoryFiles) {
   ASSERT_FALSE(expected.empty()) << kept << " holds no directory file";
 
   TemporaryDirectory directory;
-  WriteFile(directory / "SAMPLE.FB", ReadFile(std::string(ZELVANE_SOURCE_DIR) + "/examples/sample.fb"));
-  const ProcessRun run = RunWithoutTerminal(In(directory.path(), {"SAMPLE.FB"}));
+  const ProcessRun run = RunWithoutTerminal(In(directory, {PlaceSample(directory, "SAMPLE.FB")}));
   ASSERT_EQ(run.exitStatus, 0) << run.stderrBytes;
   std::map<std::string, std::string> made;
   for (const auto& entry : fs::directory_iterator(directory.path())) {
@@ -144,7 +143,7 @@ TEST_P(ConversionFailureTest, EndsWithTheFailureNumberAsExitStatus) {
   }
   const UnprivilegedScratch scratch;
   const uid_t owner = RunsUnprivileged(c.ground) ? kRoot : geteuid();
-  const std::string directory = scratch.MakeDirectory("board", owner, kOpenDirectory);
+  const std::string directory = scratch.Board(owner, kOpenDirectory);
   std::optional<TmpfsMount> disk;
   if (c.ground == Ground::kFullDisk) {
     disk.emplace(directory, "size=16k");
@@ -156,8 +155,7 @@ TEST_P(ConversionFailureTest, EndsWithTheFailureNumberAsExitStatus) {
   if (c.ground == Ground::kUnreadableFileBase) UnprivilegedScratch::Own(directory + "/FB.DAT", kRoot, kPrivate);
   if (c.ground == Ground::kFullDisk) FillDisk(directory);
   const auto options = [&] {
-    RunOptions run = In(directory, {c.argument});
-    return RunsUnprivileged(c.ground) ? AsUnprivileged(run, scratch.program()) : run;
+    return RunsUnprivileged(c.ground) ? scratch.Run(directory, {c.argument}) : In(directory, {c.argument});
   };
 
   // Standard error on the terminal, as from a shell: the screen, then the

@@ -14,6 +14,7 @@
 #include "support/install_steps.h"
 #include "support/program_texts.h"
 #include "support/requirements.h"
+#include "support/run_builder.h"
 #include "support/sample_conversion.h"
 #include "support/temporary_directory.h"
 #include "support/terminal_runner.h"
@@ -43,9 +44,7 @@ std::set<std::string> FilesUnder(const fs::path& root) {
 
 // What gzip -d makes of the file; fails the test when gzip cannot.
 std::string Gunzipped(const fs::path& file) {
-  RunOptions gunzip;
-  gunzip.program = "gzip";
-  gunzip.args = {"-dc", file.string()};
+  const RunOptions gunzip = RunOf("gzip").With({"-dc", file.string()});
   const ProcessRun run = RunWithoutTerminal(gunzip);
   EXPECT_EQ(run.exitStatus, 0) << file << ": " << run.stderrBytes;
   return run.stdoutBytes;
@@ -66,9 +65,7 @@ class Install : public ::testing::Test {
  protected:
   // Installs once per test into a fresh staging directory.
   void SetUp() override {
-    RunOptions install;
-    install.program = "cmake";
-    install.args = {"--install", BuildDirectory(), "--prefix", kPrefix};
+    RunOptions install = RunOf("cmake").With({"--install", BuildDirectory(), "--prefix", kPrefix});
     install.environment = {"DESTDIR=" + staging_.path()};
     const ProcessRun run = RunWithoutTerminal(install);
     ASSERT_EQ(run.exitStatus, 0) << run.stdoutBytes << run.stderrBytes;
@@ -220,9 +217,7 @@ TEST_F(Install, LeavesNoNewFileInTheBuild) {
   };
   const auto before = filesOfTheBuild();
   TemporaryDirectory staging;
-  RunOptions install;
-  install.program = "cmake";
-  install.args = {"--install", BuildDirectory(), "--prefix", kPrefix};
+  RunOptions install = RunOf("cmake").With({"--install", BuildDirectory(), "--prefix", kPrefix});
   install.environment = {"DESTDIR=" + staging.path()};
   ASSERT_EQ(RunWithoutTerminal(install).exitStatus, 0);
   EXPECT_EQ(filesOfTheBuild(), before);
@@ -232,10 +227,7 @@ TEST_F(Install, LeavesNoNewFileInTheBuild) {
 // version, asked for, to standard output.
 TEST_F(Install, TheInstalledBinaryShowsItsUsageAndTellsItsVersion) {
   TemporaryDirectory workingDirectory;
-  RunOptions options;
-  options.program = Installed("bin/zelvane").string();
-  options.workingDirectory = workingDirectory.path();
-  options.args = {"--version"};
+  RunOptions options = RunOf(Installed("bin/zelvane").string()).In(workingDirectory).With({"--version"});
   const ProcessRun version = RunWithoutTerminal(options);
   EXPECT_EQ(version.exitStatus, 0);
   EXPECT_EQ(version.stdoutBytes, LogOf(VersionLines()));

@@ -89,16 +89,15 @@ class SyscallFaultTest : public ::testing::TestWithParam<SyscallFault> {
   // The sample in `directory` as FB.DAT, and its directory files from an
   // earlier run when `oldFiles`.
   static void LayOut(const std::string& directory, const Files& outputs, bool oldFiles) {
-    WriteFile(directory + "/" + kFileBaseName, Sample());
+    PlaceSample(directory);
     if (!oldFiles) return;
     for (const auto& [name, content] : outputs) WriteFile(directory + "/" + name, kOldList);
   }
 
   static RunOptions Traced(const std::string& directory, std::vector<std::string> prefix, const std::string& argument) {
-    RunOptions options = In(directory, {argument});
+    RunOptions options = ConverterRun().In(directory).With({argument}).Within(kTracedRunSeconds);
     options.commandPrefix = std::move(prefix);
     options.environment = kTracedEnvironment;
-    options.timeoutSeconds = kTracedRunSeconds;
     return options;
   }
 
@@ -236,9 +235,8 @@ class InterruptedCallTest : public ::testing::TestWithParam<bool> {
     if (!inject.empty()) prefix.insert(prefix.end(), {"-e", inject});
     const std::vector<std::string> paths = Traced(directory);
     prefix.insert(prefix.end(), paths.begin(), paths.end());
-    RunOptions options = In(directory.path(), {kTyped});
+    RunOptions options = ConverterRun().In(directory).With({kTyped}).Within(kTracedRunSeconds);
     options.commandPrefix = std::move(prefix);
-    options.timeoutSeconds = kTracedRunSeconds;
     return options;
   }
 
@@ -303,9 +301,8 @@ TEST(VanishedEntryTest, IsNoMatch) {
   ZELVANE_SKIP_WITHOUT_TOOL("strace");
   if (!StraceMayTrace()) GTEST_SKIP() << "strace may not trace here: it injects the faults";
   TemporaryDirectory directory;
-  WriteFile(directory / kFileBaseName, Sample());
   const std::string trace = directory / "strace.out";
-  RunOptions options = In(directory.path(), {kFileBaseName});
+  RunOptions options = In(directory, {PlaceSample(directory)});
   options.commandPrefix = {"strace", "--quiet=all", "-f", "-o", trace, "-e", "trace=newfstatat,stat,lstat", "-e",
                            "inject=newfstatat,stat,lstat:error=ENOENT", "-P", std::string("./") + kFileBaseName};
   options.environment = kTracedEnvironment;

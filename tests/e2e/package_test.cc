@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/requirements.h"
+#include "support/run_builder.h"
 #include "support/sample_conversion.h"
 #include "support/temporary_directory.h"
 #include "support/terminal_runner.h"
@@ -20,11 +21,7 @@ namespace fs = std::filesystem;
 
 // cpack runs the install and dpkg-shlibdeps: more than a converter's run.
 ProcessRun RunTool(const std::string& program, std::vector<std::string> args) {
-  RunOptions options;
-  options.program = program;
-  options.args = std::move(args);
-  options.timeoutSeconds = 120;
-  return RunWithoutTerminal(options);
+  return RunWithoutTerminal(RunOf(program).With(std::move(args)).Within(120));
 }
 
 // The one .deb in `directory`; "" when there is none or more than one.

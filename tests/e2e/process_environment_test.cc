@@ -29,13 +29,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr char kSample[] = ZELVANE_SOURCE_DIR "/examples/sample.fb";
 constexpr char kSampleName[] = "sample.fb";
 
 // A directory holding the sample FileBase.
-void PutSample(const TemporaryDirectory& directory) { fs::copy_file(kSample, directory / kSampleName); }
+void PutSample(const TemporaryDirectory& directory) { PlaceSample(directory, kSampleName); }
 
-RunOptions SampleRunIn(const TemporaryDirectory& directory) { return In(directory.path(), {kSampleName}); }
+RunOptions SampleRunIn(const TemporaryDirectory& directory) { return In(directory, {kSampleName}); }
 
 // The files of an undisturbed run on the sample, FileBase included.
 Files NormalRunFiles() {
@@ -91,9 +90,7 @@ TEST(ProcessEnvironment, AStandardDescriptorThatCannotBeFilledEndsWith67) {
 TEST(ProcessEnvironment, WithoutANullDeviceTheDirectoryFilesHoldNoLogLines) {
   ZELVANE_SKIP_UNLESS_ROOT("to mount over /dev in a namespace of its own");
   ZELVANE_SKIP_WITHOUT_TOOL("unshare");
-  RunOptions probe;
-  probe.program = "unshare";
-  probe.args = {"-m", "true"};
+  const RunOptions probe = RunOf("unshare").With({"-m", "true"});
   if (RunWithoutTerminal(probe).exitStatus != 0) GTEST_SKIP() << "this system allows no mount namespace";
   const Files normal = NormalRunFiles();
   for (const std::vector<int>& closed : {std::vector<int>{1, 2}, std::vector<int>{0, 1, 2}}) {
@@ -209,10 +206,8 @@ TEST(ProcessEnvironment, ARemovedWorkingDirectoryEndsWith76AtTheFirstDirectoryFi
   TemporaryDirectory parent;
   const std::string doomed = parent / "d";
   fs::create_directory(doomed);
-  RunOptions options;
-  options.workingDirectory = doomed;
+  RunOptions options = ConverterRun().In(doomed).With({fileBaseHome / kSampleName});
   options.commandPrefix = {"/bin/sh", "-c", "rmdir \"$PWD\" && exec \"$@\"", "sh"};
-  options.args = {fileBaseHome / kSampleName};
   const ProcessRun run = RunWithoutTerminal(options);
   EXPECT_EQ(run.exitStatus, 76);
   // Refused before its "-> Building " line, at the open of the first
@@ -301,10 +296,9 @@ TEST(ProcessEnvironment, MemoryRunningOutWhileTheArgumentsAreJoinedEndsWith7) {
   constexpr std::size_t kLowest = 4 << 20;
   constexpr std::size_t kHighest = 96 << 20;
   TemporaryDirectory directory;
-  RunOptions options;
-  options.workingDirectory = directory.path();
   // Each argument below the kernel's limit for one (32 pages).
-  options.args.assign(12, std::string((128 << 10) - 1, 'X'));
+  RunOptions options =
+      ConverterRun().In(directory).With(std::vector<std::string>(12, std::string((128 << 10) - 1, 'X')));
   const ProcessRun unlimited = RunWithoutTerminal(options);
   bool sawFailure7 = false;
   bool ended = false;

@@ -167,24 +167,20 @@ struct UnwritableFileCase {
   std::string diagnostic;
 };
 
-class UnwritableOutputFileTest : public ::testing::TestWithParam<UnwritableFileCase> {};
+class UnwritableOutputFileTest : public UnprivilegedRunTest<::testing::TestWithParam<UnwritableFileCase>> {};
 
 // Read-only for everyone, or writable by its owner and group but not by this
 // user: either way B. is left as it was.
 TEST_P(UnwritableOutputFileTest, EndsWith75BeforeItsBuildingLine) {
-  ZELVANE_SKIP_UNLESS_ROOT("to run the program as another user");
-  ZELVANE_SKIP_WITHOUT_TOOL("setpriv");
   const std::vector<RecordSource> records = ThreeIdCodes(2);
   const Files clean = CleanConversion(records);
-  UnprivilegedScratch scratch;
-  const std::string directory = scratch.MakeDirectory("board", kUnprivileged, kOpenDirectory);
+  const std::string directory = scratch_.Board(kUnprivileged, kOpenDirectory);
   const std::string fileBase = FileBaseOf(records);
-  WriteFile(directory + "/" + kFileBaseName, fileBase);
-  UnprivilegedScratch::Own(directory + "/" + kFileBaseName, kUnprivileged, kReadable);
+  UnprivilegedScratch::PlaceFileBase(directory, fileBase, kUnprivileged, kReadable);
   WriteFile(directory + "/B.", "the list of an earlier run\r\n");
   UnprivilegedScratch::Own(directory + "/B.", GetParam().owner, GetParam().mode);
 
-  const ProcessRun run = RunWithoutTerminal(AsUnprivileged(In(directory, {kFileBaseName}), scratch.program()));
+  const ProcessRun run = RunWithoutTerminal(scratch_.Run(directory, {kFileBaseName}));
   EXPECT_EQ(run.exitStatus, 75) << run.stderrBytes;
   EXPECT_EQ(LastLines(run, 4), (Lines{"-> Building A.", "", "Error 75 at pgm-ctr: 3201", GetParam().diagnostic}))
       << run.stderrBytes;
@@ -201,16 +197,14 @@ INSTANTIATE_TEST_SUITE_P(
                                          "zelvane: B.: Permission denied"}),
     CaseName());
 
-TEST(PermissionTest, AWorkingDirectoryTheUserMayNotWriteFailsAtTheFirstCreate) {
-  ZELVANE_SKIP_UNLESS_ROOT("to run the program as another user");
-  ZELVANE_SKIP_WITHOUT_TOOL("setpriv");
-  UnprivilegedScratch scratch;
-  const std::string directory = scratch.MakeDirectory("board", kRoot, kOpenDirectory);
-  const std::string fileBase = FileBaseOf(ThreeIdCodes(2));
-  WriteFile(directory + "/" + kFileBaseName, fileBase);
-  UnprivilegedScratch::Own(directory + "/" + kFileBaseName, kRoot, kReadable);
+class PermissionTest : public UnprivilegedRunTest<> {};
 
-  const ProcessRun run = RunWithoutTerminal(AsUnprivileged(In(directory, {kFileBaseName}), scratch.program()));
+TEST_F(PermissionTest, AWorkingDirectoryTheUserMayNotWriteFailsAtTheFirstCreate) {
+  const std::string directory = scratch_.Board(kRoot, kOpenDirectory);
+  const std::string fileBase = FileBaseOf(ThreeIdCodes(2));
+  UnprivilegedScratch::PlaceFileBase(directory, fileBase, kRoot, kReadable);
+
+  const ProcessRun run = RunWithoutTerminal(scratch_.Run(directory, {kFileBaseName}));
   EXPECT_EQ(run.exitStatus, 75) << run.stderrBytes;
   EXPECT_EQ(LastLines(run, 4), (Lines{"Second Pass...  Building Quorvex directory files...", "",
                                       "Error 75 at pgm-ctr: 3202", "zelvane: A.: Permission denied"}))
@@ -221,19 +215,15 @@ TEST(PermissionTest, AWorkingDirectoryTheUserMayNotWriteFailsAtTheFirstCreate) {
 // A directory the user may write and enter but not read cannot be opened
 // to be locked: the run goes on unlocked, as on a file system without
 // locks, and converts.
-TEST(PermissionTest, AWorkingDirectoryThatMayBeWrittenButNotReadRunsUnlocked) {
-  ZELVANE_SKIP_UNLESS_ROOT("to run the program as another user");
-  ZELVANE_SKIP_WITHOUT_TOOL("setpriv");
+TEST_F(PermissionTest, AWorkingDirectoryThatMayBeWrittenButNotReadRunsUnlocked) {
   const std::vector<RecordSource> records = ThreeIdCodes(2);
   const Files clean = CleanConversion(records);
-  UnprivilegedScratch scratch;
-  const std::string directory = scratch.MakeDirectory(
-      "board", kRoot, fs::perms::owner_all | fs::perms::group_write | fs::perms::group_exec |
-                          fs::perms::others_write | fs::perms::others_exec);
-  WriteFile(directory + "/" + kFileBaseName, FileBaseOf(records));
-  UnprivilegedScratch::Own(directory + "/" + kFileBaseName, kRoot, kReadable);
+  const std::string directory =
+      scratch_.Board(kRoot, fs::perms::owner_all | fs::perms::group_write | fs::perms::group_exec |
+                                fs::perms::others_write | fs::perms::others_exec);
+  UnprivilegedScratch::PlaceFileBase(directory, FileBaseOf(records), kRoot, kReadable);
 
-  const ProcessRun run = RunWithoutTerminal(AsUnprivileged(In(directory, {kFileBaseName}), scratch.program()));
+  const ProcessRun run = RunWithoutTerminal(scratch_.Run(directory, {kFileBaseName}));
   EXPECT_EQ(run.exitStatus, 0) << run.stderrBytes;
   EXPECT_EQ(LastLines(run, 1), Lines{std::string(kDone)}) << run.stderrBytes;
   Files left = EntriesOf(directory);
@@ -267,12 +257,11 @@ TEST_P(StrangeFileBaseTest, EndsCleanlyAndChangesNothing) {
   // Root's, so that the other user may not write in it; anyone else can
   // only give it to themselves.
   const uid_t owner = c.unprivileged ? kRoot : geteuid();
-  const std::string directory = scratch.MakeDirectory("board", owner, kOpenDirectory);
+  const std::string directory = scratch.Board(owner, kOpenDirectory);
   const std::string argument = c.setUp(directory);
   const Files before = EntriesOf(directory);
 
-  RunOptions options = In(directory, {argument});
-  if (c.unprivileged) options = AsUnprivileged(options, scratch.program());
+  RunOptions options = c.unprivileged ? scratch.Run(directory, {argument}) : In(directory, {argument});
   options.commandPrefix.insert(options.commandPrefix.end(), c.commandPrefix.begin(), c.commandPrefix.end());
   const ProcessRun run = RunWithoutTerminal(options);
   EXPECT_EQ(run.exitStatus, c.exitStatus) << run.stderrBytes;
@@ -393,21 +382,18 @@ INSTANTIATE_TEST_SUITE_P(
 // --- A successful run ---
 
 // Read-only, and owned by another user: still converted, and never touched.
-TEST(FileBaseUnchangedTest, ASuccessfulRunLeavesTheFileBaseAsItWas) {
-  ZELVANE_SKIP_UNLESS_ROOT("to run the program as another user");
-  ZELVANE_SKIP_WITHOUT_TOOL("setpriv");
+class FileBaseUnchangedTest : public UnprivilegedRunTest<> {};
+
+TEST_F(FileBaseUnchangedTest, ASuccessfulRunLeavesTheFileBaseAsItWas) {
   const std::vector<RecordSource> records = ThreeIdCodes(3);
   const Files clean = CleanConversion(records);
-  UnprivilegedScratch scratch;
-  const std::string directory = scratch.MakeDirectory("board", kUnprivileged, kOpenDirectory);
-  const std::string path = directory + "/" + kFileBaseName;
+  const std::string directory = scratch_.Board(kUnprivileged, kOpenDirectory);
   const std::string fileBase = FileBaseOf(records);
-  WriteFile(path, fileBase);
-  UnprivilegedScratch::Own(path, kRoot, kReadOnly);
+  const std::string path = UnprivilegedScratch::PlaceFileBase(directory, fileBase, kRoot, kReadOnly);
   struct stat before {};
   ASSERT_EQ(stat(path.c_str(), &before), 0);
 
-  const ProcessRun run = RunWithoutTerminal(AsUnprivileged(In(directory, {"fb.dat"}), scratch.program()));
+  const ProcessRun run = RunWithoutTerminal(scratch_.Run(directory, {"fb.dat"}));
   EXPECT_EQ(run.exitStatus, 0) << run.stderrBytes;
   EXPECT_EQ(LastLines(run, 1), Lines{kDone});
   Files expected = clean;

@@ -1,7 +1,6 @@
 // The make_filebase tool as a program, and the bundled sample it built.
 #include <gtest/gtest.h>
 
-#include <spawn.h>
 #include <sys/wait.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -18,6 +17,8 @@
 #include "filebase/file_base_record.h"
 #include "filebase_source.h"
 #include "support/child_environment.h"
+#include "support/child_process.h"
+#include "support/run_builder.h"
 #include "support/temporary_directory.h"
 #include "support/terminal_runner.h"
 #include "support/test_files.h"
@@ -41,24 +42,18 @@ class MakeFilebaseTest : public ::testing::Test {
   // Runs the built tool with `args`, stdout and stderr into files of dir_.
   ToolRun Run(const std::vector<std::string>& args) const {
     const fs::path errorsPath = dir_ / "stderr.txt";
-    std::vector<char*> argv{const_cast<char*>(ZELVANE_MAKE_FILEBASE)};
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorsPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<std::string> environment = zelvane::testing::ChildEnvironment();
-    std::vector<char*> envp;
-    for (std::string& entry : environment) envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    pid_t pid = 0;
+    std::vector<std::string> argv{ZELVANE_MAKE_FILEBASE};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const int errors = open(errorsPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    EXPECT_GE(errors, 0) << errorsPath;
+    zelvane::testing::ChildSetup setup;
+    setup.standardError = errors;
+    const pid_t pid = zelvane::testing::StartProgram(argv, zelvane::testing::ChildEnvironment(), setup);
+    close(errors);
     ToolRun run;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    EXPECT_EQ(spawned, 0) << "cannot start " << argv[0];
-    if (spawned != 0) return run;
-    int status = 0;
-    waitpid(pid, &status, 0);
+    EXPECT_GT(pid, 0) << "cannot start " << argv[0];
+    if (pid <= 0) return run;
+    const int status = zelvane::testing::WaitForChild(pid);
     run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     run.errors = ReadFile(errorsPath);
     fs::remove(errorsPath);
@@ -161,11 +156,8 @@ TEST_F(MakeFilebaseTest, ImpossibleRunsFailWithAMessage) {
 TEST_F(MakeFilebaseTest, AskedForHelpShowsItsUsageAndEndsWithStatusZero) {
   for (const char* option : {"--help", "-h"}) {
     SCOPED_TRACE(option);
-    zelvane::testing::RunOptions options;
-    options.program = ZELVANE_MAKE_FILEBASE;
-    options.args = {option};
-    options.workingDirectory = dir_.string();
-    const zelvane::testing::ProcessRun run = zelvane::testing::RunWithoutTerminal(options);
+    const zelvane::testing::ProcessRun run = zelvane::testing::RunWithoutTerminal(
+        zelvane::testing::RunOf(ZELVANE_MAKE_FILEBASE).In(dir_.string()).With({option}));
     EXPECT_EQ(run.exitStatus, 0);
     EXPECT_TRUE(run.stdoutBytes.starts_with("usage: make_filebase SOURCE OUTPUT\n")) << run.stdoutBytes;
     EXPECT_EQ(run.stderrBytes, "");

@@ -41,10 +41,8 @@ TEST_P(ScrollingTest, ThePaneShowsTheLastLinesOfTheRun) {
   const std::vector<std::string> printed = LogLinesOf(logged.stderrBytes);
   ASSERT_GT(printed.size(), static_cast<std::size_t>(c.height)) << "the run scrolls";
 
-  RunOptions options = In(directory.path(), {kFileBaseName});
-  options.width = c.width;
-  options.height = c.height;
-  const TerminalRun run = RunOnTerminal(options);
+  const TerminalRun run = RunOnTerminal(
+      ConverterRun().In(directory).With({kFileBaseName}).Within(kRunSeconds).OnTerminalOf(c.width, c.height));
 
   std::vector<std::string> expected(printed.end() - (c.height - 2), printed.end());
   expected.resize(static_cast<std::size_t>(c.height), "");

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/conversion_runs.h"
 #include "support/requirements.h"
 #include "support/temporary_directory.h"
 #include "support/terminal_runner.h"
@@ -30,13 +31,6 @@ const std::vector<std::string> kEmptyConversion = {
 std::vector<std::string> ScreenOf(std::vector<std::string> rows) {
   rows.resize(kHeight);
   return rows;
-}
-
-RunOptions In(const TemporaryDirectory& directory, std::vector<std::string> args) {
-  RunOptions options;
-  options.workingDirectory = directory.path();
-  options.args = std::move(args);
-  return options;
 }
 
 // "Error <number> at pgm-ctr: <location>"; the location, or -1 when the

@@ -18,7 +18,9 @@
 #include <thread>
 #include <vector>
 
+#include "support/child_process.h"
 #include "support/requirements.h"
+#include "support/run_builder.h"
 #include "support/test_files.h"
 
 namespace zelvane::testing {
@@ -27,10 +29,8 @@ namespace {
 // Prints its arguments, each followed by "|", and a variable, writes to
 // standard error and ends with status 3.
 RunOptions EchoingShell() {
-  RunOptions options;
-  options.program = "/bin/sh";
-  options.args = {"-c", "printf '%s|' \"$@\" \"$PROBE\"; printf 'to stderr' >&2; exit 3", "sh",
-                  "a\tb", "\x81'\"$HOME\\", " ", ""};
+  RunOptions options = RunOf("/bin/sh").With({"-c", "printf '%s|' \"$@\" \"$PROBE\"; printf 'to stderr' >&2; exit 3",
+                                               "sh", "a\tb", "\x81'\"$HOME\\", " ", ""});
   options.environment = {"PROBE=x  y"};
   return options;
 }
@@ -50,18 +50,14 @@ TEST(TerminalRunner, PassesArgumentsAndEnvironmentByteForByte) {
   EXPECT_EQ(withoutTerminal.stderrBytes, "to stderr");
 }
 
-RunOptions Shell(const std::string& script) {
-  RunOptions options;
-  options.program = "/bin/sh";
-  options.args = {"-c", script};
-  return options;
+RunBuilder Shell(const std::string& script) {
+  return RunOf("/bin/sh").With({"-c", script});
 }
 
 TEST(TerminalRunner, ShowsTheScreenAndTheCursorOfATerminalOfTheGivenSize) {
   ZELVANE_SKIP_WITHOUT_TOOL("tmux");
-  RunOptions options = Shell("stty size; printf '\\033[2;5Hhello   \\033[30;100Hz\\033[3;7H' >/dev/tty");
-  options.width = 100;
-  options.height = 30;
+  const RunOptions options =
+      Shell("stty size; printf '\\033[2;5Hhello   \\033[30;100Hz\\033[3;7H' >/dev/tty").OnTerminalOf(100, 30);
 
   const TerminalRun run = RunOnTerminal(options);
 
@@ -78,8 +74,7 @@ TEST(TerminalRunner, ShowsTheScreenAndTheCursorOfATerminalOfTheGivenSize) {
 TEST(TerminalRunner, RunsInTheWorkingDirectory) {
   ZELVANE_SKIP_WITHOUT_TOOL("tmux");
   TemporaryDirectory directory;
-  RunOptions options = Shell("pwd");
-  options.workingDirectory = directory.path();
+  const RunOptions options = Shell("pwd").In(directory);
   EXPECT_EQ(RunOnTerminal(options).stdoutBytes, directory.path() + "\n");
   EXPECT_EQ(RunWithoutTerminal(options).stdoutBytes, directory.path() + "\n");
 }
@@ -101,11 +96,7 @@ TEST(TerminalRunner, ReportsAnEndBySignal) {
 }
 
 RunOptions Sleeper() {
-  RunOptions options;
-  options.program = "/bin/sleep";
-  options.args = {"60"};
-  options.timeoutSeconds = 1;
-  return options;
+  return RunOf("/bin/sleep").With({"60"}).Within(1);
 }
 
 void RunSleeperOnTerminal() { EXPECT_EQ(RunOnTerminal(Sleeper()).exitStatus, -1); }
@@ -125,11 +116,11 @@ TEST(TerminalRunner, FailsTheTestInsteadOfWaitingForAProgramThatDoesNotEnd) {
 TEST(TerminalRunner, LeavesNoProcessRunningAfterATimeout) {
   ZELVANE_SKIP_WITHOUT_TOOL("tmux");
   TemporaryDirectory directory;
-  RunOptions options = Shell(
-      "trap '' HUP; echo $$ > pids; echo \"$TMUX\" | cut -d, -f2 >> pids; "
-      "sleep 60 & echo $! >> pids; set -m; sleep 60 & echo $! >> pids; echo started > started; wait");
-  options.workingDirectory = directory.path();
-  options.timeoutSeconds = 2;
+  const RunOptions options =
+      Shell("trap '' HUP; echo $$ > pids; echo \"$TMUX\" | cut -d, -f2 >> pids; "
+            "sleep 60 & echo $! >> pids; set -m; sleep 60 & echo $! >> pids; echo started > started; wait")
+          .In(directory)
+          .Within(2);
   EXPECT_NONFATAL_FAILURE(EXPECT_EQ(RunOnTerminal(options).exitStatus, -1), "did not end within 2 s on the terminal");
   ASSERT_EQ(ReadFile(directory / "started"), "started\n") << "the shell never started its processes";
   std::vector<pid_t> pids;
@@ -165,22 +156,19 @@ bool WaitUntilGone(const std::function<bool()>& gone) {
 TEST(TerminalRunner, ATestProcessKilledInTheMiddleOfARunLeavesNothingBehind) {
   ZELVANE_SKIP_WITHOUT_TOOL("tmux");
   TemporaryDirectory record;
-  std::fflush(nullptr);  // nothing buffered is written twice
-  const pid_t testProcess = fork();
-  if (testProcess == 0) {
+  const pid_t testProcess = StartFunction([&] {
     TemporaryDirectory directory;
-    RunOptions options = Shell("pwd >" + record.path() + "/directory && cd " + record.path() +
-                               " && trap '' HUP && { echo $$; echo \"$TMUX\" | cut -d, -f2; sleep 60 & echo $!; } >pids"
-                               " && echo \"$TMUX\" | cut -d, -f1 >socket && echo started >started && wait");
-    options.workingDirectory = directory.path();
-    options.timeoutSeconds = 60;
-    RunOnTerminal(options);
-    _exit(0);
-  }
+    RunOnTerminal(Shell("pwd >" + record.path() + "/directory && cd " + record.path() +
+                        " && trap '' HUP && { echo $$; echo \"$TMUX\" | cut -d, -f2; sleep 60 & echo $!; } >pids"
+                        " && echo \"$TMUX\" | cut -d, -f1 >socket && echo started >started && wait")
+                      .In(directory)
+                      .Within(60));
+    return 0;
+  });
   ASSERT_GT(testProcess, 0);
   const bool started = WaitUntilGone([&] { return ReadFile(record / "started") == "started\n"; });
   kill(testProcess, SIGKILL);
-  waitpid(testProcess, nullptr, 0);
+  WaitForChild(testProcess);
   ASSERT_TRUE(started) << "the pane's shell never started its processes";
 
   std::vector<pid_t> pids;

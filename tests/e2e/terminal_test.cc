@@ -14,6 +14,7 @@
 
 #include "support/case_name.h"
 #include "support/records.h"
+#include "support/run_builder.h"
 #include "support/temporary_directory.h"
 #include "support/terminal_runner.h"
 #include "support/test_files.h"
@@ -23,8 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr char kSample[] = ZELVANE_SOURCE_DIR "/examples/sample.fb";
-constexpr char kFileBaseName[] = "sample.fb";
+constexpr char kSampleName[] = "sample.fb";
 constexpr char kAfter[] = "AFTER";
 
 // The colours in force where `text` first stands on the screen, followed
@@ -77,11 +77,7 @@ std::optional<Colours> ColoursAt(const std::vector<std::string>& styledRows, con
 }
 
 RunOptions SampleRunIn(const TemporaryDirectory& directory) {
-  fs::copy_file(kSample, directory / kFileBaseName);
-  RunOptions options;
-  options.workingDirectory = directory.path();
-  options.args = {kFileBaseName};
-  return options;
+  return ConverterRun().In(directory).With({PlaceSample(directory, kSampleName)});
 }
 
 // The terminal's settings (stty -g) before and after the program, written
@@ -139,12 +135,7 @@ std::string CompleteFileOf(int idCode, SlowRun run = kCutShort) {
 constexpr SlowRun kToBeDisturbed = {20000, 100};
 
 RunOptions SlowRunIn(const TemporaryDirectory& directory, SlowRun run = kToBeDisturbed) {
-  WriteFile(directory / "FB.DAT", SlowFileBase(run));
-  RunOptions options;
-  options.workingDirectory = directory.path();
-  options.args = {"FB.DAT"};
-  options.timeoutSeconds = 60;
-  return options;
+  return ConverterRun().In(directory).With({PlaceFileBase(directory, SlowFileBase(run))}).Within(60);
 }
 
 std::string BuildingLine(int idCode) {
@@ -185,10 +176,7 @@ class TerminalSignalTest : public ::testing::TestWithParam<SignalCase> {};
 // complete, that one a part of itself, none after it.
 TEST_P(TerminalSignalTest, LeavesTheTerminalItsOwnColoursAndEndsByTheSignal) {
   TemporaryDirectory directory;
-  WriteFile(directory / "FB.DAT", SlowFileBase());
-  RunOptions options;
-  options.workingDirectory = directory.path();
-  options.args = {"FB.DAT"};
+  RunOptions options = ConverterRun().In(directory).With({PlaceFileBase(directory, SlowFileBase())});
   options.commandPrefix = {"/bin/sh", "-c",
                            "stty -g >" + std::string(kSettingsBefore) + "; \"$@\"; status=$?; stty -g >" +
                                std::string(kSettingsAfter) + "; printf " + std::string(kAfter) + " >/dev/tty; exit $status",
@@ -218,7 +206,10 @@ TEST_P(TerminalSignalTest, LeavesTheTerminalItsOwnColoursAndEndsByTheSignal) {
 
 INSTANTIATE_TEST_SUITE_P(Terminal, TerminalSignalTest,
                          ::testing::Values(SignalCase{"Interrupt", SIGINT}, SignalCase{"Terminate", SIGTERM},
-                                           SignalCase{"HangUp", SIGHUP}, SignalCase{"Quit", SIGQUIT}),
+                                           SignalCase{"HangUp", SIGHUP}, SignalCase{"Quit", SIGQUIT},
+                                           SignalCase{"User1", SIGUSR1}, SignalCase{"User2", SIGUSR2},
+                                           SignalCase{"Alarm", SIGALRM}, SignalCase{"VirtualAlarm", SIGVTALRM},
+                                           SignalCase{"Profiling", SIGPROF}),
                          CaseName());
 
 // timeout, run from a shell with job control, signals the program and then
@@ -228,10 +219,7 @@ TEST(TerminalSignalTest, RunUnderTimeoutGivesTheTerminalBackToTheShell) {
   constexpr int kTimedOut = 124;  // timeout's status when it ended the command
   constexpr SlowRun kOutlastsTheTimeout = {60000, 600};  // seconds, where kCutShort's first lines take a fraction of one
   TemporaryDirectory directory;
-  WriteFile(directory / "FB.DAT", SlowFileBase(kOutlastsTheTimeout));
-  RunOptions options;
-  options.workingDirectory = directory.path();
-  options.args = {"FB.DAT"};
+  RunOptions options = ConverterRun().In(directory).With({PlaceFileBase(directory, SlowFileBase(kOutlastsTheTimeout))});
   options.commandPrefix = JobControlShell(directory, "stty -g >" + std::string(kSettingsBefore) +
                                                          "; timeout 1 \"$@\"; status=$?; stty -g >" + kSettingsAfter +
                                                          "; printf " + kAfter + "; exit $status\n");
@@ -248,14 +236,11 @@ TEST(TerminalSignalTest, RunUnderTimeoutGivesTheTerminalBackToTheShell) {
 TEST(TerminalSignalTest, AHangUpIgnoredAtTheStartIsStillIgnored) {
   constexpr SlowRun kToTheEnd = {100000, 10};
   TemporaryDirectory directory;
-  WriteFile(directory / "FB.DAT", SlowFileBase(kToTheEnd));
-  RunOptions options;
-  options.workingDirectory = directory.path();
-  options.args = {"FB.DAT"};
+  RunOptions options =
+      ConverterRun().In(directory).With({PlaceFileBase(directory, SlowFileBase(kToTheEnd))}).Within(60);
   options.commandPrefix = {"/bin/sh", "-c", "trap '' HUP; exec \"$@\"", "sh"};
   options.signalWhenShown = "-> Building I1.";
   options.signal = SIGHUP;
-  options.timeoutSeconds = 60;
   const TerminalRun run = RunOnTerminal(options);
 
   EXPECT_EQ(run.exitStatus, 0);
@@ -382,23 +367,75 @@ TEST(Terminal, ARunInTheBackgroundLeavesTheSettingsAloneAndIsNotStopped) {
   EXPECT_EQ(ReadFile(directory / "UTIL."), ReadFile(withoutTerminal / "UTIL."));
 }
 
-// Ctrl-Z, then bg: the terminal was given back at the stop, and the run,
-// in the background now, neither takes it again nor writes its settings at
-// its end (the shell's, which it may have changed meanwhile).
+// Stopped by a SIGSTOP from outside, which it cannot see (so it keeps the
+// settings it took), then bg: the shell gives the terminal its own settings
+// back, as an interactive one does when a job stops; the run, in the
+// background now, neither takes the terminal again nor writes its settings
+// at its end (the shell's, which it may have changed meanwhile; trying
+// would stop it).
 TEST(Terminal, ARunStoppedAndSentToTheBackgroundLeavesTheSettingsAlone) {
   TemporaryDirectory directory;
   RunOptions options = SlowRunIn(directory);
-  options.commandPrefix = JobControlShell(directory, "stty -g >" + std::string(kSettingsBefore) + "; " +
-                                                         kDefaultTerminalStops + " \"$@\"; bg %1 >/dev/null; wait %1;"
-                                                         " status=$?; stty -g >" + kSettingsAfter + "; exit $status\n");
-  options.actWhenShown = "-> Building I2.";
-  options.act = [](RunningTerminal& terminal) { terminal.Type({"C-z"}); };
+  options.commandPrefix = JobControlShell(
+      directory, "stty -g >" + std::string(kSettingsBefore) + "; " + kDefaultTerminalStops +
+                     " \"$@\"; stty \"$(cat " + kSettingsBefore + ")\"; bg %1 >/dev/null; wait %1;"
+                     " status=$?; stty -g >" + kSettingsAfter + "; exit $status\n");
+  options.signalWhenShown = "-> Building I2.";
+  options.signal = SIGSTOP;
   const TerminalRun run = RunOnTerminal(options);
 
   EXPECT_EQ(run.exitStatus, 0) << "not stopped (128 + SIGTTOU) on the way";
   ExpectSettingsGivenBack(directory);
   ExpectAllFilesComplete(directory);
 }
+
+struct StopCase {
+  const char* name;
+  std::string key;  // typed to stop the run, or none
+  int signal;       // or sent to it
+};
+
+void PrintTo(const StopCase& c, std::ostream* out) { *out << c.name; }
+
+class SettingsChangedWhileStoppedTest : public ::testing::TestWithParam<StopCase> {};
+
+// While the run is stopped the user changes a setting at the prompt (XON
+// and XOFF off): once the run is continued and ends, the terminal has the
+// user's settings, with the echo as the run found it; not those of the
+// start. Whether the program saw the stop (Ctrl-Z) or not (SIGSTOP to its
+// job). The shell gives the terminal its own settings back at the stop, as
+// an interactive one does; and since fg puts back the shell's settings
+// once the job ends, the job itself notes those the program left.
+TEST_P(SettingsChangedWhileStoppedTest, AreTheOnesTheRunLeaves) {
+  constexpr char kSettingsWanted[] = "settings.wanted";
+  TemporaryDirectory directory;
+  RunOptions options = SlowRunIn(directory);
+  const std::string job =
+      "sh -c '\"$@\"; status=$?; stty -g >" + std::string(kSettingsAfter) + "; exit $status' sh \"$@\"";
+  options.commandPrefix = JobControlShell(
+      directory, "stty -g >" + std::string(kSettingsBefore) + "; " + job + "; stty \"$(cat " + kSettingsBefore +
+                     ")\"; stty -ixon; stty -g >" + kSettingsWanted + "; fg >/dev/null\n");
+  const StopCase& c = GetParam();
+  if (c.signal != 0) {
+    options.signalWhenShown = "-> Building I2.";
+    options.signal = c.signal;
+    options.signalProcessGroup = true;
+  } else {
+    options.actWhenShown = "-> Building I2.";
+    options.act = [&](RunningTerminal& terminal) { terminal.Type({c.key}); };
+  }
+  const TerminalRun run = RunOnTerminal(options);
+
+  EXPECT_EQ(run.exitStatus, 0);
+  const std::string wanted = ReadFile(directory / kSettingsWanted);
+  EXPECT_NE(wanted, ReadFile(directory / kSettingsBefore)) << "the user's change took";
+  EXPECT_EQ(ReadFile(directory / kSettingsAfter), wanted);
+  ExpectAllFilesComplete(directory);
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminal, SettingsChangedWhileStoppedTest,
+                         ::testing::Values(StopCase{"CtrlZ", "C-z", 0}, StopCase{"StopSignal", "", SIGSTOP}),
+                         CaseName());
 
 // Under nohup the run outlives its terminal: what it shows from then on,
 // the failure message included, goes to nohup.out, whole lines only. The
@@ -411,13 +448,9 @@ TEST(Terminal, UnderNohupTheLinesAfterTheTerminalWentAreInNohupOut) {
     records.push_back(Entry(Numbered("I", r % kToBeDisturbed.idCodes), Numbered("F", r)));
   }
   records.push_back(Entry(""));  // an ID code that names no file: the run fails after I99.
-  WriteFile(directory / "FB.DAT", FileBaseOf(records));
-  RunOptions options;
-  options.workingDirectory = directory.path();
-  options.args = {"FB.DAT"};
+  RunOptions options = ConverterRun().In(directory).With({PlaceFileBase(directory, FileBaseOf(records))}).Within(60);
   options.commandPrefix = {"nohup"};
   options.closeTerminalWhenShown = "-> Building I2.";
-  options.timeoutSeconds = 60;
   const TerminalRun run = RunOnTerminal(options);
 
   EXPECT_EQ(run.exitStatus, 75);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/install_steps.h"
+#include "support/run_builder.h"
 #include "support/sample_conversion.h"
 #include "support/temporary_directory.h"
 #include "support/terminal_runner.h"
@@ -272,10 +273,8 @@ TEST(Uninstall, TheRecordGivesBackEveryByteOfAPath) {
             "zelvane_read_install_record(\"${DIR}/record\" files directories problem)\n"
             "zelvane_take_entry(\"${files}\" back rest escapes)\n"
             "file(WRITE \"${DIR}/back\" \"${problem}${escapes}${rest}${back}\")\n");
-  RunOptions roundTrip;
-  roundTrip.program = "cmake";
-  roundTrip.args = {"-DDIR=" + scratch.path(), "-P", scratch / "round_trip.cmake"};
-  const ProcessRun run = RunWithoutTerminal(roundTrip);
+  const ProcessRun run =
+      RunWithoutTerminal(RunOf("cmake").With({"-DDIR=" + scratch.path(), "-P", scratch / "round_trip.cmake"}));
   ASSERT_EQ(run.exitStatus, 0) << run.stderrBytes;
   EXPECT_EQ(ReadFile(scratch / "back"), path);
   const std::string record = ReadFile(scratch / "record");
@@ -297,21 +296,16 @@ TEST(Uninstall, ARelativePrefixIsTakenFromTheWorkingDirectory) {
   for (const RelativeCase& c : cases) {
     SCOPED_TRACE(c.name);
     TemporaryDirectory scratch;
-    RunOptions install;
-    install.program = "cmake";
-    install.args = c.install;
-    install.workingDirectory = scratch.path();
-    install.timeoutSeconds = 30;
-    const ProcessRun installed = RunWithoutTerminal(install);
+    const RunBuilder cmake = RunOf("cmake").In(scratch).Within(30);
+    const ProcessRun installed = RunWithoutTerminal(RunBuilder(cmake).With(c.install));
     ASSERT_EQ(installed.exitStatus, 0) << installed.stdoutBytes << installed.stderrBytes;
     EXPECT_TRUE(fs::is_regular_file(scratch / "relstage/bin/zelvane"));
     EXPECT_NE(ReadFile(scratch / (std::string("relstage/") + kRecord)).find(scratch / "relstage/bin/zelvane\n"),
               std::string::npos)
         << "the record does not name the absolute path";
 
-    RunOptions uninstall = install;
-    uninstall.args = {"-DPREFIX=relstage", "-P", ZELVANE_SOURCE_DIR "/cmake/uninstall.cmake"};
-    const ProcessRun uninstalled = RunWithoutTerminal(uninstall);
+    const ProcessRun uninstalled = RunWithoutTerminal(
+        RunBuilder(cmake).With({"-DPREFIX=relstage", "-P", ZELVANE_SOURCE_DIR "/cmake/uninstall.cmake"}));
     EXPECT_EQ(uninstalled.exitStatus, 0) << uninstalled.stderrBytes;
     EXPECT_TRUE(fs::is_empty(scratch.path()));
   }

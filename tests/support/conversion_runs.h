@@ -13,6 +13,7 @@
 
 #include "support/program_texts.h"
 #include "support/records.h"
+#include "support/run_builder.h"
 #include "support/temporary_directory.h"
 #include "support/terminal_runner.h"
 #include "support/test_files.h"
@@ -21,13 +22,12 @@ namespace zelvane::testing {
 
 inline constexpr int kRunSeconds = 20;
 
-// The program run without a terminal in `directory`, with `args`.
+// The converter run in `directory`, with `args`.
 inline RunOptions In(const std::string& directory, std::vector<std::string> args) {
-  RunOptions options;
-  options.args = std::move(args);
-  options.workingDirectory = directory;
-  options.timeoutSeconds = kRunSeconds;
-  return options;
+  return ConverterRun().In(directory).With(std::move(args)).Within(kRunSeconds);
+}
+inline RunOptions In(const TemporaryDirectory& directory, std::vector<std::string> args) {
+  return In(directory.path(), std::move(args));
 }
 
 // The last `count` lines of the line log.
@@ -46,9 +46,8 @@ struct CleanRun {
 inline CleanRun RunCleanly(std::string_view fileBase, const std::string& name = kFileBaseName,
                            const std::string& program = ZELVANE_BINARY) {
   TemporaryDirectory directory;
-  WriteFile(directory / name, fileBase);
-  RunOptions options = In(directory.path(), {name});
-  options.program = program;
+  const RunOptions options =
+      RunOf(program).In(directory).With({PlaceFileBase(directory, fileBase, name)}).Within(kRunSeconds);
   CleanRun clean;
   clean.run = RunWithoutTerminal(options);
   clean.files = EntriesOf(directory.path());
@@ -62,8 +61,5 @@ inline Files CleanConversion(const std::vector<RecordSource>& records) {
   clean.files.erase(kFileBaseName);
   return clean.files;
 }
-
-// The bundled sample, as a FileBase.
-inline std::string Sample() { return ReadFile(std::string(ZELVANE_SOURCE_DIR) + "/examples/sample.fb"); }
 
 }  // namespace zelvane::testing

@@ -10,8 +10,10 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "support/run_builder.h"
 #include "support/sample_conversion.h"
 #include "support/temporary_directory.h"
 #include "support/terminal_runner.h"
@@ -29,10 +31,9 @@ inline const std::vector<std::string> kAsUnprivileged = {"setpriv", "--reuid=655
 inline ProcessRun InstallStep(const std::string& action, const std::vector<std::string>& variables,
                               const std::vector<std::string>& prefix = {},
                               const std::string& source = ZELVANE_SOURCE_DIR) {
-  RunOptions step;
-  step.program = "make";
-  step.args = {"--no-print-directory", "-C", source, action};
-  step.args.insert(step.args.end(), variables.begin(), variables.end());
+  std::vector<std::string> args = {"--no-print-directory", "-C", source, action};
+  args.insert(args.end(), variables.begin(), variables.end());
+  RunOptions step = RunOf("make").With(std::move(args));
   step.commandPrefix = prefix;
   return RunWithoutTerminal(step);
 }

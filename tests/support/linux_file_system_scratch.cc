@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "failure/refusal.h"
+#include "support/child_process.h"
 #include "support/requirements.h"
 #include "support/test_files.h"
 
@@ -28,16 +29,6 @@ void WriteAll(int descriptor, std::string_view text) {
     if (written <= 0) return;
     text.remove_prefix(static_cast<std::size_t>(written));
   }
-}
-
-std::string ReadAll(int descriptor) {
-  std::string text;
-  char buffer[4096];
-  ssize_t received = 0;
-  while ((received = read(descriptor, buffer, sizeof buffer)) > 0) {
-    text.append(buffer, static_cast<std::size_t>(received));
-  }
-  return text;
 }
 
 // Without root the permission checks apply to this user already.
@@ -74,29 +65,20 @@ void LinuxFileSystemScratch::TearDown() {
 }
 
 std::string LinuxFileSystemScratch::RunInChild(As as, const std::function<std::string()>& body) {
-  int channel[2];
-  if (pipe(channel) != 0) return "pipe failed";
-  const pid_t child = fork();
-  if (child < 0) return "fork failed";
-  if (child == 0) {
-    close(channel[0]);
+  const Reported reported = RunReporting([&](int report) {
     signal(SIGALRM, SIG_DFL);
     alarm(kHangGuardSeconds);
-    std::string report = as == As::kUnprivileged ? DropPrivileges() : "";
-    if (report.empty()) report = body();
-    WriteAll(channel[1], report);
-    _exit(0);
+    std::string text = as == As::kUnprivileged ? DropPrivileges() : "";
+    if (text.empty()) text = body();
+    WriteAll(report, text);
+    return 0;
+  });
+  if (reported.waitStatus < 0) return "the child could not be started";
+  if (WIFSIGNALED(reported.waitStatus)) {
+    return "child killed by signal " + std::to_string(WTERMSIG(reported.waitStatus)) +
+           (WTERMSIG(reported.waitStatus) == SIGALRM ? " (it hung)" : "");
   }
-  close(channel[1]);
-  const std::string report = ReadAll(channel[0]);
-  close(channel[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  if (WIFSIGNALED(status)) {
-    return "child killed by signal " + std::to_string(WTERMSIG(status)) +
-           (WTERMSIG(status) == SIGALRM ? " (it hung)" : "");
-  }
-  return report;
+  return reported.report;
 }
 
 std::string LinuxFileSystemScratch::RunUnprivileged(const std::function<std::string()>& body) const {

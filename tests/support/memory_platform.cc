@@ -36,11 +36,13 @@ std::string Normalised(std::string_view path) {
 }  // namespace
 
 // A file of the memory platform: its number, the file it stands for, and
-// whether it is still open.
+// whether it is still open. It holds the file itself, as a descriptor
+// holds its inode: a file removed while open is still read and written
+// (MemoryFileSystem::Remove keeps it), and no read looks its name up.
 class MemoryOpenFile {
  protected:
   MemoryOpenFile(MemoryFileSystem& owner, std::string name)
-      : owner_(owner), name_(std::move(name)), number_(owner.Opened(name_)) {}
+      : owner_(owner), name_(std::move(name)), number_(owner.Opened(name_)), file_(owner.files_.at(name_)) {}
   ~MemoryOpenFile() { CloseFile(); }
 
   Status CloseFile() {
@@ -50,11 +52,12 @@ class MemoryOpenFile {
     owner_.Closed(number_);
     return Status();
   }
-  std::string& Content() { return owner_.files_.at(name_).content; }
+  std::string& Content() { return file_.content; }
 
   MemoryFileSystem& owner_;
   std::string name_;
   FileNumber number_;
+  MemoryFile& file_;
   bool open_ = true;
 };
 
@@ -65,7 +68,9 @@ class MemoryFileBaseFile : public platform::FileBaseFile, MemoryOpenFile {
 
   std::uint64_t Length() const override { return length_; }
   Status ReadAt(std::uint64_t position, std::span<char> into, std::size_t* transferred) override {
-    owner_.Log(Call::kRead, "Read " + std::to_string(position) + " " + std::to_string(into.size()));
+    if (owner_.recording_) {
+      owner_.Log(Call::kRead, "Read " + std::to_string(position) + " " + std::to_string(into.size()));
+    }
     const std::string& content = Content();
     const auto start = static_cast<std::size_t>(std::min<std::uint64_t>(position, content.size()));
     *transferred = std::min(into.size(), content.size() - start);
@@ -85,12 +90,12 @@ class MemoryDirectoryFile : public platform::DirectoryFile, MemoryOpenFile {
 
   Status Lock() override {
     owner_.Log(Call::kLock, "Lock " + name_);
-    if (owner_.files_.at(name_).lockedElsewhere) return Status::Refused(EWOULDBLOCK, Operation::kLock, name_);
+    if (file_.lockedElsewhere) return Status::Refused(EWOULDBLOCK, Operation::kLock, name_);
     return Status();
   }
   Status Identify(platform::FileIdentity* identity) override {
     owner_.Log(Call::kIdentify, "Identify " + name_);
-    *identity = {1, owner_.files_.at(name_).inode};
+    *identity = {1, file_.inode};
     return Status();
   }
   Status MoveToStart() override {
@@ -124,6 +129,13 @@ class MemoryDirectoryFile : public platform::DirectoryFile, MemoryOpenFile {
 };
 
 // Every file stored anew is a file of its own, with an inode never given before.
+void MemoryFileSystem::Remove(const std::string& name) {
+  // A map node keeps its element where it is: a file object of it, open or
+  // closed, goes on holding it.
+  auto node = files_.extract(name);
+  if (!node.empty()) removed_.push_back(std::move(node));
+}
+
 void MemoryFileSystem::Store(const std::string& name, MemoryFile file) {
   file.inode = nextInode_++;
   files_[name] = std::move(file);
@@ -189,6 +201,7 @@ int MemoryFileSystem::CallCount(Call call) const {
 }
 
 void MemoryFileSystem::Log(Call call, std::string text) {
+  if (!recording_) return;
   ++callCounts_[call];
   callLog_.push_back(std::move(text));
 }

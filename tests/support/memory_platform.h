@@ -65,7 +65,8 @@ class MemoryFileSystem : public platform::FileSystem {
   // need not exist), and a FIFO.
   void AddSymbolicLink(const std::string& name, const std::string& target);
   void AddFifo(const std::string& name);
-  void Remove(const std::string& name) { files_.erase(name); }
+  // The name goes; a file open under it stays, as on Linux.
+  void Remove(const std::string& name);
   // A chmod: the file `name`, which exists, stays the same file.
   void SetReadOnly(const std::string& name) { files_.at(name).readOnly = true; }
   // Another process holds a lock on the file `name`, which exists.
@@ -86,6 +87,10 @@ class MemoryFileSystem : public platform::FileSystem {
   const std::vector<FileNumber>& closedFiles() const { return closed_; }
   // Every call, as "OpenForReading FB.DAT" and the like, in order.
   const std::vector<std::string>& calls() const { return callLog_; }
+  // From now on calls are neither counted nor written down: for a
+  // benchmark, where the record would cost more than the work measured and
+  // grow without end.
+  void KeepNoRecord() { recording_ = false; }
 
   // --- FileSystem ---
   platform::Status ListNames(std::string_view directory, std::vector<std::string>* names) override;
@@ -120,6 +125,7 @@ class MemoryFileSystem : public platform::FileSystem {
   void Closed(FileNumber number);
 
   std::map<std::string, MemoryFile> files_;
+  std::vector<std::map<std::string, MemoryFile>::node_type> removed_;
   std::map<std::string, std::string> hardLinks_;  // link, target
   bool workingDirectoryLockedElsewhere_ = false;
   std::uint64_t nextInode_ = 1;
@@ -128,6 +134,7 @@ class MemoryFileSystem : public platform::FileSystem {
   std::vector<FileNumber> closed_;
   std::map<Call, int> callCounts_;
   std::vector<std::string> callLog_;
+  bool recording_ = true;
 };
 
 // The two fakes a whole run needs: its files and its console.

@@ -55,6 +55,14 @@ inline constexpr char kBuilding[] = "-> Building ";
 inline constexpr char kDone[] = " - Done!";
 inline constexpr char kFileBaseName[] = "FB.DAT";
 
+// A failure's message, "Error <number> at pgm-ctr: <location>", and the
+// start of the diagnostic line under a refusal of the program's own.
+inline constexpr char kErrorStart[] = "Error ";
+inline constexpr char kAtLocation[] = " at pgm-ctr: ";
+inline constexpr char kDiagnosticStart[] = "zelvane: ";
+// The end of every line of a directory file.
+inline constexpr char kDirectoryFileLineEnd[] = "\r\n";
+
 // The parts one after the other.
 inline std::vector<std::string> Concat(std::initializer_list<std::vector<std::string>> parts) {
   std::vector<std::string> all;

@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 
+#include "support/child_process.h"
 #include "support/run_watchdog.h"
 
 namespace zelvane::testing {
@@ -82,22 +83,24 @@ inline pid_t StartOnTerminal(const PseudoTerminal& terminal, const std::function
     ADD_FAILURE() << "pipe: " << std::strerror(errno);
     return -1;
   }
-  const int watchdog = WatchdogDescriptor();
-  std::fflush(nullptr);  // nothing buffered is written twice
-  const pid_t child = fork();
-  if (child == 0) {
-    close(terminal.master);
-    close(ready[0]);
-    setsid();  // the first terminal a session leader opens is its controlling one
-    AnnounceOwnSession(watchdog);
-    const int fd = open(terminal.slave.c_str(), O_RDWR);
-    if (fd < 0) _exit(120);
-    prepare(fd);
-    if (write(ready[1], "r", 1) != 1) _exit(121);
-    close(ready[1]);
-    afterwards(fd);
-    std::exit(0);  // not _exit: a coverage build keeps the child's counts
-  }
+  ChildSetup setup = WatchedSession();
+  setup.closed = {terminal.master, ready[0]};
+  setup.exitNormally = true;  // a coverage build keeps the child's counts
+  const int readyEnd = ready[1];
+  const std::string slave = terminal.slave;
+  // In its own session: the first terminal a session leader opens is its
+  // controlling one.
+  const pid_t child = StartFunction(
+      [&prepare, &afterwards, readyEnd, &slave] {
+        const int fd = open(slave.c_str(), O_RDWR);
+        if (fd < 0) return 120;
+        prepare(fd);
+        if (write(readyEnd, "r", 1) != 1) return 121;
+        close(readyEnd);
+        afterwards(fd);
+        return 0;
+      },
+      setup);
   close(ready[1]);
   pollfd report{ready[0], POLLIN, 0};
   char readyByte = 0;

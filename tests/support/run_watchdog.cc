@@ -149,23 +149,31 @@ void NoWatchdogInTheChild() { watchdogFd = -1; }
 int StartWatchdog() {
   int pipeEnds[2];
   if (pipe2(pipeEnds, O_CLOEXEC) != 0) return -1;
-  std::fflush(nullptr);  // nothing buffered is written twice
-  const pid_t middle = fork();
-  if (middle == 0) {
-    setsid();
-    if (fork() != 0) _exit(0);
-    if (dup2(pipeEnds[0], STDIN_FILENO) < 0) _exit(1);
-    close_range(STDOUT_FILENO, ~0U, 0);
-    const int devNull = open("/dev/null", O_WRONLY);
-    if (devNull == STDOUT_FILENO) dup2(devNull, STDERR_FILENO);
-    Watch(STDIN_FILENO);
-  }
-  close(pipeEnds[0]);
-  if (middle < 0) {
+  const int readEnd = pipeEnds[0];
+  ChildSetup middle;
+  middle.ownSession = true;
+  const pid_t middlePid = StartFunction(
+      [readEnd] {
+        ChildSetup watchdog;
+        watchdog.standardInput = readEnd;
+        watchdog.standardOutput = kNullDevice;
+        watchdog.standardError = kNullDevice;
+        return StartFunction(
+                   []() -> int {
+                     close_range(STDERR_FILENO + 1, ~0U, 0);
+                     Watch(STDIN_FILENO);
+                   },
+                   watchdog) > 0
+                   ? 0
+                   : 1;
+      },
+      middle);
+  close(readEnd);
+  if (middlePid < 0) {
     close(pipeEnds[1]);
     return -1;
   }
-  waitpid(middle, nullptr, 0);
+  WaitForChild(middlePid);
   static const bool registered = pthread_atfork(nullptr, nullptr, NoWatchdogInTheChild) == 0;
   (void)registered;
   return pipeEnds[1];
@@ -194,6 +202,14 @@ void AnnounceOwnSession(int watchdog) {
   char* const end = std::to_chars(line + 2, line + sizeof line - 1, getpid()).ptr;
   *end = '\n';
   WriteWhole(watchdog, std::string_view(line, static_cast<std::size_t>(end + 1 - line)));
+}
+
+ChildSetup WatchedSession() {
+  ChildSetup setup;
+  setup.ownSession = true;
+  const int watchdog = WatchdogDescriptor();
+  setup.inOwnSession = [watchdog] { AnnounceOwnSession(watchdog); };
+  return setup;
 }
 
 void WatchSession(pid_t leader) { Tell(kWatchSession, std::to_string(leader)); }

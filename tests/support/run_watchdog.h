@@ -17,6 +17,8 @@
 
 #include <string>
 
+#include "support/child_process.h"
+
 namespace zelvane::testing {
 
 // The processes of the session `leader` leads are killed when the test
@@ -35,6 +37,11 @@ int WatchdogDescriptor();
 // In a child between fork and exec, once it leads a session of its own:
 // as WatchSession(getpid()), async-signal-safe.
 void AnnounceOwnSession(int watchdog);
+
+// A child in a session of its own that the watchdog knows of before it
+// runs anything (the watchdog started if need be): the way every test
+// starts a child that could outlive it.
+ChildSetup WatchedSession();
 
 // Kills every process of the session `session` leads, whatever its process
 // group (a shell's jobs have groups of their own); a few rounds, for what

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,8 @@ namespace zelvane::testing {
 // carriage return, and then the model sees that too).
 class TerminalModel {
  public:
+  static constexpr char kCancel = '\x18';
+
   // The terminal starts with text left over from before the program.
   TerminalModel(int width, int height) : screen_(width, height), bottom_(height) {
     Garble();
@@ -37,11 +40,13 @@ class TerminalModel {
       const char first = bytes.front();
       if (bytes.starts_with("\x1b[")) {
         ReplaySequence(bytes);
+      } else if (bytes.starts_with("\x1b\x18")) {
+        bytes.remove_prefix(1);  // an escape cancelled
       } else if (first == '\x1b') {
         ASSERT_GE(bytes.size(), 2u) << "a cut escape";
         ReplayEscape(bytes[1]);
         bytes.remove_prefix(2);
-      } else if (first == '\a' || first == '\r' || first == '\n' || first == '\x18') {
+      } else if (first == '\a' || first == '\r' || first == '\n' || first == kCancel) {
         ReplayControl(first);
         bytes.remove_prefix(1);
       } else {
@@ -70,13 +75,36 @@ class TerminalModel {
   }
 
   const console::ScreenGrid& screen() const { return screen_; }
+  // Another program (a shell after the run) ends `lines` lines on the
+  // bottom line of the screen, in colours of its own: whatever the scroll
+  // region is, the terminal follows it.
+  void LineEndsAtTheBottom(int lines) {
+    line_ = screen_.height;
+    column_ = 1;
+    for (int ended = 0; ended < lines; ++ended) LineFeed(false);
+    Track();
+  }
+
   // The lines that left the top of the whole screen, the oldest first.
   const std::vector<std::string>& scrollback() const { return scrollback_; }
   int bells() const { return bells_; }
+  // The lines a line feed on the bottom one of them scrolls.
+  struct ScrollRegion {
+    int top;
+    int bottom;
+    bool operator==(const ScrollRegion&) const = default;
+  };
+  ScrollRegion scrollRegion() const { return {top_, bottom_}; }
 
  private:
   void ReplaySequence(std::string_view& bytes) {
     const std::size_t end = bytes.find_first_of("ABCDHJhlmr", 2);
+    // A CAN before the sequence's end cancels it, as a signal's give-back
+    // sends it after a cut frame.
+    if (const std::size_t cancel = bytes.find(kCancel, 2); cancel < end) {
+      bytes.remove_prefix(cancel);
+      return;
+    }
     ASSERT_NE(end, std::string_view::npos) << "unknown control sequence";
     const std::string parameters(bytes.substr(2, end - 2));
     const char final = bytes[end];
@@ -128,7 +156,13 @@ class TerminalModel {
   }
 
   void ReplayEscape(char final) {
-    if (final == 'E') {
+    if (final == '7') {
+      saved_ = {line_, column_, grey_};
+    } else if (final == '8') {
+      line_ = saved_.line;
+      column_ = saved_.column;
+      grey_ = saved_.grey;
+    } else if (final == 'E') {
       LineFeed();
       column_ = 1;
     } else if (final == 'M') {
@@ -144,16 +178,18 @@ class TerminalModel {
     if (control == '\a') ++bells_;
     if (control == '\r') column_ = 1;
     if (control == '\n') LineFeed();
-    // CAN ends a control sequence that a signal may have cut: none here.
+    // CAN alone, where the signal cut no control sequence: nothing.
     Track();
   }
 
-  void LineFeed() {
+  void LineFeed(bool ownColoursOnly = true) {
     if (line_ != bottom_) {
       line_ = std::min(line_ + 1, screen_.height);
       return;
     }
-    ASSERT_TRUE(grey_) << "scrolled in other colours";
+    if (ownColoursOnly) {
+      ASSERT_TRUE(grey_) << "scrolled in other colours";
+    }
     if (top_ == 1 && bottom_ == screen_.height) scrollback_.push_back(Text(1));
     for (int line = top_; line < bottom_; ++line) {
       for (int column = 1; column <= screen_.width; ++column) screen_.At(line, column) = screen_.At(line + 1, column);
@@ -213,7 +249,17 @@ class TerminalModel {
   int bottom_ = 0;
   bool grey_ = false;
   int bells_ = 0;
+  // What ESC 7 saved for ESC 8: the cursor and the colours.
+  struct Saved {
+    int line = 1;
+    int column = 1;
+    bool grey = false;
+  } saved_;
 };
+
+inline void PrintTo(const TerminalModel::ScrollRegion& region, std::ostream* out) {
+  *out << "lines " << region.top << " to " << region.bottom;
+}
 
 // The terminal shows `grid` at its top left, cursor included, and nothing
 // right of it or below it (a terminal larger than the screen).

@@ -44,19 +44,6 @@ constexpr auto kPollInterval = std::chrono::milliseconds(20);
 // For tmux's own commands, which answer at once.
 constexpr int kTmuxCommandSeconds = 10;
 
-std::vector<char*> NullTerminated(std::vector<std::string>& texts) {
-  std::vector<char*> pointers;
-  for (std::string& text : texts) pointers.push_back(text.data());
-  pointers.push_back(nullptr);
-  return pointers;
-}
-
-int ExitStatusOf(int waitStatus) {
-  if (WIFEXITED(waitStatus)) return WEXITSTATUS(waitStatus);
-  if (WIFSIGNALED(waitStatus)) return 128 + WTERMSIG(waitStatus);
-  return -1;
-}
-
 struct Spawned {
   bool finished = false;  // false: the deadline passed and it was killed
   int exitStatus = -1;
@@ -170,7 +157,7 @@ void WaitForFullPipeOrEnd(int readEnd, pid_t pid, Clock::time_point deadline) {
 // Runs `argv` in a session of its own (so without a controlling terminal),
 // stdin from /dev/null, its output captured; killed, with everything it
 // started in its process group, when the deadline passes.
-Spawned Spawn(std::vector<std::string> argv, std::vector<std::string> environment,
+Spawned Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
               const std::string& workingDirectory, int timeoutSeconds, const ChildDescriptors& descriptors = {},
               StderrTrigger trigger = {}) {
   Spawned spawned;
@@ -191,36 +178,14 @@ Spawned Spawn(std::vector<std::string> argv, std::vector<std::string> environmen
     close(unreadPipe[0]);
   }
   Descriptor unreadWrite(unreadPipe[1]);
-  // Everything the child needs is made before the fork.
-  std::vector<char*> args = NullTerminated(argv);
-  std::vector<char*> envp = NullTerminated(environment);
-  const char* directory = workingDirectory.empty() ? nullptr : workingDirectory.c_str();
-
-  const int watchdog = WatchdogDescriptor();
-
-  const pid_t pid = fork();
+  ChildSetup setup = WatchedSession();
+  setup.workingDirectory = workingDirectory;
+  setup.standardInput = kNullDevice;
+  setup.standardOutput = descriptors.standardOutputReaderGone ? unreadWrite.get() : outWrite.get();
+  setup.standardError = descriptors.standardErrorReaderGone ? unreadWrite.get() : errWrite.get();
+  setup.closed = descriptors.closed;
+  const pid_t pid = StartProgram(argv, environment, setup);
   if (pid < 0) return spawned;
-  if (pid == 0) {
-    setsid();
-    AnnounceOwnSession(watchdog);
-    const int devNull = open("/dev/null", O_RDONLY);
-    if (devNull < 0 || dup2(devNull, STDIN_FILENO) < 0) _exit(126);
-    // The program gets /dev/null as its stdin and no other handle of it.
-    if (devNull != STDIN_FILENO) close(devNull);
-    const int errTarget = descriptors.standardErrorReaderGone ? unreadWrite.get() : errWrite.get();
-    const int outTarget = descriptors.standardOutputReaderGone ? unreadWrite.get() : outWrite.get();
-    if (dup2(outTarget, STDOUT_FILENO) < 0 || dup2(errTarget, STDERR_FILENO) < 0) _exit(126);
-    if (directory != nullptr && chdir(directory) != 0) {
-      constexpr char kMessage[] = "runner: cannot change to the working directory\n";
-      [[maybe_unused]] ssize_t ignored = write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
-      _exit(126);
-    }
-    for (const int fd : descriptors.closed) close(fd);
-    execvpe(args[0], args.data(), envp.data());
-    constexpr char kMessage[] = "runner: cannot execute the program\n";
-    [[maybe_unused]] ssize_t ignored = write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
-    _exit(127);
-  }
   outWrite.Close();
   errWrite.Close();
   unreadWrite.Close();
@@ -327,24 +292,11 @@ std::string ClosingPaneScript(const RunOptions& options, const std::string& stat
 // Starts `argv` in a session of its own, with nothing to read and nowhere
 // to write, and does not wait for it: its process id, or 0. The watchdog
 // knows of it before it runs.
-pid_t StartInItsOwnSession(std::vector<std::string> argv, std::vector<std::string> environment) {
-  std::vector<char*> args = NullTerminated(argv);
-  std::vector<char*> envp = NullTerminated(environment);
-  const int watchdog = WatchdogDescriptor();
-  const pid_t pid = fork();
-  if (pid < 0) return 0;
-  if (pid == 0) {
-    setsid();
-    AnnounceOwnSession(watchdog);
-    const int devNull = open("/dev/null", O_RDWR);
-    if (devNull < 0 || dup2(devNull, STDIN_FILENO) < 0 || dup2(devNull, STDOUT_FILENO) < 0 ||
-        dup2(devNull, STDERR_FILENO) < 0) {
-      _exit(126);
-    }
-    execvpe(args[0], args.data(), envp.data());
-    _exit(127);
-  }
-  return pid;
+pid_t StartInItsOwnSession(const std::vector<std::string>& argv, const std::vector<std::string>& environment) {
+  ChildSetup setup = WatchedSession();
+  setup.standardInput = setup.standardOutput = setup.standardError = kNullDevice;
+  const pid_t pid = StartProgram(argv, environment, setup);
+  return pid < 0 ? 0 : pid;
 }
 
 // A tmux server of the test's own, on a socket in the run's scratch
@@ -533,7 +485,9 @@ class SignalWhenShown {
     const std::string panePid = server_.Query("#{pane_pid}");
     if (panePid.empty()) return;
     const pid_t pid = FindProgramInSession(options_.program, std::stoi(panePid));
-    if (pid > 0 && kill(pid, options_.signal) == 0) sent_ = true;
+    if (pid <= 0) return;
+    const pid_t to = options_.signalProcessGroup ? -getpgid(pid) : pid;
+    if (to != 0 && kill(to, options_.signal) == 0) sent_ = true;
   }
 
   bool sent() const { return sent_; }

@@ -86,6 +86,9 @@ struct RunOptions {
   // process of `program` on that terminal) gets `signal`.
   std::string signalWhenShown;
   int signal = 0;
+  // The signal goes to the program's whole process group (its job, as a
+  // shell's `kill -STOP %1` sends it), not to the program alone.
+  bool signalProcessGroup = false;
 
   // On a terminal: once a screen row holds `actWhenShown`, `act` is called
   // once, while the program runs.

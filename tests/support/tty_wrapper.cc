@@ -10,7 +10,6 @@
 // that the screen is complete; no answer, no file.
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -18,33 +17,23 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <vector>
+
+#include "support/child_process.h"
 
 namespace {
 
 constexpr char kCursorQuery[] = "\x1b[6n";
 constexpr auto kAnswerTimeout = std::chrono::seconds(10);
-constexpr int kCannotRun = 127;
+constexpr int kCannotRun = zelvane::testing::kCannotRun;
 constexpr int kUsage = 2;
 
-int ExitStatusOf(int waitStatus) {
-  if (WIFEXITED(waitStatus)) return WEXITSTATUS(waitStatus);
-  if (WIFSIGNALED(waitStatus)) return 128 + WTERMSIG(waitStatus);
-  return kCannotRun;
-}
-
 int RunProgram(char** argv) {
-  const pid_t pid = fork();
-  if (pid < 0) return kCannotRun;
-  if (pid == 0) {
-    execvp(argv[0], argv);
-    std::perror(argv[0]);
-    _exit(kCannotRun);
-  }
-  int waitStatus = 0;
-  while (waitpid(pid, &waitStatus, 0) < 0) {
-    if (errno != EINTR) return kCannotRun;
-  }
-  return ExitStatusOf(waitStatus);
+  std::vector<std::string> command;
+  for (char** argument = argv; *argument != nullptr; ++argument) command.emplace_back(*argument);
+  namespace child = zelvane::testing;
+  const int exitStatus = child::ExitStatusOf(child::WaitForChild(child::StartProgram(command)));
+  return exitStatus < 0 ? kCannotRun : exitStatus;
 }
 
 bool WriteAll(int fd, const char* bytes, std::size_t count) {

@@ -12,7 +12,13 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
+#include "support/conversion_runs.h"
+#include "support/program_texts.h"
+#include "support/requirements.h"
 #include "support/sanitized.h"
 #include "support/temporary_directory.h"
 #include "support/terminal_runner.h"
@@ -71,9 +77,37 @@ class UnprivilegedScratch {
     EXPECT_EQ(lchown(path.c_str(), owner, owner), 0) << path << ": " << std::strerror(errno);
     std::filesystem::permissions(path, mode);
   }
+  // The directory the runs convert in: "board", of the given owner and mode.
+  std::string Board(uid_t owner, std::filesystem::perms mode) const { return MakeDirectory("board", owner, mode); }
+  // `fileBase` placed in `directory` as FB.DAT (PlaceFileBase), of the
+  // given owner and mode; its path.
+  static std::string PlaceFileBase(const std::string& directory, std::string_view fileBase, uid_t owner,
+                                   std::filesystem::perms mode) {
+    const std::string path = directory + "/" + testing::PlaceFileBase(directory, fileBase);
+    Own(path, owner, mode);
+    return path;
+  }
+  // The converter in `directory` with `args`, run by the unprivileged user.
+  RunOptions Run(const std::string& directory, std::vector<std::string> args) const {
+    return AsUnprivileged(In(directory, std::move(args)), program());
+  }
 
  private:
   TemporaryDirectory root_;
+};
+
+// A test that runs the program as the unprivileged user, and so needs
+// root to become it and setpriv to do so: it skips, saying why, without
+// them. The scratch is its own.
+template <class Base = ::testing::Test>
+class UnprivilegedRunTest : public Base {
+ protected:
+  void SetUp() override {
+    ZELVANE_SKIP_UNLESS_ROOT("to run the program as another user");
+    ZELVANE_SKIP_WITHOUT_TOOL("setpriv");
+  }
+
+  UnprivilegedScratch scratch_;
 };
 
 }  // namespace zelvane::testing
