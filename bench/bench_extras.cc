@@ -1,3 +1,4 @@
+// The extras; why they are written here: bench_extras.h.
 #include "bench_extras.h"
 
 #include <cstdio>
@@ -11,13 +12,10 @@
 namespace bench {
 namespace {
 
-constexpr std::int64_t kTerminalRecords = 1000;
-constexpr std::int64_t kTerminalAreas = 300;
 constexpr std::int64_t kRuntimeRecords = 1000;
 constexpr std::int64_t kRuntimeAreas = 10;
 constexpr std::int64_t kAllocationAreas = 10;
 constexpr std::int64_t kAllocationRecords[] = {2000, 200000};
-constexpr const char* kTerminalSizes[] = {"80x25", "300x100", "4000x4000"};
 
 // A program timed in rounds: its label and the arguments of measure_run.
 struct Contender {
@@ -87,15 +85,6 @@ Contender Program(const char* label, const std::filesystem::path& program) {
   return {label, {"--", program.string(), std::string(kFileBaseName)}};
 }
 
-std::vector<Contender> Terminals(const Tools& tools) {
-  std::vector<Contender> contenders;
-  for (const char* size : kTerminalSizes) {
-    contenders.push_back({size, {Format("--terminal=%s", size), "--", tools.converter.string(),
-                                 std::string(kFileBaseName)}});
-  }
-  return contenders;
-}
-
 }  // namespace
 
 void RunExtras(const Tools& tools, const std::filesystem::path& run_directory, const std::filesystem::path& csv_file,
@@ -105,18 +94,12 @@ void RunExtras(const Tools& tools, const std::filesystem::path& run_directory, c
   csv << "case,program,rounds,median_ms,ratio_to_first\n";
   CountAllocations(tools, run_directory, csv);
 
-  MakeFileBase(tools, run_directory, kTerminalRecords, kTerminalAreas);
-  Compare(tools, run_directory, "terminal", Terminals(tools), rounds, csv);
-
   // The floor first, so the ratios are to it.
   MakeFileBase(tools, run_directory, kRuntimeRecords, kRuntimeAreas);
   Compare(tools, run_directory, "runtime",
           {Program("floor", tools.floor), Program("dynamic", tools.converter),
            Program("static", tools.static_converter)},
           rounds, csv);
-  MakeFileBase(tools, run_directory, 0, 0);
-  Compare(tools, run_directory, "startup",
-          {Program("dynamic", tools.converter), Program("static", tools.static_converter)}, rounds, csv);
   std::printf("bench_extras: results in %s\n", csv_file.c_str());
 }
 

@@ -1,3 +1,8 @@
+// Written here, not taken from a tool: hyperfine times each command in a
+// run of its own, while these rounds run the converter, the floor and the
+// converter on a terminal one right after the other, in turn, and set the
+// converter's whole process against the floor's own call time.
+//
 // bench_runs [--extras] BUILD_DIR STATIC_CONVERTER
 //
 // The whole run against its system-call floor (make bench). For FileBases of
@@ -18,7 +23,10 @@
 // converter and the floor are compared for every size. Results go to
 // BUILD_DIR/bench/results.csv (the columns bench/results.gp reads); then the
 // extras (bench_extras.h) to BUILD_DIR/bench/results-extras.csv, and the
-// micro benchmarks where they are built. --extras runs the extras alone.
+// micro benchmarks where they are built (Google Benchmark's repetitions
+// and aggregates). Beside the table, the instructions per read of the
+// second pass against the floor's (BUILD_DIR/bench/instructions.txt).
+// --extras runs the extras alone.
 //
 // Environment: BENCH_REPEATS runs of each program per size (default 5; three
 // times as many for the short runs, 3 for the longest and for the million
@@ -171,11 +179,26 @@ void RunSizes(const bench::Tools& tools, const Scratch& scratch, const fs::path&
   bench::RunSizes(tools, scratch.run(), settings, machine, results / "results.csv");
   WriteText(results / "machine.txt", Format("%s\n", machine.c_str()));
 }
+
+// Beside the timed ratios, the converter's instructions per read against
+// the floor's (scripts/instructions_per_read.sh; skipped without
+// valgrind), which no load on the machine changes.
+void CountInstructions(const fs::path& build_dir, const fs::path& results) {
+  std::printf("\nInstructions per read and per line write (callgrind):\n");
+  const bench::Finished counted =
+      bench::Capture({ZELVANE_SHELL, ZELVANE_INSTRUCTIONS_SCRIPT, build_dir.string()}, fs::current_path(),
+                     bench::Streams::kErrorToOut);
+  std::printf("%s", counted.output.c_str());
+  if (counted.exit_status != 0) throw std::runtime_error(Format("counting instructions failed (exit %d)", counted.exit_status));
+  WriteText(results / "instructions.txt", counted.output);
+}
 void RunMicroBenchmarks(const bench::Tools& tools) {
   if (tools.micro.empty()) return;
   std::printf("\nMicro benchmarks (in memory, no system calls):\n");
   const int status =
-      bench::Run({tools.micro.string(), "--benchmark_min_time=0.2"}, fs::current_path(), bench::Streams::kErrorToOut);
+      bench::Run({tools.micro.string(), "--benchmark_min_time=0.2", "--benchmark_repetitions=5",
+                  "--benchmark_report_aggregates_only=true"},
+                 fs::current_path(), bench::Streams::kErrorToOut);
   if (status != 0) throw std::runtime_error(Format("the micro benchmarks failed (exit %d)", status));
 }
 
@@ -209,6 +232,7 @@ void RunBench(const Options& options) {
     return;
   }
   RunSizes(tools, scratch, results);
+  CountInstructions(options.build_dir, results);
   std::printf("\n");
   bench::RunExtras(tools, scratch.run(), results / "results-extras.csv", extra_rounds);
   RunMicroBenchmarks(tools);

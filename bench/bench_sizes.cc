@@ -1,3 +1,4 @@
+// The sizes' rounds; why they are written here: bench_sizes.h.
 #include "bench_sizes.h"
 
 #include <algorithm>
@@ -26,6 +27,7 @@ constexpr std::array<const char*, kKinds> kKindNames = {"converter", "floor", "t
 // The runs of one program on one size, one per round.
 struct Samples {
   std::vector<double> time_ns;
+  std::vector<double> cpu_ns;  // user and system: steadier than the wall time on a shared machine
   std::vector<double> rss_kb;
 };
 
@@ -98,10 +100,12 @@ class SizeRunner {
     Samples& samples = result_.samples[kind];
     if (kind == kFloor) {
       samples.time_ns.push_back(static_cast<double>(ValueOf("floor_ns", text).value_or(0)));
+      samples.cpu_ns.push_back(static_cast<double>(ValueOf("floor_cpu_ns", text).value_or(0)));
       result_.reads = ValueOf("reads", text).value_or(0);
       result_.writes = ValueOf("writes", text).value_or(0);
     } else {
       samples.time_ns.push_back(static_cast<double>(ValueOf("wall_ns", text).value_or(0)));
+      samples.cpu_ns.push_back(static_cast<double>(ValueOf("cpu_ns", text).value_or(0)));
     }
     samples.rss_kb.push_back(static_cast<double>(ValueOf("max_rss_kb", text).value_or(0)));
   }
@@ -140,11 +144,16 @@ struct SizeLine {
   long long converter_rss, terminal_rss, floor_rss;
   double reads_per_second;
   int runs;
+  // The converter's CPU time over the floor's, and the spread of both
+  // ratios over the rounds (the lowest and the highest).
+  double cpu_ratio, ratio_low, ratio_high, cpu_ratio_low, cpu_ratio_high;
 };
 
 SizeLine Summarize(const SizeResult& result) {
   const auto& s = result.samples;
   const double converter_ns = Median(s[kConverter].time_ns);
+  const std::vector<double> ratios = SortedRatios(s[kConverter].time_ns, s[kFloor].time_ns);
+  const std::vector<double> cpu_ratios = SortedRatios(s[kConverter].cpu_ns, s[kFloor].cpu_ns);
   // Each ratio from the runs of one round, made one right after the other,
   // so that a machine that is slower for a while slows both.
   return {result.size.records,
@@ -160,33 +169,42 @@ SizeLine Summarize(const SizeResult& result) {
           static_cast<long long>(Median(s[kTerminal].rss_kb)),
           static_cast<long long>(Median(s[kFloor].rss_kb)),
           static_cast<double>(result.reads) / (converter_ns / 1e9),
-          result.runs};
+          result.runs,
+          Median(cpu_ratios),
+          ratios.front(),
+          ratios.back(),
+          cpu_ratios.front(),
+          cpu_ratios.back()};
 }
 
 constexpr const char* kCsvHeader =
     "records,areas,reads,writes,converter_ms,floor_ms,ratio,terminal_ms,terminal_ratio,converter_rss_kb,"
-    "terminal_rss_kb,floor_rss_kb,reads_per_second,runs\n";
+    "terminal_rss_kb,floor_rss_kb,reads_per_second,runs,cpu_ratio,ratio_min,ratio_max,cpu_ratio_min,cpu_ratio_max\n";
 
 std::string CsvLine(const SizeLine& l) {
-  return Format("%lld,%lld,%lld,%lld,%.3f,%.3f,%.3f,%.3f,%.3f,%lld,%lld,%lld,%.0f,%d\n",
+  return Format("%lld,%lld,%lld,%lld,%.3f,%.3f,%.3f,%.3f,%.3f,%lld,%lld,%lld,%.0f,%d,%.3f,%.3f,%.3f,%.3f,%.3f\n",
                 static_cast<long long>(l.records), static_cast<long long>(l.areas),
                 static_cast<long long>(l.reads), static_cast<long long>(l.writes), l.converter_ms, l.floor_ms,
                 l.ratio, l.terminal_ms, l.terminal_ratio, l.converter_rss, l.terminal_rss, l.floor_rss,
-                l.reads_per_second, l.runs);
+                l.reads_per_second, l.runs, l.cpu_ratio, l.ratio_low, l.ratio_high, l.cpu_ratio_low,
+                l.cpu_ratio_high);
 }
 
 void PrintTable(const std::vector<SizeLine>& lines, const std::string& machine) {
   std::printf("\nMedians of the runs (%s). Times in ms; converter and terminal: the whole process;\n", machine.c_str());
   std::printf("floor: its system calls alone. Ratios: the median of the ratios of each round. RSS: peak\n");
-  std::printf("resident set in KiB.\n");
-  std::printf("%9s %5s %10s %8s %11s %10s %6s %11s %6s %8s %8s %8s %10s\n", "records", "areas", "reads", "writes",
-              "converter", "floor", "ratio", "terminal", "ratio", "conv_rss", "term_rss", "flr_rss", "reads/s");
+  std::printf("resident set in KiB. CPU: the median ratio of the CPU times (user and system), then the\n");
+  std::printf("lowest and highest ratio of a round, wall and CPU.\n");
+  std::printf("%9s %5s %10s %8s %11s %10s %6s %11s %6s %8s %8s %8s %10s %6s %13s %13s\n", "records", "areas",
+              "reads", "writes", "converter", "floor", "ratio", "terminal", "ratio", "conv_rss", "term_rss", "flr_rss",
+              "reads/s", "CPU", "wall spread", "CPU spread");
   for (const SizeLine& l : lines) {
-    std::printf("%9lld %5lld %10lld %8lld %11.1f %10.1f %6.3f %11.1f %6.3f %8lld %8lld %8lld %10.0f\n",
+    std::printf("%9lld %5lld %10lld %8lld %11.1f %10.1f %6.3f %11.1f %6.3f %8lld %8lld %8lld %10.0f %6.3f %6.3f-%6.3f "
+                "%6.3f-%6.3f\n",
                 static_cast<long long>(l.records), static_cast<long long>(l.areas),
                 static_cast<long long>(l.reads), static_cast<long long>(l.writes), l.converter_ms, l.floor_ms,
                 l.ratio, l.terminal_ms, l.terminal_ratio, l.converter_rss, l.terminal_rss, l.floor_rss,
-                l.reads_per_second);
+                l.reads_per_second, l.cpu_ratio, l.ratio_low, l.ratio_high, l.cpu_ratio_low, l.cpu_ratio_high);
   }
 }
 

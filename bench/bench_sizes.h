@@ -1,3 +1,7 @@
+// Written here, not taken from a tool: the turn-about rounds of converter
+// and floor, the floor's own call time, and the comparison of their output
+// files are nothing a timing tool does.
+//
 // The FileBase sizes of the bench: for each, the converter without a
 // terminal, the floor and the converter on a terminal, in rounds, each round
 // starting with the next program; the output files of the converter and the

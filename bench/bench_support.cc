@@ -1,3 +1,4 @@
+// The rounds' helpers; why they are written here: bench_support.h.
 #include "bench_support.h"
 
 #include <algorithm>
@@ -78,12 +79,17 @@ double Median(std::vector<double> values) {
   return (values[middle - 1] + values[middle]) / 2;
 }
 
-double MedianRatio(const std::vector<double>& numerators, const std::vector<double>& denominators) {
+std::vector<double> SortedRatios(const std::vector<double>& numerators, const std::vector<double>& denominators) {
   std::vector<double> ratios;
   for (std::size_t i = 0; i < numerators.size() && i < denominators.size(); ++i) {
     ratios.push_back(numerators[i] / denominators[i]);
   }
-  return Median(ratios);
+  std::sort(ratios.begin(), ratios.end());
+  return ratios;
+}
+
+double MedianRatio(const std::vector<double>& numerators, const std::vector<double>& denominators) {
+  return Median(SortedRatios(numerators, denominators));
 }
 
 void CleanRunDirectory(const std::filesystem::path& directory) {

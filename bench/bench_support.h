@@ -1,3 +1,7 @@
+// Written here: the few helpers (medians of round ratios, the reports of
+// measure_run and the floor) that the hand-made rounds need; the rest of
+// the timing statistics are hyperfine's and Google Benchmark's.
+//
 // What the bench's runs share: text formatting, the reports of measure_run
 // and the other tools, medians, and the run directory.
 #pragma once
@@ -28,6 +32,9 @@ double Median(std::vector<double> values);
 
 // The median of the ratios of the values made in the same round.
 double MedianRatio(const std::vector<double>& numerators, const std::vector<double>& denominators);
+
+// The ratios of the values made in the same round, in order of size.
+std::vector<double> SortedRatios(const std::vector<double>& numerators, const std::vector<double>& denominators);
 
 // Empties DIRECTORY but for the FileBase.
 void CleanRunDirectory(const std::filesystem::path& directory);

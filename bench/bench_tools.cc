@@ -1,3 +1,4 @@
+// The bench's programs; why they are written here: bench_tools.h.
 #include "bench_tools.h"
 
 #include <unistd.h>

@@ -1,3 +1,5 @@
+// Written here: which of the build's programs the rounds run, and how.
+//
 // The programs the bench runs, found in the build directory, and the steps
 // every part of the bench takes with them.
 #pragma once

@@ -1,3 +1,4 @@
+// The bench's children; why written here: child_process.h.
 #include "child_process.h"
 
 #include <fcntl.h>

@@ -1,3 +1,6 @@
+// Written here: an interrupt must reach the child that runs and still let
+// the bench remove its scratch directory.
+//
 // Runs the programs the bench times, one child at a time, waiting for each.
 // An interrupt or a termination of the bench is passed on to the child that
 // is running, and ends the bench (Interrupted) once that child is gone, so

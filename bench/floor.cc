@@ -1,3 +1,6 @@
+// Written here, not taken from a tool: no tool makes exactly another
+// program's system calls and nothing else.
+//
 // floor FILEBASE
 //
 // The physical limit of the converter's design on this machine: makes
@@ -16,7 +19,8 @@
 // the one the plan was made for.
 //
 // Standard output: a line "plan ..." before the calls go out and a line
-// "floor_ns=... reads=... writes=..." after; scripts/floor_check.sh compares
+// "floor_ns=... reads=... writes=... floor_cpu_ns=..." after (the CPU time
+// of the calls, user and system); scripts/floor_check.sh compares
 // what lies between with the converter's calls under strace. Exits 1 with a
 // message on stderr when the plan cannot be made or carried out.
 #include <fcntl.h>
@@ -492,11 +496,16 @@ int main(int argc, char** argv) {
 
   timespec start{};
   timespec end{};
+  timespec cpuStart{};
+  timespec cpuEnd{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpuStart);
   clock_gettime(CLOCK_MONOTONIC, &start);
   CarryOut(plan);
   clock_gettime(CLOCK_MONOTONIC, &end);
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpuEnd);
 
-  std::printf("floor_ns=%lld reads=%llu writes=%llu\n", static_cast<long long>(Nanoseconds(start, end)),
-              static_cast<unsigned long long>(plan.reads), static_cast<unsigned long long>(plan.fileWrites));
+  std::printf("floor_ns=%lld reads=%llu writes=%llu floor_cpu_ns=%lld\n", static_cast<long long>(Nanoseconds(start, end)),
+              static_cast<unsigned long long>(plan.reads), static_cast<unsigned long long>(plan.fileWrites),
+              static_cast<long long>(Nanoseconds(cpuStart, cpuEnd)));
   return 0;
 }

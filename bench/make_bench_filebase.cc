@@ -1,3 +1,5 @@
+// Written here: FileBases are this program's own format.
+//
 // make_bench_filebase RECORDS AREAS OUTPUT [SEED]
 //
 // Writes a FileBase of RECORDS records filed under AREAS distinct IdCodes

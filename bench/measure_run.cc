@@ -1,12 +1,18 @@
+// Written here, not taken from a tool: the rounds need one run at a time,
+// between the floor's, with its peak resident set and, on demand, on a
+// pseudo-terminal read as fast as it is written; hyperfine gives neither
+// the resident set nor a terminal, GNU time no terminal.
+//
 // measure_run [--terminal[=WIDTHxHEIGHT]] -- PROGRAM [ARGUMENT...]
 //
 // Runs PROGRAM once and tells how long it took and how much memory it held:
 // after it has ended, one line on standard output,
 //
-//   wall_ns=N max_rss_kb=N exit=N
+//   wall_ns=N max_rss_kb=N exit=N cpu_ns=N
 //
 // (wall time from the fork to the end of the wait, the peak resident set of
-// the program itself, its exit status or 128 + the signal). Without
+// the program itself, its exit status or 128 + the signal, the CPU time it
+// took, user and system). Without
 // --terminal the program runs in a session of its own, so it has no
 // controlling terminal, with standard input and standard error on
 // /dev/null; its standard output is ours. With --terminal it runs on a new
@@ -129,7 +135,9 @@ int main(int argc, char** argv) {
   const std::int64_t end = Now();
   if (master >= 0) close(master);
 
-  std::printf("wall_ns=%lld max_rss_kb=%ld exit=%d\n", static_cast<long long>(end - start), usage.ru_maxrss,
-              ExitStatusOf(status));
+  const auto nanoseconds = [](const timeval& t) { return std::int64_t{t.tv_sec} * 1'000'000'000 + t.tv_usec * 1'000; };
+  std::printf("wall_ns=%lld max_rss_kb=%ld exit=%d cpu_ns=%lld\n", static_cast<long long>(end - start),
+              usage.ru_maxrss, ExitStatusOf(status),
+              static_cast<long long>(nanoseconds(usage.ru_utime) + nanoseconds(usage.ru_stime)));
   return 0;
 }

@@ -1,3 +1,6 @@
+// Repetitions and aggregates are Google Benchmark's (bench_runs asks for
+// them); written here are only the cases, on the converter's own code.
+//
 // Micro benchmarks of the work the converter does besides its system calls:
 // formatting an entry (with its description wrapping), the IdCode
 // comparison of the first pass, and writing console texts to the screen.

@@ -1,3 +1,4 @@
+// Realistic records; why written here: realistic_records.h.
 #include "realistic_records.h"
 
 #include <algorithm>

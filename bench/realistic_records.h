@@ -1,3 +1,5 @@
+// Written here: records of this program's own format.
+//
 // FileBase records that look like the file lists of a real board: archive
 // names, sizes from a few hundred bytes to a couple of megabytes, dates of
 // the early nineties, and descriptions of ordinary words whose lengths range

@@ -1,4 +1,6 @@
 # The fit and the chart of make bench's results (the target bench-run runs it):
+# the fit and the drawing are gnuplot's; written here are the columns and
+# the model, time linear in the reads and the writes.
 #
 #   gnuplot -e "csv='results.csv'; svg='results.svg'; machine='...'" bench/results.gp
 #

@@ -1,3 +1,6 @@
+// Written here, not taken from a tool: it counts the bytes a run sends to
+// its terminal, and a terminal that shrinks after the first frame.
+//
 // terminal_bytes [--before OLD_PROGRAM] PROGRAM SAMPLE_FILEBASE
 //
 // What a run sends to its terminal, in bytes: for the sample FileBase and

@@ -19,7 +19,8 @@
 #             the demo's, gzip, dpkg-dev, lintian, git
 #   bench     make bench (presets bench, static): the demo's, strace,
 #             gnuplot (the fit and the chart), Google Benchmark (the micro
-#             benchmarks)
+#             benchmarks), hyperfine (the converter timed against itself),
+#             valgrind (instructions per read)
 #   ci        everything .ci/run does: the test's, compile's, package's and
 #             bench's, shellcheck (make lint)
 #
@@ -33,7 +34,7 @@ demo="g++ cmake ninja-build make"
 test="$demo libgtest-dev tmux util-linux strace valgrind clang libclang-rt-dev gzip dpkg-dev"
 compile="$demo clang libgtest-dev libbenchmark-dev"
 package="$demo gzip dpkg-dev lintian git"
-bench="$demo strace gnuplot-nox libbenchmark-dev"
+bench="$demo strace gnuplot-nox libbenchmark-dev hyperfine valgrind"
 case $goal in
   demo) packages=$demo ;;
   test) packages=$test ;;

@@ -153,7 +153,10 @@ INSTANTIATE_TEST_SUITE_P(
         HeadCase{"EmptyName", "", 1, "01/02/93", "                    1  01-02-93  "},
         HeadCase{"ShortDateKeepsItsNulBytes", "A", 1, "1/2/92",
                  std::string("A                   1  1-2-92\0\0  ", 33)},
-        HeadCase{"NinthDateByteDropped", "A", 1, "12/31/199", "A                   1  12-31-19  "}),
+        HeadCase{"NinthDateByteDropped", "A", 1, "12/31/199", "A                   1  12-31-19  "},
+        // Only slashes change: not the bytes beside them in the code
+        // table, nor one with a slash's bits and the high bit, nor a dash.
+        HeadCase{"OnlySlashesBecomeDashes", "A", 1, "\xAF/.\x0F\x2E-\x6F/", "A                   1  \xAF-.\x0F.-o-  "}),
     testing::CaseName());
 
 TEST(EntryFormatterTest, BlankDescriptionGivesTheHeadAlone) {

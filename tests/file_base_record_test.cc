@@ -9,9 +9,9 @@
 namespace zelvane::filebase {
 namespace {
 
-FileBaseRecord RecordWithIdCodeField(const std::string& field) {
+FileBaseRecord RecordWithIdCodeField(const std::string& field, char neighbours = '#') {
   FileBaseRecord record;
-  record.bytes.fill('#');  // the neighbouring fields hold bytes of their own
+  record.bytes.fill(neighbours);  // the neighbouring fields hold bytes of their own
   std::copy(field.begin(), field.end(), record.bytes.begin() + kIdCodeField.offset);
   return record;
 }
@@ -35,6 +35,29 @@ TEST(IdCodeKeyTest, KeysAreEqualExactlyWhenTheIdCodesAre) {
     for (const std::string& b : kFields) {
       const FileBaseRecord second = RecordWithIdCodeField(b);
       EXPECT_EQ(IdCodeKeyOf(first) == IdCodeKeyOf(second), IdCodeOf(first) == IdCodeOf(second))
+          << "fields \"" << a << "\" and \"" << b << "\"";
+    }
+  }
+}
+
+// The second pass matches the raw field, neighbours and all, against its
+// IdCode: a match exactly when the IdCodes are equal.
+TEST(IdCodeMatchTest, MatchesTheRawFieldExactlyWhenTheIdCodesAreEqual) {
+  for (const std::string& a : kFields) {
+    const IdCodeMatch match(IdCodeOf(RecordWithIdCodeField(a)));
+    for (const std::string& b : kFields) {
+      const FileBaseRecord record = RecordWithIdCodeField(b);
+      EXPECT_EQ(match.Matches(RawIdCodeField(record)), IdCodeOf(RecordWithIdCodeField(a)) == IdCodeOf(record))
+          << "IdCode of \"" << a << "\", field \"" << b << "\"";
+    }
+  }
+}
+
+// The raw field is the five bytes as they stand, whatever its neighbours.
+TEST(IdCodeMatchTest, TheRawFieldIsTheFiveBytesAlone) {
+  for (const std::string& a : kFields) {
+    for (const std::string& b : kFields) {
+      EXPECT_EQ(RawIdCodeField(RecordWithIdCodeField(a, '#')) == RawIdCodeField(RecordWithIdCodeField(b, '%')), a == b)
           << "fields \"" << a << "\" and \"" << b << "\"";
     }
   }

@@ -242,6 +242,12 @@ INSTANTIATE_TEST_SUITE_P(
                     {Entry("B", "TWO"), Entry("A", "ONE"), Entry("A", "THREE"), Entry("B", "FOUR")},
                     72,
                     kChangedDuringTheRun},
+        // Only the bytes behind an IdCode's NUL byte rewritten: the IdCodes
+        // are the same, but the FileBase was rewritten all the same.
+        RewriteCase{"BehindAnIdCodesNul",
+                    {Entry("A", "ONE"), Entry("B", "TWO"), Entry(std::string("A\0x", 3), "THREE"), Entry("B", "FOUR")},
+                    72,
+                    kChangedDuringTheRun},
         // The same bytes synced over themselves change nothing.
         RewriteCase{"SameContents", kFourRecords, 0, "\n - Done!\n"},
         // Records behind the count taken at the start are never read.

@@ -75,6 +75,7 @@ void DirectoryFileWriter::Create(std::string_view name) {
       failure::RaiseRefusal(names::PresenceAfter(fileSystem_, created).refusal, FailureLocation::kDirectoryFileCreate);
     }
   }
+  writes_ = platform::DirectoryFileWrites(*file_);
   failure::CheckCall(UnlessNoLockIsKept(file_->Lock()), FailureLocation::kDirectoryFileLock);
   const bool writtenBefore = !writtenThisRun_.insert(IdentityOfTheFile()).second;
   if (!absent) MoveToWhereWritingGoesOn(writtenBefore);
@@ -108,9 +109,9 @@ void DirectoryFileWriter::MoveToWhereWritingGoesOn(bool writtenBefore) {
   }
 }
 
-void DirectoryFileWriter::WritePiece(std::string_view bytes, FailureLocation location) {
-  std::size_t stored = 0;
-  failure::CheckCall(file_->Write(bytes, &stored), location);
+void DirectoryFileWriter::CompleteShortWrite(std::string_view bytes, std::size_t stored, FailureLocation location) {
+  if (stored == platform::DirectoryFileWrites::kRefused) stored = writes_.AfterRefusal(bytes);
+  if (stored == platform::DirectoryFileWrites::kRefused) failure::RaiseRefusal(writes_.refusal(), location);
   // Linux stores less than asked of a regular file when the room runs out
   // midway, on the device or under the file size limit; which, only a
   // second write would tell.
@@ -128,6 +129,7 @@ void DirectoryFileWriter::WriteEntry(std::span<const std::string_view> lines) {
 
 void DirectoryFileWriter::Close() {
   failure::CheckCall(file_->CutHere(), FailureLocation::kDirectoryFileCut);
+  writes_ = platform::DirectoryFileWrites();
   const std::unique_ptr<platform::DirectoryFile> file = std::move(file_);
   failure::CheckCall(file->Close(), FailureLocation::kDirectoryFileClose);
 }

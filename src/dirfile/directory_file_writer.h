@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "failure/failure_location.h"
+#include "platform/directory_file_writes.h"
 #include "platform/file_system.h"
 
 namespace zelvane::dirfile {
@@ -60,11 +61,18 @@ class DirectoryFileWriter {
  private:
   platform::FileIdentity IdentityOfTheFile();
   void MoveToWhereWritingGoesOn(bool writtenBefore);
-  void WritePiece(std::string_view bytes, failure::FailureLocation location);
+  // Inline: two for every line; what is not a whole piece stored is out of
+  // line.
+  void WritePiece(std::string_view bytes, failure::FailureLocation location) {
+    const std::size_t stored = writes_.Write(bytes);
+    if (stored != bytes.size()) [[unlikely]] CompleteShortWrite(bytes, stored, location);
+  }
+  void CompleteShortWrite(std::string_view bytes, std::size_t stored, failure::FailureLocation location);
 
   platform::FileSystem& fileSystem_;
   std::optional<platform::FileIdentity> fileBase_;
   std::unique_ptr<platform::DirectoryFile> file_;
+  platform::DirectoryFileWrites writes_;  // of file_
   std::string diskName_;  // of the open file
   // Whether closing the open file cuts it at its position.
   bool cutWhenClosed_ = false;

@@ -47,19 +47,17 @@ class EntryFormatter {
   static constexpr std::size_t kLongestLine = kEntryHeadWidth + 3 + 46;  // 3 more size digits, 46 positions
 
  private:
-  void FillHead(const filebase::FileBaseRecord& record);
-  void StartLine(std::string_view start);
-  void AppendToLine(std::string_view text);
+  // Each line has a slot of its own in text_, kLongestLine bytes from the
+  // last: the first starts with the head, which FillHead writes there
+  // whole for every entry, every further one with the continuation prefix,
+  // written once. So only the description's pieces are copied per entry.
+  char* Slot(std::size_t line) { return text_.data() + line * kLongestLine; }
+  // The head of the record's entry in the first slot; its width (more
+  // than kEntryHeadWidth where the size is too wide for its columns).
+  std::size_t FillHead(const filebase::FileBaseRecord& record);
 
-  // Made once and reused: each entry rewrites all three data column groups,
-  // while the blank columns between them stay blank. A size too wide for
-  // its columns widens this entry's head (see FillHead).
-  std::string entryHead_;
-  std::string wideHead_;
   std::array<char, kMostLines * kLongestLine> text_{};
   std::array<std::string_view, kMostLines> lines_{};
-  std::size_t linesUsed_ = 0;
-  std::size_t textUsed_ = 0;
 };
 
 }  // namespace zelvane::dirfile

@@ -30,13 +30,13 @@ void BuildDirectoryFile(filebase::FileBaseReader& reader, const FirstPass& first
   const std::string fileName = idCode + std::string(kDirectoryFileSuffix);
   writer.Create(fileName);
   console::PrintLine(console, {kBuilding, fileName});
-  const filebase::IdCodeKey key = filebase::IdCodeKeyOf(idCode);
+  const filebase::IdCodeMatch ofThisFile(idCode);
   filebase::PassHash hash;
   for (std::int32_t number = 1; number <= first.recordCount; ++number) {
     const filebase::FileBaseRecord& record = reader.ReadRecord(number);
-    const filebase::IdCodeKey recordKey = filebase::IdCodeKeyOf(record);
-    hash.Add(recordKey);
-    if (recordKey == key) writer.WriteEntry(formatter.FormatEntry(record));
+    const std::uint64_t field = filebase::RawIdCodeField(record);
+    hash.Add(field);
+    if (ofThisFile.Matches(field)) writer.WriteEntry(formatter.FormatEntry(record));
   }
   // Entries of other records than the first pass listed may stand in the
   // file: it is left unfinished, as at any failure while it is written.
@@ -57,8 +57,8 @@ DirectoryNameList BuildDirectoryNameList(filebase::FileBaseReader& reader, fileb
   std::unordered_set<filebase::IdCodeKey, filebase::IdCodeKeyHash> listed;
   for (std::int32_t number = 1; number <= recordCount; ++number) {
     const filebase::FileBaseRecord& record = reader.ReadRecord(number);
+    hash.Add(filebase::RawIdCodeField(record));
     const filebase::IdCodeKey key = filebase::IdCodeKeyOf(record);
-    hash.Add(key);
     if (listed.insert(key).second) names.emplace_back(filebase::IdCodeOf(record));
   }
   return names;

@@ -27,12 +27,14 @@ constexpr int kExitWithoutStandardDescriptors = failure::kTooManyOpenFiles;
 // written there (standard output was closed at start, a full device) ends
 // as a refused write does, with its failure number. A reader that went
 // away wants no more: the answer ends quietly, by the broken pipe's
-// signal, as a command-line tool does at the head of a pipeline.
-int Answer(const std::string& answer, bool standardOutputWasClosed) {
-  const platform::Status written = standardOutputWasClosed ? platform::StandardOutputClosedAtStart()
-                                                           : platform::WriteStandardOutput(answer);
+// signal, as a command-line tool does at the head of a pipeline; unless
+// the signal was ignored when the program started, which asks for the
+// refused write instead, as every other tool then reports it.
+int Answer(const std::string& answer, const platform::PreparedEnvironment& environment) {
+  const platform::Status written = environment.standardOutputWasClosed ? platform::StandardOutputClosedAtStart()
+                                                                       : platform::WriteStandardOutput(answer);
   if (written.ok()) return kExitSuccess;
-  if (platform::ReaderWentAway(written)) platform::EndByBrokenPipe();
+  if (platform::ReaderWentAway(written) && !environment.brokenPipeIgnoredAtStart) platform::EndByBrokenPipe();
   platform::WriteStandardError(DiagnosticLine(written.name(), std::strerror(written.errnoValue())));
   return failure::FailureForRefusal(written);
 }
@@ -44,7 +46,7 @@ int StartOnLinux(int argc, const char* const* argv) {
   if (!environment.ready) return kExitWithoutStandardDescriptors;
   EndWithFailure7WhereNothingCanBeThrown();
   CommandLine commandLine = ReadCommandLine(argc, argv);
-  if (commandLine.answer) return Answer(*commandLine.answer, environment.standardOutputWasClosed);
+  if (commandLine.answer) return Answer(*commandLine.answer, environment);
   platform::LinuxFileSystem fileSystem;
   console::LinuxConsoleDevice consoleDevice;
   return ConvertAndReport(fileSystem, consoleDevice, commandLine.commandTail);

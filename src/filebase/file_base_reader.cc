@@ -13,10 +13,6 @@ namespace {
 
 using failure::FailureLocation;
 
-// Record positions are 32-bit byte offsets: the end of a record must lie
-// below 2^32.
-constexpr std::uint64_t kPositionLimit = std::uint64_t{1} << 32;
-
 }  // namespace
 
 std::int32_t RecordCountForLength(std::uint64_t length) {
@@ -38,28 +34,27 @@ FileBaseReader::FileBaseReader(platform::FileSystem& fileSystem, std::string_vie
   identity_ = OpenFileBaseFile(fileSystem, names::FindSpelling(fileSystem, name), &file_);
   name_ = file_->Name();
   length_ = file_->Length();
+  reads_ = platform::FileBaseReads(*file_);
 }
 
-const FileBaseRecord& FileBaseReader::ReadRecord(std::int32_t number) {
+void FileBaseReader::RefuseRecordNumber(std::int32_t number) const {
   if (number < 1) failure::RaiseFailure(failure::kBadRecordNumber, FailureLocation::kRecordNumber);
-  if (static_cast<std::uint64_t>(number) * kRecordSize >= kPositionLimit) {
-    failure::RaiseOwnRefusal(failure::kBadRecordNumber, FailureLocation::kRecordNumber,
-                             failure::OwnRefusal::kFileBaseTooLarge, name_);
-  }
-  const std::uint64_t position = static_cast<std::uint64_t>(number - 1) * kRecordSize;
-  std::size_t transferred = 0;
-  failure::CheckCall(file_->ReadAt(position, current_.bytes, &transferred), FailureLocation::kRecordRead);
-  if (transferred < kRecordSize) [[unlikely]] CompletePartRecord(position, transferred);
-  return current_;
+  failure::RaiseOwnRefusal(failure::kBadRecordNumber, FailureLocation::kRecordNumber,
+                           failure::OwnRefusal::kFileBaseTooLarge, name_);
 }
 
 platform::Status FileBaseReader::Close() {
   platform::Status closed = file_->Close();
+  reads_ = platform::FileBaseReads();
   file_.reset();
   return closed;
 }
 
-void FileBaseReader::CompletePartRecord(std::uint64_t position, std::size_t transferred) {
+void FileBaseReader::CompleteShortRead(std::uint32_t position, std::size_t transferred) {
+  const std::span<char> into = current_.bytes;
+  if (transferred == platform::FileBaseReads::kRefused) transferred = reads_.AfterRefusal(position, into);
+  if (transferred == platform::FileBaseReads::kRefused) failure::RaiseRefusal(reads_.refusal(), FailureLocation::kRecordRead);
+  if (transferred == kRecordSize) return;
   // The bytes that the length at the open promised are there,
   // unless the file was cut or rewritten shorter since: records that are no
   // longer there would read as NUL bytes, and their directory files come

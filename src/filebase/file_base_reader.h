@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "filebase/file_base_record.h"
+#include "platform/file_base_reads.h"
 #include "platform/file_system.h"
 
 namespace zelvane::filebase {
@@ -35,7 +36,16 @@ class FileBaseReader {
   // read. Bytes behind the end of the file read as NUL bytes. Fewer bytes
   // than the length at the open holds at that place mean that the file
   // shrank during the run: failure 72.
-  const FileBaseRecord& ReadRecord(std::int32_t number);
+  // Inline: every record of every pass comes through here, and on its way
+  // the record's number is checked with one compare, the read's count
+  // (refusals included) with another.
+  const FileBaseRecord& ReadRecord(std::int32_t number) {
+    if (static_cast<std::uint32_t>(number) - 1 >= kLastReadableRecord) [[unlikely]] RefuseRecordNumber(number);
+    const std::uint32_t position = static_cast<std::uint32_t>(number - 1) * std::uint32_t{kRecordSize};
+    const std::size_t transferred = reads_.ReadAt(position, current_.bytes);
+    if (transferred != kRecordSize) [[unlikely]] CompleteShortRead(position, transferred);
+    return current_;
+  }
 
   // Closes the FileBase at the end of the run; nothing may be read after.
   // The run decides what a refusal means there.
@@ -47,13 +57,21 @@ class FileBaseReader {
   const platform::FileIdentity& identity() const { return identity_; }
 
  private:
-  // After a read that brought less than a whole record: the part record at
-  // the end gets NUL bytes behind what it brought; a record that should
-  // have been all there means the file shrank (failure 72).
-  void CompletePartRecord(std::uint64_t position, std::size_t transferred);
+  // Record positions are 32-bit byte offsets: the end of a record must lie
+  // below 2^32, so this is the last record that can be read.
+  static constexpr std::uint32_t kLastReadableRecord = ((std::uint64_t{1} << 32) - 1) / kRecordSize;
+
+  // A number below 1 or past kLastReadableRecord.
+  [[noreturn]] void RefuseRecordNumber(std::int32_t number) const;
+  // After a read that did not bring a whole record: a refusal (raised at
+  // the read, unless it was interrupted and is asked again), a
+  // part record at the end (NUL bytes behind what it brought), or a record
+  // that should have been all there: the file shrank (failure 72).
+  void CompleteShortRead(std::uint32_t position, std::size_t transferred);
 
   std::string name_;  // as found on disk, to name the FileBase in a failure
   std::unique_ptr<platform::FileBaseFile> file_;
+  platform::FileBaseReads reads_;  // of file_
   std::uint64_t length_ = 0;
   platform::FileIdentity identity_;
   FileBaseRecord current_;

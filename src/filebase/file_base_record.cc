@@ -7,8 +7,13 @@ namespace zelvane::filebase {
 std::int32_t FileBaseRecord::FileSize() const {
   std::uint32_t value = 0;
   const std::string_view field = Field(kFileSizeField);
-  for (std::size_t i = field.size(); i-- > 0;) {
-    value = (value << 8) | static_cast<std::uint8_t>(field[i]);
+  if constexpr (std::endian::native == std::endian::little) {
+    static_assert(kFileSizeField.width == sizeof value);
+    std::memcpy(&value, field.data(), sizeof value);  // one load, where the loop below takes a dozen steps
+  } else {
+    for (std::size_t i = field.size(); i-- > 0;) {
+      value = (value << 8) | static_cast<std::uint8_t>(field[i]);
+    }
   }
   return static_cast<std::int32_t>(value);  // two's complement
 }
@@ -24,6 +29,13 @@ IdCodeKey IdCodeKeyOf(std::string_view idCode) {
   std::array<char, kIdCodeField.width> field{};
   std::copy_n(idCode.begin(), std::min(idCode.size(), field.size()), field.begin());
   return IdCodeKeyOfField(field.data());
+}
+
+IdCodeMatch::IdCodeMatch(std::string_view idCode) : bytes_(IdCodeKeyOf(idCode).value) {
+  // The IdCode's bytes and the one behind them, which must be its NUL
+  // byte; all five when it fills the field.
+  const std::size_t compared = std::min(idCode.size() + 1, kIdCodeField.width);
+  mask_ = (std::uint64_t{1} << (8 * compared)) - 1;
 }
 
 }  // namespace zelvane::filebase

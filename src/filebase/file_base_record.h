@@ -73,8 +73,8 @@ struct IdCodeKeyHash {
   std::size_t operator()(IdCodeKey key) const noexcept { return std::hash<std::uint64_t>{}(key.value); }
 };
 
-// The key of the five bytes at `field`, cut at the first NUL byte among them.
-inline IdCodeKey IdCodeKeyOfField(const char* field) {
+// The five bytes at `field` as one number, the lowest byte first.
+inline std::uint64_t IdCodeFieldBytes(const char* field) {
   static_assert(kIdCodeField.width == 5, "the masks below cover five bytes");
   std::uint64_t bytes = 0;
   if constexpr (std::endian::native == std::endian::little) {
@@ -84,6 +84,12 @@ inline IdCodeKey IdCodeKeyOfField(const char* field) {
       bytes |= std::uint64_t{static_cast<std::uint8_t>(field[i])} << (8 * i);
     }
   }
+  return bytes;
+}
+
+// The key of the five bytes at `field`, cut at the first NUL byte among them.
+inline IdCodeKey IdCodeKeyOfField(const char* field) {
+  const std::uint64_t bytes = IdCodeFieldBytes(field);
   // The lowest high bit set in `nul` stands on the first NUL byte (higher
   // ones may be false), so the bits below it are the IdCode.
   constexpr std::uint64_t kEveryLowBit = 0x01'01'01'01'01;
@@ -100,5 +106,36 @@ inline IdCodeKey IdCodeKeyOf(const FileBaseRecord& record) {
 
 // The key of an IdCode as IdCodeOf gives it (at most five bytes).
 IdCodeKey IdCodeKeyOf(std::string_view idCode);
+
+// The record's IdCode field as it stands, the bytes behind a NUL byte
+// included: its five bytes from the lowest byte up, zero above them. The
+// second pass takes it as it is: matching it against the pass's IdCode
+// (IdCodeMatch) is one masked compare, where cutting it first at its NUL
+// byte costs as much as the read's own call.
+inline std::uint64_t RawIdCodeField(const FileBaseRecord& record) {
+  static_assert(kIdCodeField.offset + sizeof(std::uint64_t) <= kRecordSize, "one word read within the record");
+  constexpr std::uint64_t kFiveBytes = 0xFF'FF'FF'FF'FF;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, record.bytes.data() + kIdCodeField.offset, sizeof word);  // one load
+    return word & kFiveBytes;
+  } else {
+    return IdCodeFieldBytes(record.bytes.data() + kIdCodeField.offset);
+  }
+}
+
+// Whether a record's IdCode (raw, as RawIdCodeField gives it) is one
+// IdCode: its bytes, and the NUL byte behind them where it is shorter than
+// five, must be there; whatever stands behind that NUL byte does not count.
+class IdCodeMatch {
+ public:
+  // `idCode` as IdCodeOf gives it: at most five bytes, none of them NUL.
+  explicit IdCodeMatch(std::string_view idCode);
+  bool Matches(std::uint64_t rawField) const { return (rawField & mask_) == bytes_; }
+
+ private:
+  std::uint64_t mask_;   // the IdCode's bytes and its NUL byte
+  std::uint64_t bytes_;  // the IdCode's bytes, zero behind them
+};
 
 }  // namespace zelvane::filebase

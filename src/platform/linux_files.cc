@@ -66,8 +66,7 @@ Status LinuxFileBaseFile::ReadAt(std::uint64_t position, std::span<char> into, s
     *transferred = 0;
     return Status();
   }
-  // Every record of every pass comes through here: the call, and straight
-  // back when it succeeds; the rest is out of line.
+  // The call, and straight back when it succeeds; the rest is out of line.
   const ssize_t read = pread(descriptor_, into.data(), into.size(), static_cast<off_t>(position));
   if (read < 0) [[unlikely]] return ReadAgainAfterFailure(position, into, transferred);
   *transferred = static_cast<std::size_t>(read);
@@ -121,6 +120,11 @@ Status LinuxDirectoryFile::Write(std::string_view bytes, std::size_t* stored) {
   if (written < 0) return Refused(Operation::kWrite);
   *stored = static_cast<std::size_t>(written);
   return Status();
+}
+
+Status LinuxDirectoryFile::WriteAgainAfterFailure(std::string_view bytes, std::size_t* stored) {
+  if (errno == EINTR) return Write(bytes, stored);
+  return Refused(Operation::kWrite);
 }
 
 Status LinuxDirectoryFile::CutHere() {

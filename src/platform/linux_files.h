@@ -2,6 +2,9 @@
 // closes it when destroyed.
 #pragma once
 
+#include <sys/types.h>
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -32,12 +35,21 @@ class LinuxFileBaseFile final : public FileBaseFile {
 
   std::uint64_t Length() const override { return length_; }
   Status ReadAt(std::uint64_t position, std::span<char> into, std::size_t* transferred) override;
+
+  // ReadAt as the read of every record takes it (FileBaseReads), called
+  // directly: the same pread, for a position that every file offset can
+  // hold, without the Status of a success. The count read, or
+  // FileBaseReads::kRefused with errno set.
+  std::size_t ReadDirectly(std::uint32_t position, std::span<char> into) {
+    return static_cast<std::size_t>(::pread(descriptor_, into.data(), into.size(), static_cast<off_t>(position)));
+  }
+  // After ReadDirectly was refused, errno unchanged since: an interrupted
+  // read is asked again, as ReadAt does.
+  Status ReadAgainAfterFailure(std::uint64_t position, std::span<char> into, std::size_t* transferred);
   Status Close() override;
   const std::string& Name() const override { return name_; }
 
  private:
-  // The rest of ReadAt after pread refused, out of the way of its success.
-  Status ReadAgainAfterFailure(std::uint64_t position, std::span<char> into, std::size_t* transferred);
 
   int descriptor_;
   std::string name_;
@@ -58,6 +70,16 @@ class LinuxDirectoryFile final : public DirectoryFile {
   Status Write(std::string_view bytes, std::size_t* stored) override;
   Status CutHere() override;
   Status Close() override;
+
+  // Write as every line of a directory file takes it (DirectoryFileWrites),
+  // called directly: the same write, without the Status of a success. The
+  // count stored, or DirectoryFileWrites::kRefused with errno set.
+  std::size_t WriteDirectly(std::string_view bytes) {
+    return static_cast<std::size_t>(::write(descriptor_, bytes.data(), bytes.size()));
+  }
+  // After WriteDirectly was refused, errno unchanged since: an interrupted
+  // write is asked again, as Write does.
+  Status WriteAgainAfterFailure(std::string_view bytes, std::size_t* stored);
 
  private:
   Status MoveTo(int whence);

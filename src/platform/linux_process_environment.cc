@@ -30,6 +30,11 @@ constexpr std::array<StandardDescriptor, 3> kStandardDescriptors = {{
 
 constexpr std::array<int, 2> kIgnoredSignals = {SIGPIPE, SIGXFSZ};
 
+bool IsIgnored(int signalNumber) {
+  struct sigaction current {};
+  return sigaction(signalNumber, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
+}
+
 bool IsClosed(int fd) { return fcntl(fd, F_GETFD) == -1 && errno == EBADF; }
 
 int OpenPlaceholder(const StandardDescriptor& standard) {
@@ -57,6 +62,7 @@ PreparedEnvironment PrepareProcessEnvironment() {
     if (!FillWithPlaceholder(standard)) return prepared;
     if (standard.fd == STDOUT_FILENO) prepared.standardOutputWasClosed = true;
   }
+  prepared.brokenPipeIgnoredAtStart = IsIgnored(SIGPIPE);
   for (const int signalNumber : kIgnoredSignals) signal(signalNumber, SIG_IGN);
   prepared.ready = true;
   return prepared;

@@ -11,7 +11,8 @@ namespace zelvane::platform {
 // that takes no reads and no writes. Then ignores the signals that would
 // end the run without a word: SIGPIPE (a line log whose reader went away is
 // then lost quietly) and SIGXFSZ (a write over the file-size limit then
-// fails, and is reported as a full disk). Called first thing in main.
+// fails, and is reported as a full disk), noting whether the parent had
+// ignored SIGPIPE already. Called first thing in main.
 // Not ready when a descriptor could not be filled (the system's table of
 // open files is full): then nothing may be opened.
 struct PreparedEnvironment {
@@ -19,6 +20,10 @@ struct PreparedEnvironment {
   // Standard output was closed when the process started: what looks like
   // it now is the placeholder, which nothing the program writes reaches.
   bool standardOutputWasClosed = false;
+  // SIGPIPE was ignored when the process started (`trap '' PIPE`, a daemon
+  // or a language runtime that starts it): whoever started it wants a
+  // refused write, not an end by the signal.
+  bool brokenPipeIgnoredAtStart = false;
 };
 [[nodiscard]] PreparedEnvironment PrepareProcessEnvironment();
 

@@ -59,22 +59,39 @@ TEST(CommandLine, AnOptionOnAPipeAnswersOnStandardOutputAlone) {
 // `zelvane --version >&-`, whose placeholder reaches no one). A reader that
 // went away wants no more: the answer ends as command-line tools end at the
 // head of a pipeline (`zelvane --help | true`), by the broken pipe's signal
-// and without a word.
+// and without a word, even where the signal is blocked in the mask the
+// program inherits. Where it was ignored (`trap '' PIPE`), the parent asked
+// for the refused write instead, which ends as every other one does.
 struct BrokenOutputCase {
   std::string name;
   std::function<void(RunOptions&)> arrange;
-  int exitStatus;
+  int exitStatus;         // -1: ended by the signal
+  int terminatingSignal;  // 0: exited
   std::string stderrBytes;
 };
 
+// The program run by a shell that does `script`, which ends by running it.
+std::vector<std::string> ThroughShell(const std::string& script) { return {"/bin/sh", "-c", script, "sh"}; }
+
 TEST(CommandLine, AnAnswerThatCannotBeWrittenEndsAsToolsDo) {
   const BrokenOutputCase cases[] = {
-      {"FullDevice",
-       [](RunOptions& options) { options.commandPrefix = {"/bin/sh", "-c", "exec \"$@\" >/dev/full", "sh"}; }, 61,
-       "zelvane: standard output: No space left on device\n"},
-      {"ClosedAtStart", [](RunOptions& options) { options.closedDescriptors = {1}; }, 51,
+      {"FullDevice", [](RunOptions& options) { options.commandPrefix = ThroughShell("exec \"$@\" >/dev/full"); },
+       61, 0, "zelvane: standard output: No space left on device\n"},
+      {"ClosedAtStart", [](RunOptions& options) { options.closedDescriptors = {1}; }, 51, 0,
        "zelvane: standard output: Bad file descriptor\n"},
-      {"ReaderGone", [](RunOptions& options) { options.standardOutputReaderGone = true; }, 128 + SIGPIPE, ""},
+      {"ReaderGone", [](RunOptions& options) { options.standardOutputReaderGone = true; }, -1, SIGPIPE, ""},
+      {"ReaderGoneWithTheSignalBlocked",
+       [](RunOptions& options) {
+         options.standardOutputReaderGone = true;
+         options.blockedSignals = {SIGPIPE};
+       },
+       -1, SIGPIPE, ""},
+      {"ReaderGoneWithTheSignalIgnored",
+       [](RunOptions& options) {
+         options.standardOutputReaderGone = true;
+         options.commandPrefix = ThroughShell("trap '' PIPE && exec \"$@\"");
+       },
+       75, 0, "zelvane: standard output: Broken pipe\n"},
   };
   for (const BrokenOutputCase& c : cases) {
     for (const OptionCase& option : Options()) {
@@ -86,6 +103,7 @@ TEST(CommandLine, AnAnswerThatCannotBeWrittenEndsAsToolsDo) {
       const ProcessRun run = RunWithoutTerminal(options);
 
       EXPECT_EQ(run.exitStatus, c.exitStatus);
+      EXPECT_EQ(run.terminatingSignal, c.terminatingSignal);
       EXPECT_EQ(run.stderrBytes, c.stderrBytes);
     }
   }

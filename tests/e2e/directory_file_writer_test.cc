@@ -290,6 +290,31 @@ TEST(HardLinkTest, TwoNamesOfOneFileGatherTheEntriesOfBothIdCodes) {
   EXPECT_EQ(fs::hard_link_count(directory / "A000."), 2u);
 }
 
+// File names are written in capitals, so IdCodes that differ only in
+// letter case ("a", then "A") name one file on Linux too: the second opens
+// the file the first wrote this run and goes on at its end, an offset
+// that is no refusal. An old list of that name is emptied once, by the first.
+TEST(LetterCaseTest, IdCodesThatDifferOnlyInLetterCaseGatherInOneFile) {
+  const RecordSource first = Entry("a", "ONE.ZIP", "the first");
+  const RecordSource second = Entry("A", "TWO.ZIP", "the second");
+  const RecordSource third = Entry("a", "THREE.ZIP", "the third");
+  const std::string gathered = CleanConversion({first, third}).at("A.") + CleanConversion({second}).at("A.");
+  for (const bool oldList : {false, true}) {
+    SCOPED_TRACE(oldList ? "over an old list" : "a new file");
+    TemporaryDirectory directory;
+    WriteFile(directory / kFileBaseName, FileBaseOf({first, second, third}));
+    if (oldList) WriteFile(directory / "A.", kOldList);
+
+    const ProcessRun run = RunWithoutTerminal(In(directory.path(), {kFileBaseName}));
+
+    EXPECT_EQ(run.exitStatus, 0) << run.stderrBytes;
+    EXPECT_EQ(LastLines(run, 3), (Lines{"-> Building a.", "-> Building A.", " - Done!"}));
+    Files files = EntriesOf(directory.path());
+    files.erase(kFileBaseName);
+    EXPECT_EQ(files, (Files{{"A.", gathered}}));
+  }
+}
+
 // --- Two runs at once ---
 
 // The lock another run would hold: taken by this process, which the

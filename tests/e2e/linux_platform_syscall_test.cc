@@ -198,7 +198,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // One interruption at each file call of a run in turn, whatever the call
 // (the look at a name, the listing of a directory, an open, a read, a
-// write, a lock, a close): the run is what a clean one is, every time. The
+// write, a lock, a close), and two in a row (the call and the first time
+// it is asked again): the run is what a clean one is, every time. The
 // FileBase is given in other letter case than its directory and its name
 // have on disk, so that the lookup lists both directories, and the
 // directory files are there from an earlier run or are not.
@@ -274,21 +275,27 @@ TEST_P(InterruptedCallTest, RunIsACleanOneAtEveryCall) {
   ASSERT_GT(calls.at("getdents64"), 0) << "the lookup lists the directories";
   const Files outputs = EntriesOf(cleanDirectory.path());
 
+  // strace's when=: the nth call alone, and it with the next one.
+  std::vector<std::string> interruptions;
   for (const auto& [call, count] : calls) {
     for (int nth = 1; nth <= count; ++nth) {
-      SCOPED_TRACE(call + " number " + std::to_string(nth));
-      TemporaryDirectory directory;
-      LayOut(directory);
-      const std::string trace = directory / "strace.out";
-      const std::string inject = "inject=" + call + ":error=EINTR:when=" + std::to_string(nth);
-      const ProcessRun run = RunWithoutTerminal(Traced(directory, trace, inject));
-      const std::string traced = ReadFile(trace);
-      fs::remove(trace);
-      ASSERT_NE(traced.find("(INJECTED)"), std::string::npos) << traced;
-      EXPECT_EQ(run.exitStatus, clean.exitStatus) << run.stderrBytes;
-      EXPECT_EQ(run.stderrBytes, clean.stderrBytes);
-      EXPECT_EQ(EntriesOf(directory.path()), outputs);
+      const std::string once = call + ":error=EINTR:when=" + std::to_string(nth);
+      interruptions.push_back(once);
+      interruptions.push_back(once + ".." + std::to_string(nth + 1));
     }
+  }
+  for (const std::string& interruption : interruptions) {
+    SCOPED_TRACE(interruption);
+    TemporaryDirectory directory;
+    LayOut(directory);
+    const std::string trace = directory / "strace.out";
+    const ProcessRun run = RunWithoutTerminal(Traced(directory, trace, "inject=" + interruption));
+    const std::string traced = ReadFile(trace);
+    fs::remove(trace);
+    ASSERT_NE(traced.find("(INJECTED)"), std::string::npos) << traced;
+    EXPECT_EQ(run.exitStatus, clean.exitStatus) << run.stderrBytes;
+    EXPECT_EQ(run.stderrBytes, clean.stderrBytes);
+    EXPECT_EQ(EntriesOf(directory.path()), outputs);
   }
 }
 

@@ -69,18 +69,22 @@ INSTANTIATE_TEST_SUITE_P(ProcessEnvironment, ClosedDescriptorsTest,
                          CaseName());
 
 // With every standard descriptor closed and room for one descriptor
-// only, 1 cannot be filled: the program ends with 67 before it opens
-// anything, which would take the place of standard output or error.
+// only, 1 cannot be filled: the program ends with 67 before it does
+// anything, which could reach what takes the place of standard output or
+// error. Asked for --help, which opens no file: a conversion under that
+// limit would end with 67 all the same, at the FileBase's open, and a
+// start-up that went on would answer on the closed standard output (51).
 TEST(ProcessEnvironment, AStandardDescriptorThatCannotBeFilledEndsWith67) {
   ZELVANE_SKIP_WITHOUT_TOOL("prlimit");
   if (kSanitized) GTEST_SKIP() << "a sanitized program cannot run with every handle taken; the plain build runs this";
   TemporaryDirectory directory;
   PutSample(directory);
   const Files before = EntriesOf(directory.path());
-  RunOptions options = SampleRunIn(directory);
+  RunOptions options = In(directory.path(), {"--help"});
   options.commandPrefix = {"prlimit", "--nofile=1:1"};
   options.closedDescriptors = {0, 1, 2};
-  EXPECT_EQ(RunWithoutTerminal(options).exitStatus, 67);
+  const ProcessRun run = RunWithoutTerminal(options);
+  EXPECT_EQ(run.exitStatus, 67);
   EXPECT_EQ(EntriesOf(directory.path()), before);
 }
 
@@ -278,7 +282,8 @@ TEST(ProcessEnvironment, MemoryRunningOutAtAnyPointOfTheStartEndsWith7) {
         completed = true;
         break;
       default:
-        ADD_FAILURE() << "exit status " << run.exitStatus << "; the log: " << run.stderrBytes;
+        ADD_FAILURE() << "exit status " << run.exitStatus << ", signal " << run.terminatingSignal
+                      << "; the log: " << run.stderrBytes;
     }
     if (::testing::Test::HasFailure()) break;
   }
@@ -315,7 +320,7 @@ TEST(ProcessEnvironment, MemoryRunningOutWhileTheArgumentsAreJoinedEndsWith7) {
     } else if (run.exitStatus == unlimited.exitStatus) {
       ended = true;
     } else if (run.exitStatus != 127) {  // 127: the loader found no room
-      ADD_FAILURE() << "exit status " << run.exitStatus;
+      ADD_FAILURE() << "exit status " << run.exitStatus << ", signal " << run.terminatingSignal;
       break;
     }
   }

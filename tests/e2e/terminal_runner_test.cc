@@ -88,11 +88,54 @@ TEST(TerminalRunner, WithoutATerminalThereIsNoControllingTerminal) {
   EXPECT_EQ(RunWithoutTerminal(Shell("cat")).exitStatus, 0);
 }
 
-TEST(TerminalRunner, ReportsAnEndBySignal) {
+// An end by a signal is never an exit status, nor is the status a shell
+// gives for one (128 + n) a signal.
+TEST(TerminalRunner, ReportsAnEndBySignalApartFromAnExit) {
   ZELVANE_SKIP_WITHOUT_TOOL("tmux");
-  const std::string killsItself = "kill -TERM $$";
-  EXPECT_EQ(RunOnTerminal(Shell(killsItself)).exitStatus, 128 + 15);
-  EXPECT_EQ(RunWithoutTerminal(Shell(killsItself)).exitStatus, 128 + 15);
+  struct EndingCase {
+    std::string script;
+    int exitStatus;
+    int terminatingSignal;
+  };
+  const EndingCase cases[] = {
+      {"kill -TERM $$", -1, SIGTERM},
+      {"kill -PIPE $$", -1, SIGPIPE},
+      {"exit 143", 143, 0},
+      {"exit 141", 141, 0},
+  };
+  for (const EndingCase& c : cases) {
+    SCOPED_TRACE(c.script);
+    const TerminalRun onTerminal = RunOnTerminal(Shell(c.script));
+    EXPECT_EQ(onTerminal.exitStatus, c.exitStatus);
+    EXPECT_EQ(onTerminal.terminatingSignal, c.terminatingSignal);
+    const ProcessRun withoutTerminal = RunWithoutTerminal(Shell(c.script));
+    EXPECT_EQ(withoutTerminal.exitStatus, c.exitStatus);
+    EXPECT_EQ(withoutTerminal.terminatingSignal, c.terminatingSignal);
+  }
+}
+
+// The program starts with the signals asked blocked, and with SIGPIPE not
+// ignored, whatever the test process ignores. (The two signals the C
+// library keeps for itself may stay as the test process got them.)
+TEST(TerminalRunner, WithoutATerminalTheProgramStartsWithOnlyTheSignalsAskedBlocked) {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  struct sigaction saved {};
+  ASSERT_EQ(sigaction(SIGPIPE, &ignore, &saved), 0);
+  RunOptions options;  // not a shell: dash clears the mask it starts with
+  options.program = "grep";
+  options.args = {"-E", "^Sig(Blk|Ign):", "/proc/self/status"};
+  options.blockedSignals = {SIGPIPE};
+  const ProcessRun run = RunWithoutTerminal(options);
+  sigaction(SIGPIPE, &saved, nullptr);
+  unsigned long long blocked = 0;
+  unsigned long long ignored = 0;
+  ASSERT_EQ(std::sscanf(run.stdoutBytes.c_str(), "SigBlk: %llx SigIgn: %llx", &blocked, &ignored), 2)
+      << run.stdoutBytes;
+  const unsigned long long brokenPipe = 1ULL << (SIGPIPE - 1);
+  EXPECT_EQ(blocked, brokenPipe);
+  const unsigned long long standardSignals = (1ULL << 31) - 1;  // 1 to 31
+  EXPECT_EQ(ignored & standardSignals, 0u) << "no standard signal ignored";
 }
 
 RunOptions Sleeper() {

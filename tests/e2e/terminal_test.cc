@@ -185,6 +185,9 @@ TEST_P(TerminalSignalTest, LeavesTheTerminalItsOwnColoursAndEndsByTheSignal) {
   options.signal = GetParam().signal;
   const TerminalRun run = RunOnTerminal(options);
 
+  // The shell's status after the program, which the settings after it
+  // need: 128 + n, for an end by signal n as for an exit with that status.
+  // tests/linux_terminal_signals_test.cc sees the signal itself.
   EXPECT_EQ(run.exitStatus, 128 + GetParam().signal);
   EXPECT_EQ(ColoursAt(run.styledRows, kAfter), Colours{})       << "after the run the terminal still has its colours:\n"
       << ::testing::PrintToString(run.styledRows);

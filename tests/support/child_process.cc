@@ -46,6 +46,12 @@ bool SetStandard(int target, int source, int terminal) {
 // when a step fails.
 bool SetUp(const ChildSetup& setup) {
   for (const int number : setup.defaultSignals) signal(number, SIG_DFL);
+  if (setup.blockedSignals) {
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    for (const int number : *setup.blockedSignals) sigaddset(&blocked, number);
+    if (sigprocmask(SIG_SETMASK, &blocked, nullptr) != 0) return Say("child: cannot set its signal mask\n"), false;
+  }
   if (setup.ownSession && setsid() < 0) return Say("child: cannot start a session of its own\n"), false;
   if (setup.ownSession && setup.inOwnSession) setup.inOwnSession();
   int terminal = -1;

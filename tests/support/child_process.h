@@ -1,7 +1,7 @@
 // The one way the tests, their tools and the benchmarks start a child
 // process: a program (fork and exec) or a function of the caller's (fork
 // only). The child is set up as ChildSetup says, in this order: the
-// signals given back their default action, its own session, what it does
+// signals given back their default action, its signal mask, its own session, what it does
 // first there, its controlling terminal, its standard descriptors, its
 // working directory, the descriptors to close; then the program or the
 // function.
@@ -19,6 +19,7 @@
 #include <sys/types.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,9 @@ struct ChildSetup {
   // Given back their default action (a handler of the parent's would run
   // in the child until the exec).
   std::vector<int> defaultSignals;
+  // Where set, the child's signal mask blocks exactly these (as a daemon's
+  // children inherit it); unset, it keeps the parent's.
+  std::optional<std::vector<int>> blockedSignals;
   // For a function: the child ends through exit() (exit handlers run,
   // buffers are flushed, a coverage build keeps its counts) instead of
   // _exit().

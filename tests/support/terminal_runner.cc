@@ -44,9 +44,22 @@ constexpr auto kPollInterval = std::chrono::milliseconds(20);
 // For tmux's own commands, which answer at once.
 constexpr int kTmuxCommandSeconds = 10;
 
+// An exit status, or the signal that ended the process, as waitpid told.
+struct Ending {
+  int exitStatus = -1;
+  int terminatingSignal = 0;
+};
+
+Ending EndingOf(int waitStatus) {
+  if (WIFEXITED(waitStatus)) return {WEXITSTATUS(waitStatus), 0};
+  if (WIFSIGNALED(waitStatus)) return {-1, WTERMSIG(waitStatus)};
+  return {};
+}
+
 struct Spawned {
   bool finished = false;  // false: the deadline passed and it was killed
   int exitStatus = -1;
+  int terminatingSignal = 0;
   std::string stdoutBytes;
   std::string stderrBytes;
 };
@@ -114,12 +127,14 @@ bool WaitUntil(pid_t pid, Clock::time_point deadline, int* waitStatus) {
   }
 }
 
-// What the child's descriptors look like besides the usual three.
+// What the child starts with besides the usual three descriptors: others
+// closed, pipes without a reader or read late, signals blocked.
 struct ChildDescriptors {
   std::vector<int> closed;
   bool standardErrorReaderGone = false;
   bool standardErrorReadLate = false;
   bool standardOutputReaderGone = false;
+  std::vector<int> blockedSignals;
 };
 
 // The fields of /proc/PID/stat from the third on (after the name in
@@ -154,6 +169,13 @@ void WaitForFullPipeOrEnd(int readEnd, pid_t pid, Clock::time_point deadline) {
   }
 }
 
+// Every signal there is, 1 to the highest.
+std::vector<int> EverySignal() {
+  std::vector<int> signals;
+  for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber) signals.push_back(signalNumber);
+  return signals;
+}
+
 // Runs `argv` in a session of its own (so without a controlling terminal),
 // stdin from /dev/null, its output captured; killed, with everything it
 // started in its process group, when the deadline passes.
@@ -184,6 +206,10 @@ Spawned Spawn(const std::vector<std::string>& argv, const std::vector<std::strin
   setup.standardOutput = descriptors.standardOutputReaderGone ? unreadWrite.get() : outWrite.get();
   setup.standardError = descriptors.standardErrorReaderGone ? unreadWrite.get() : errWrite.get();
   setup.closed = descriptors.closed;
+  // Whatever the test process inherited, the program starts with every
+  // signal at its default action and only those asked for blocked.
+  setup.defaultSignals = EverySignal();
+  setup.blockedSignals = descriptors.blockedSignals;
   const pid_t pid = StartProgram(argv, environment, setup);
   if (pid < 0) return spawned;
   outWrite.Close();
@@ -195,7 +221,9 @@ Spawned Spawn(const std::vector<std::string>& argv, const std::vector<std::strin
   int waitStatus = 0;
   if (Collect(outRead.get(), errRead.get(), deadline, spawned, trigger) && WaitUntil(pid, deadline, &waitStatus)) {
     spawned.finished = true;
-    spawned.exitStatus = ExitStatusOf(waitStatus);
+    const Ending ending = EndingOf(waitStatus);
+    spawned.exitStatus = ending.exitStatus;
+    spawned.terminatingSignal = ending.terminatingSignal;
   } else {
     KillSession(pid);
     waitpid(pid, &waitStatus, 0);
@@ -406,29 +434,29 @@ class TmuxServer {
   pid_t serverPid_ = 0;
 };
 
-// The exit status of the pane's process once tmux knows it: its own
-// status, or 128 + n after signal n; nullopt while it runs (or while tmux
-// has seen the pane close but not yet the process end).
-std::optional<int> DeadPaneStatus(const std::string& state) {
+// How the pane's process ended once tmux knows it: its exit status or the
+// signal that ended it; nullopt while it runs (or while tmux has seen the
+// pane close but not yet the process end).
+std::optional<Ending> DeadPaneEnding(const std::string& state) {
   // "dead:status:signal", the last two empty while unknown.
   const std::size_t first = state.find(':');
   const std::size_t second = state.find(':', first + 1);
   if (first == std::string::npos || second == std::string::npos || state.substr(0, first) != "1") return std::nullopt;
   const std::string status = state.substr(first + 1, second - first - 1);
   const std::string signal = state.substr(second + 1);
-  if (!status.empty()) return std::stoi(status);
-  if (!signal.empty()) return 128 + std::stoi(signal);
+  if (!status.empty()) return Ending{std::stoi(status), 0};
+  if (!signal.empty()) return Ending{-1, std::stoi(signal)};
   return std::nullopt;
 }
 
-// Waits for the pane's process to end; its exit status, or nullopt. The
+// Waits for the pane's process to end; how it ended, or nullopt. The
 // pane's last state as tmux told it goes to `lastState`.
-std::optional<int> WaitForDeadPane(const TmuxServer& server, int timeoutSeconds, std::string* lastState,
+std::optional<Ending> WaitForDeadPane(const TmuxServer& server, int timeoutSeconds, std::string* lastState,
                                    const std::function<void()>& whileRunning) {
   const Clock::time_point deadline = Clock::now() + std::chrono::seconds(timeoutSeconds);
   while (Clock::now() < deadline) {
     *lastState = server.Query("#{pane_dead}:#{pane_dead_status}:#{pane_dead_signal}");
-    if (const std::optional<int> status = DeadPaneStatus(*lastState)) return status;
+    if (const std::optional<Ending> ending = DeadPaneEnding(*lastState)) return ending;
     whileRunning();
     if (lastState->starts_with("1:")) server.RemindOfChildren();
     std::this_thread::sleep_for(kPollInterval);
@@ -651,7 +679,7 @@ TerminalRun RunOnTerminal(const RunOptions& options) {
   std::string paneState;
   SignalWhenShown signalWhenShown(server, options);
   ActWhenShown actWhenShown(server, options);
-  const std::optional<int> exitStatus = WaitForDeadPane(server, options.timeoutSeconds, &paneState, [&] {
+  const std::optional<Ending> ending = WaitForDeadPane(server, options.timeoutSeconds, &paneState, [&] {
     signalWhenShown();
     actWhenShown();
   });
@@ -660,7 +688,7 @@ TerminalRun RunOnTerminal(const RunOptions& options) {
   const int height = paneHeight.empty() ? options.height : std::stoi(paneHeight);
   run.rows = ScreenRows(server.CapturePane(), height);
   run.styledRows = ScreenRows(server.CaptureStyledPane(), height);
-  if (!exitStatus) {
+  if (!ending) {
     // Killing the tmux server only hangs the terminal up, which a process
     // may ignore: everything on it is killed first.
     if (!panePid.empty()) KillSession(std::stoi(panePid));
@@ -702,7 +730,8 @@ TerminalRun RunOnTerminal(const RunOptions& options) {
                   << ScreenForMessage(run.rows);
     return run;
   }
-  run.exitStatus = *exitStatus;
+  run.exitStatus = ending->exitStatus;
+  run.terminatingSignal = ending->terminatingSignal;
   return run;
 }
 
@@ -712,7 +741,7 @@ ProcessRun RunWithoutTerminal(const RunOptions& options) {
       Spawn(ProgramCommand(options), ChildEnvironment(options.environment), options.workingDirectory,
             options.timeoutSeconds,
             {options.closedDescriptors, options.standardErrorReaderGone, options.standardErrorReadLate,
-             options.standardOutputReaderGone},
+             options.standardOutputReaderGone, options.blockedSignals},
             {options.onStderr, options.whileRunning});
   run.stdoutBytes = spawned.stdoutBytes;
   run.stderrBytes = spawned.stderrBytes;
@@ -722,6 +751,7 @@ ProcessRun RunWithoutTerminal(const RunOptions& options) {
     return run;
   }
   run.exitStatus = spawned.exitStatus;
+  run.terminatingSignal = spawned.terminatingSignal;
   return run;
 }
 

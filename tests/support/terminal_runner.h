@@ -12,7 +12,8 @@
 //
 // Neither run can hang a test: every wait is bounded by timeoutSeconds, and
 // a run that does not finish, or whose terminal does not answer, fails the
-// current test with a message saying so (exitStatus is then -1). Nor can a
+// current test with a message saying so (exitStatus is then -1, and
+// terminatingSignal 0). Nor can a
 // run outlive its test process: whatever ends that, the run's processes,
 // its tmux server and its scratch directory go with it (run_watchdog.h).
 #pragma once
@@ -71,6 +72,9 @@ struct RunOptions {
   bool standardErrorReaderGone = false;
   // Without a terminal: the same for standard output.
   bool standardOutputReaderGone = false;
+  // Without a terminal: these signals are blocked in the mask the program
+  // starts with, as a daemon's children inherit it.
+  std::vector<int> blockedSignals;
   // Without a terminal: standard error is a non-blocking pipe of one page
   // (kLatePipeBytes), as a parent that set O_NONBLOCK on a pipe it shares
   // leaves it, and nothing reads it before it is full or the program has
@@ -108,10 +112,17 @@ struct RunOptions {
 // What the late-read standard error pipe holds (the smallest pipe Linux makes).
 inline constexpr int kLatePipeBytes = 4096;
 
+// How the program ended is told in two fields, never folded into one
+// number: a program that calls _exit(141) has not been ended by SIGPIPE,
+// though a shell's $? says 141 for both.
 struct TerminalRun {
-  // The program's exit status; 128 + n after signal n; -1 when the run
-  // failed (the test has been failed already).
+  // The status the program exited with; -1 when a signal ended it, or
+  // when the run failed (the test has been failed already).
   int exitStatus = -1;
+  // The signal that ended the program; 0 when it exited (or the run
+  // failed). A run whose terminal goes away knows only what its shell
+  // tells: there a signal n shows as exit status 128 + n.
+  int terminatingSignal = 0;
   std::vector<std::string> rows;  // one per row the terminal has at the end
   // The same rows with the escape sequences that tell their cells' colours
   // and attributes, as tmux gives them (capture-pane -e).
@@ -124,6 +135,7 @@ struct TerminalRun {
 
 struct ProcessRun {
   int exitStatus = -1;  // as in TerminalRun
+  int terminatingSignal = 0;
   std::string stdoutBytes;
   std::string stderrBytes;
 };

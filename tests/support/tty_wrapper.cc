@@ -1,15 +1,19 @@
 // tty_wrapper SYNC_FILE PROGRAM [ARGUMENT...]
 //
-// Runs the program on the terminal it was started on and ends with its exit
-// status (128 + n after signal n). Before it ends it asks the terminal where
-// the cursor is (ESC [ 6 n) and waits, bounded, for the answer: a terminal
-// answers in order, so once the answer is in, the terminal has taken in all
-// of the program's output. tmux may close a pane's input as soon as the
+// Runs the program on the terminal it was started on and ends as it ended:
+// with its exit status, or by the signal that ended it (so that whoever
+// waits for the wrapper can tell the two apart). Before it ends it asks
+// the terminal where the cursor is (ESC [ 6 n) and waits, bounded, for the
+// answer: a terminal answers in order, so once the answer is in, the
+// terminal has taken in all of the program's output. tmux may close a pane's input as soon as the
 // process ends, before reading the last output, and this keeps it reading.
 // The answer, "line column", goes to SYNC_FILE, so whoever runs this knows
 // that the screen is complete; no answer, no file.
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -28,12 +32,31 @@ constexpr auto kAnswerTimeout = std::chrono::seconds(10);
 constexpr int kCannotRun = zelvane::testing::kCannotRun;
 constexpr int kUsage = 2;
 
+// The program's wait status; -1 where it could not be waited for.
 int RunProgram(char** argv) {
   std::vector<std::string> command;
   for (char** argument = argv; *argument != nullptr; ++argument) command.emplace_back(*argument);
   namespace child = zelvane::testing;
-  const int exitStatus = child::ExitStatusOf(child::WaitForChild(child::StartProgram(command)));
-  return exitStatus < 0 ? kCannotRun : exitStatus;
+  return child::WaitForChild(child::StartProgram(command));
+}
+
+// Ends the wrapper the way the program ended. A signal is raised at the
+// wrapper itself with its default action, without a core: the program's
+// own core, if it left one, is the only one.
+[[noreturn]] void EndAs(int waitStatus) {
+  if (waitStatus >= 0 && WIFSIGNALED(waitStatus)) {
+    const int signalNumber = WTERMSIG(waitStatus);
+    const rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+    signal(signalNumber, SIG_DFL);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signalNumber);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    raise(signalNumber);
+  }
+  std::fflush(nullptr);
+  _exit(waitStatus >= 0 && WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : kCannotRun);
 }
 
 bool WriteAll(int fd, const char* bytes, std::size_t count) {
@@ -103,17 +126,17 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: tty_wrapper SYNC_FILE PROGRAM [ARGUMENT...]\n");
     return kUsage;
   }
-  const int exitStatus = RunProgram(argv + 2);
+  const int waitStatus = RunProgram(argv + 2);
   int line = 0;
   int column = 0;
   if (!QueryCursor(&line, &column)) {
     std::fprintf(stderr, "tty_wrapper: the terminal did not answer the cursor position query\n");
-    return exitStatus;
+    EndAs(waitStatus);
   }
   std::FILE* sync = std::fopen(argv[1], "w");
   if (sync != nullptr) {
     std::fprintf(sync, "%d %d\n", line, column);
     std::fclose(sync);
   }
-  return exitStatus;
+  EndAs(waitStatus);
 }
