@@ -1,5 +1,9 @@
 #!/usr/bin/env python3
-"""console_cost.py PROGRAM MAKE_BENCH_FILEBASE [SIZE...]
+"""Written here, not taken from a tool: callgrind and /usr/bin/time do the
+counting; this gives them a pseudo-terminal of each size as the controlling
+terminal and takes the difference of two runs.
+
+console_cost.py PROGRAM MAKE_BENCH_FILEBASE [SIZE...]
 
 What one progress line costs the console on a terminal, whatever its size.
 For each terminal size (WIDTHxHEIGHT; by default 80x25, 300x100 and
