@@ -68,6 +68,6 @@ install:
 uninstall:
 	cmake -DPREFIX="$$ZELVANE_PREFIX" -P cmake/uninstall.cmake
 lint:
-	shellcheck -x scripts/*.sh .ci/run
+	shellcheck -x scripts/*.sh bench/*.sh .ci/run
 clean:
 	rm -rf build build-*

@@ -83,10 +83,10 @@ done
 per_read() { echo "$1 $2" | awk -v r="$records" -v d="$((n2 - n1))" '{ printf "%.1f", ($2 - $1) / (r * d) }'; }
 second=$(per_read "$(total "$scratch/converter-$n1.out")" "$(total "$scratch/converter-$n2.out")")
 floor_read=$(per_read "$(total "$scratch/floor-$n1.out")" "$(total "$scratch/floor-$n2.out")")
-first=$(echo "$(inclusive "$scratch/converter-$n1.out" BuildDirectoryNameList)" |
+first=$(inclusive "$scratch/converter-$n1.out" BuildDirectoryNameList |
   awk -v r="$records" '{ printf "%.1f", $1 / r }')
 # The floor's result line counts the directory files' writes.
 writes=$(awk '/^floor_ns=/ { sub(/.*writes=/, ""); print $1 + 0 }' "$scratch/floor-$n1.stdout")
-line=$(echo "$(inclusive "$scratch/converter-$n1.out" WriteEntry)" | awk -v w="$writes" '{ printf "%.1f", $1 / w }')
+line=$(inclusive "$scratch/converter-$n1.out" WriteEntry | awk -v w="$writes" '{ printf "%.1f", $1 / w }')
 echo "instructions_per_read: R=$records, n=$n1 and $n2: $((records * (n2 - n1))) reads apart, $writes writes at n=$n1"
 echo "instructions_per_read second_pass=$second floor=$floor_read first_pass=$first line_write=$line"
