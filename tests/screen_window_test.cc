@@ -96,60 +96,59 @@ TEST(CopyWindowTest, AScrollBringsTheLineBelowTheWindowIntoIt) {
   EXPECT_EQ(terminal.scrollback(), std::vector<std::string>{"2"});
 }
 
+// A grid of six lines, five of them with text, shown on a terminal of two
+// lines with the cursor on line 2; the terminal shows the first window.
+class FollowWindowTest : public ::testing::Test {
+ protected:
+  FollowWindowTest() : grid_(4, 6), model_(4, 2) {
+    for (int line = 1; line <= 5; ++line) grid_.At(line, 1) = static_cast<std::uint8_t>('0' + line);
+    grid_.cursorLine = 2;
+    first_ = VisibleWindow(grid_, kTerminal);
+    CopyWindow(grid_, first_, &before_);
+    model_.Replay(BuildFrame(std::nullopt, before_, false));
+    grid_.ClearChangeMarks();
+  }
+
+  // The cursor on `cursorLine`: the window one line further down, and the
+  // terminal after the frame that follows it.
+  ScreenGrid MoveTheCursorTo(int cursorLine) {
+    grid_.cursorLine = cursorLine;
+    const ScreenWindow next = VisibleWindow(grid_, kTerminal);
+    EXPECT_EQ(next.firstLine, first_.firstLine + 1);
+    ScreenGrid after = before_;
+    CopyWindow(grid_, next, &after);
+    FollowWindow(first_, next, grid_, &after);
+    model_.Replay(BuildFrame(before_, after, false));
+    return after;
+  }
+
+  static constexpr ScreenSize kTerminal{4, 2};
+  ScreenGrid grid_;
+  ScreenWindow first_;
+  ScreenGrid before_;
+  testing::TerminalModel model_;
+};
+
 // The cursor moves down past the window's bottom over lines that hold
 // text: the window follows it, the terminal scrolls with it, and the line
 // that comes into view is sent, though the grid did not change it.
-TEST(FollowWindowTest, AWindowThatMovesDownScrollsTheTerminal) {
-  ScreenGrid grid(4, 6);
-  for (int line = 1; line <= 5; ++line) grid.At(line, 1) = static_cast<std::uint8_t>('0' + line);
-  grid.cursorLine = 2;
-  const ScreenSize terminal{4, 2};
-  ScreenGrid before;
-  const ScreenWindow first = VisibleWindow(grid, terminal);
-  CopyWindow(grid, first, &before);
-  testing::TerminalModel model(4, 2);
-  model.Replay(BuildFrame(std::nullopt, before, false));
-
-  grid.ClearChangeMarks();
-  grid.cursorLine = 3;  // as by the console's cursor-down byte
-  const ScreenWindow next = VisibleWindow(grid, terminal);
-  ASSERT_EQ(next.firstLine, first.firstLine + 1);
-  ScreenGrid after = before;
-  CopyWindow(grid, next, &after);
-  FollowWindow(first, next, grid, &after);
-  ASSERT_EQ(after.scroll.lines, 1);
-  model.Replay(BuildFrame(before, after, false));
-  EXPECT_TRUE(testing::ShowsGrid(model.screen(), after));
+TEST_F(FollowWindowTest, AWindowThatMovesDownScrollsTheTerminal) {
+  const ScreenGrid after = MoveTheCursorTo(3);  // as by the console's cursor-down byte
+  EXPECT_EQ(after.scroll.lines, 1);
+  EXPECT_TRUE(testing::ShowsGrid(model_.screen(), after));
 }
 
 // The console scrolls and the cursor leaves the window in the same frame:
 // the window's lines moved by the scroll and by the window's move at once,
 // which no scroll of the terminal tells. It is drawn anew, line against
 // line, and nothing goes into the scrollback.
-TEST(FollowWindowTest, AWindowThatMovesWhileTheGridScrollsIsDrawnAnew) {
-  ScreenGrid grid(4, 6);
-  for (int line = 1; line <= 5; ++line) grid.At(line, 1) = static_cast<std::uint8_t>('0' + line);
-  grid.cursorLine = 2;
-  const ScreenSize terminal{4, 2};
-  ScreenGrid before;
-  const ScreenWindow first = VisibleWindow(grid, terminal);
-  CopyWindow(grid, first, &before);
-  testing::TerminalModel model(4, 2);
-  model.Replay(BuildFrame(std::nullopt, before, false));
-
-  grid.ClearChangeMarks();
-  for (int line = 1; line < 5; ++line) grid.At(line, 1) = grid.At(line + 1, 1);
-  grid.At(5, 1) = kBlankCell;
-  grid.RecordScroll(5);
-  grid.cursorLine = 3;
-  const ScreenWindow next = VisibleWindow(grid, terminal);
-  ASSERT_EQ(next.firstLine, first.firstLine + 1);
-  ScreenGrid after = before;
-  CopyWindow(grid, next, &after);
-  FollowWindow(first, next, grid, &after);
-  model.Replay(BuildFrame(before, after, false));
-  EXPECT_TRUE(testing::ShowsGrid(model.screen(), after));
-  EXPECT_TRUE(model.scrollback().empty());
+TEST_F(FollowWindowTest, AWindowThatMovesWhileTheGridScrollsIsDrawnAnew) {
+  for (int line = 1; line < 5; ++line) grid_.At(line, 1) = grid_.At(line + 1, 1);
+  grid_.At(5, 1) = kBlankCell;
+  grid_.RecordScroll(5);
+  const ScreenGrid after = MoveTheCursorTo(3);
+  EXPECT_TRUE(testing::ShowsGrid(model_.screen(), after));
+  EXPECT_TRUE(model_.scrollback().empty());
 }
 
 }  // namespace
