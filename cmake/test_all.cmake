@@ -26,15 +26,23 @@ if(DEFINED ENV{CTEST_PARALLEL_LEVEL} AND NOT "$ENV{CTEST_PARALLEL_LEVEL}" STREQU
   set(jobs --parallel "$ENV{CTEST_PARALLEL_LEVEL}")
 endif()
 
-# Runs one step of `part`; its output streams (V=1) or goes to `log`, shown
-# whole when the step fails. Sets `status` in the caller.
-function(run_step part what log)
+# Runs a command whose output streams (V=1) or goes to `log`. Sets
+# `status` in the caller.
+function(run_logged log)
   if(verbose)
     execute_process(COMMAND ${ARGN} WORKING_DIRECTORY "${source}" RESULT_VARIABLE result)
   else()
     execute_process(COMMAND ${ARGN} WORKING_DIRECTORY "${source}" RESULT_VARIABLE result
       OUTPUT_FILE "${log}" ERROR_FILE "${log}")
   endif()
+  set(status ${result} PARENT_SCOPE)
+endfunction()
+
+# Runs one step of `part` as run_logged does, its log shown whole when the
+# step fails. Sets `status` in the caller.
+function(run_step part what log)
+  run_logged("${log}" ${ARGN})
+  set(result ${status})
   if(NOT result EQUAL 0)
     message("${part}: ${what}: FAILED (${result})")
     if(NOT verbose)
@@ -76,13 +84,7 @@ foreach(part IN LISTS parts)
   if(status EQUAL 0)
     message("${name}: built; testing (the log: ${build}/Testing/${name}.log)")
     # A failure is shown from CTest's record, each failed test whole.
-    set(ctest ${CMAKE_CTEST_COMMAND} --preset ${test} ${jobs} --output-junit "${record}")
-    if(verbose)
-      execute_process(COMMAND ${ctest} WORKING_DIRECTORY "${source}" RESULT_VARIABLE status)
-    else()
-      execute_process(COMMAND ${ctest} WORKING_DIRECTORY "${source}" RESULT_VARIABLE status
-        OUTPUT_FILE "${logs}/${name}.log" ERROR_FILE "${logs}/${name}.log")
-    endif()
+    run_logged("${logs}/${name}.log" ${CMAKE_CTEST_COMMAND} --preset ${test} ${jobs} --output-junit "${record}")
     if(EXISTS "${record}")
       zelvane_show_test_record(${name} "${record}")
     elseif(NOT status EQUAL 0 AND NOT verbose)

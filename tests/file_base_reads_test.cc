@@ -11,9 +11,10 @@
 #include <memory>
 #include <string>
 
-#include "support/linux_file_system_scratch.h"
 #include "support/fault_platform.h"
+#include "support/linux_file_system_scratch.h"
 #include "support/memory_platform.h"
+#include "support/test_files.h"
 
 namespace zelvane::platform {
 namespace {
@@ -21,8 +22,7 @@ namespace {
 using FileBaseReadsTest = testing::LinuxFileSystemScratch;
 
 TEST_F(FileBaseReadsTest, ALinuxFileReadsAsItsReadAtDoes) {
-  std::string contents;
-  for (int index = 0; index < 500; ++index) contents += static_cast<char>('A' + index % 26);
+  const std::string contents = testing::LettersOver(500);
   MakeFile("fb.dat", contents);
   std::unique_ptr<FileBaseFile> file;
   EntryLook opened;

@@ -32,6 +32,7 @@
 #include "platform/command_tail.h"
 #include "support/linux_file_system_scratch.h"
 #include "support/requirements.h"
+#include "support/test_files.h"
 #include "support/tmpfs_mount.h"
 
 namespace zelvane::platform {
@@ -108,8 +109,7 @@ int NextDescriptor() {
 }
 
 TEST_F(LinuxFileSystemTest, ReadsOneRequestAtAPositionShortAtTheEnd) {
-  std::string contents;
-  for (int index = 0; index < 500; ++index) contents += static_cast<char>('A' + index % 26);
+  const std::string contents = testing::LettersOver(500);
   MakeFile("fb.dat", contents);
 
   std::unique_ptr<FileBaseFile> file;

@@ -544,16 +544,22 @@ TEST(LinuxTerminalSignals, EveryStopGivesTheTerminalBackAndEveryContinueTakesItA
   EXPECT_EQ(looks.settingsAfter, looks.settingsBefore);
 }
 
-// Started with Ctrl-Z ignored (by a shell without job control, say), the
-// program is not to be stopped, and so keeps the terminal.
-TEST(LinuxTerminalSignals, AStopIgnoredAtTheStartStaysIgnored) {
-  const Looks looks = LooksOf([](int fd, const std::function<void()>& look) {
-    signal(SIGTSTP, SIG_IGN);
+// What the terminal shows for `signalNumber` raised while the terminal is
+// watched, the signal ignored from before the watch began.
+Looks LooksOfASignalIgnoredAtTheStart(int signalNumber) {
+  return LooksOf([signalNumber](int fd, const std::function<void()>& look) {
+    signal(signalNumber, SIG_IGN);
     WatchTerminal(fd);
-    raise(SIGTSTP);
+    raise(signalNumber);
     look();
     StopWatchingTerminal();
   });
+}
+
+// Started with Ctrl-Z ignored (by a shell without job control, say), the
+// program is not to be stopped, and so keeps the terminal.
+TEST(LinuxTerminalSignals, AStopIgnoredAtTheStartStaysIgnored) {
+  const Looks looks = LooksOfASignalIgnoredAtTheStart(SIGTSTP);
   EXPECT_EQ(looks.echo, "-");
   EXPECT_EQ(looks.received, "") << "the terminal was given back for a stop that never came";
   EXPECT_EQ(looks.settingsAfter, looks.settingsBefore);
@@ -565,13 +571,7 @@ TEST(LinuxTerminalSignals, AStopIgnoredAtTheStartStaysIgnored) {
 TEST(LinuxTerminalSignals, AnEndingSignalIgnoredAtTheStartStaysIgnored) {
   for (const int signalNumber : {SIGHUP, SIGUSR1, SIGALRM, SIGPIPE, SIGXFSZ, SIGRTMIN}) {
     SCOPED_TRACE(strsignal(signalNumber));
-    const Looks looks = LooksOf([&](int fd, const std::function<void()>& look) {
-      signal(signalNumber, SIG_IGN);
-      WatchTerminal(fd);
-      raise(signalNumber);
-      look();
-      StopWatchingTerminal();
-    });
+    const Looks looks = LooksOfASignalIgnoredAtTheStart(signalNumber);
     EXPECT_EQ(looks.echo, "-");
     EXPECT_EQ(looks.received, "") << "the terminal was given back for a signal that ended nothing";
     EXPECT_EQ(looks.settingsAfter, looks.settingsBefore);

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <cstddef>
 #include <map>
 #include <string>
 #include <string_view>
@@ -20,6 +21,15 @@ inline std::string ReadFile(const std::string& path) {
 inline void WriteFile(const std::string& path, std::string_view bytes) {
   std::ofstream out(path, std::ios::binary);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// `size` bytes of the letters A to Z over and over: contents in which
+// every position but a multiple of 26 apart reads differently, so a read
+// from the wrong place shows.
+inline std::string LettersOver(std::size_t size) {
+  std::string contents;
+  for (std::size_t index = 0; index < size; ++index) contents += static_cast<char>('A' + index % 26);
+  return contents;
 }
 
 using Files = std::map<std::string, std::string>;
